@@ -1,0 +1,79 @@
+// The pixel writer family: one small class per frame pixel format. Each packs the colour once,
+// when it is set, so that painting a pixel only stores ready-made bytes.
+#ifndef TEXTBURN_COMPOSE_PIXEL_WRITER_H
+#define TEXTBURN_COMPOSE_PIXEL_WRITER_H
+
+#include <cstdint>
+
+namespace textburn {
+
+class PixelWriter {
+ public:
+  PixelWriter() = default;
+  PixelWriter(const PixelWriter&) = delete;
+  PixelWriter& operator=(const PixelWriter&) = delete;
+
+  virtual void WritePixel(std::uint8_t* address) { (void)address; }
+  virtual void InvertPixel(std::uint8_t* address);
+  virtual void PackColor() {}
+  virtual ~PixelWriter() = default;
+
+  void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+  void SetBytesPerPixel(std::uint8_t count) { bytesPerPixel = count; }
+  // Only ever called for a column inside the clipped row, so the result stays in the frame.
+  std::uint8_t* PixelAddress(std::uint8_t* row, std::int32_t column) const {
+    return row + static_cast<std::ptrdiff_t>(column) * bytesPerPixel;
+  }
+
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  std::uint8_t bytesPerPixel = 1;
+};
+
+class Indexed8Writer final : public PixelWriter {
+ public:
+  void WritePixel(std::uint8_t* address) override;
+
+  std::int32_t paletteIndex = 10;
+};
+
+// The two 16-bit writers share the packed word and the store; they differ only in packing.
+class Packed16Writer : public PixelWriter {
+ public:
+  void WritePixel(std::uint8_t* address) override;
+
+  std::uint8_t packedLow = 0;
+  std::uint8_t packedHigh = 0;
+
+ protected:
+  void StorePacked(unsigned value);
+};
+
+class Rgb555Writer final : public Packed16Writer {
+ public:
+  void PackColor() override;
+};
+
+class Rgb565Writer final : public Packed16Writer {
+ public:
+  void PackColor() override;
+};
+
+class Rgb24Writer final : public PixelWriter {
+ public:
+  void WritePixel(std::uint8_t* address) override;
+};
+
+class Rgb32Writer final : public PixelWriter {
+ public:
+  void WritePixel(std::uint8_t* address) override;
+};
+
+// The writer for a PixelFormatCode, with its bytes per pixel set and its colour not yet
+// packed; null for a code without a writer or when the allocation fails.
+PixelWriter* NewPixelWriter(std::int32_t code);
+
+}  // namespace textburn
+
+#endif
