@@ -1,0 +1,12 @@
+# Fails unless the library's dynamic symbol table defines createI and nothing else.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX REPLACE "[^\n]* [A-Za-z] " "" names "${symbols}")
+string(STRIP "${names}" names)
+string(REPLACE "\n" ";" names "${names}")
+list(FILTER names EXCLUDE REGEX "^\\(?(_init|_fini)\\)?$")
+if(NOT names STREQUAL "createI")
+  message(FATAL_ERROR "exports other than createI: ${names}")
+endif()
