@@ -4,7 +4,9 @@
 
 namespace textburn::standin {
 
-// Drawing contexts, fonts and bitmaps made and not yet deleted, over the whole process.
+// Drawing contexts, fonts and bitmaps made and not yet deleted, over the whole process. The
+// objects every drawing context starts with (its default font and 1x1 bitmap) are shared
+// stock objects and not counted, nor are the faces the font cache keeps.
 struct LiveObjects {
   int dcs;
   int fonts;
@@ -12,6 +14,16 @@ struct LiveObjects {
 };
 
 LiveObjects CountLiveObjects();
+
+// Work done by the font machinery since the process started.
+struct FontStats {
+  long fontsCreated;  // CreateFontIndirectA calls that returned a font
+  long cacheHits;     // descriptions found among the fonts already opened
+  long faceMatches;   // fontconfig matches
+  long faceLoads;     // faces opened with FreeType
+};
+
+FontStats CountFontWork();
 
 }  // namespace textburn::standin
 

@@ -1,0 +1,28 @@
+// A memory drawing context: what is selected in it and the drawing state it starts with.
+#ifndef TEXTBURN_PLATFORM_STANDIN_DEVICE_CONTEXT_H
+#define TEXTBURN_PLATFORM_STANDIN_DEVICE_CONTEXT_H
+
+#include <cstdint>
+
+namespace textburn::standin {
+
+// Colours as GDI's COLORREF: 0x00bbggrr.
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+enum class BackgroundMode { Transparent, Opaque };
+
+struct DeviceContext {
+  // Handles of the font and the bitmap now selected; never null once the context exists.
+  std::uintptr_t font = 0;
+  std::uintptr_t bitmap = 0;
+  // A fresh memory context: black text on a white, opaque background, text placed by the
+  // top-left corner of its box.
+  std::uint32_t textColour = kBlack;
+  std::uint32_t backgroundColour = kWhite;
+  BackgroundMode backgroundMode = BackgroundMode::Opaque;
+};
+
+}  // namespace textburn::standin
+
+#endif

@@ -1,0 +1,42 @@
+// A one-bit device bitmap: rows stored top row first, most significant bit leftmost,
+// 1 for white and 0 for black, as GDI's monochrome bitmaps read back.
+#ifndef TEXTBURN_PLATFORM_STANDIN_MONO_BITMAP_H
+#define TEXTBURN_PLATFORM_STANDIN_MONO_BITMAP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace textburn::standin {
+
+class MonoBitmap {
+ public:
+  // Bitmaps larger than this many bytes are refused rather than attempted.
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+  // Null when the size is not positive, too large, or the memory cannot be had. The content
+  // starts black, as a new device bitmap does.
+  static std::unique_ptr<MonoBitmap> Create(std::int32_t width, std::int32_t height);
+
+  std::int32_t Width() const { return width; }
+  std::int32_t Height() const { return height; }
+  std::size_t Stride() const { return stride; }
+  const std::uint8_t* Row(std::int32_t y) const { return bits.get() + stride * std::size_t(y); }
+
+  // Sets pixels [left, right) of row y to the given bit; the span must lie in the bitmap.
+  void FillSpan(std::int32_t y, std::int32_t left, std::int32_t right, bool white);
+  void SetPixel(std::int32_t x, std::int32_t y, bool white);
+
+ private:
+  MonoBitmap(std::int32_t width, std::int32_t height, std::size_t stride,
+             std::unique_ptr<std::uint8_t[]> bits);
+
+  std::int32_t width;
+  std::int32_t height;
+  std::size_t stride;
+  std::unique_ptr<std::uint8_t[]> bits;
+};
+
+}  // namespace textburn::standin
+
+#endif

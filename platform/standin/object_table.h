@@ -1,0 +1,58 @@
+// The live drawing objects behind the handles the stand-in hands out. A handle is a number
+// that is looked up here before anything is touched, so a wrong, stale or deleted handle is
+// found out instead of followed; a number is not handed out again until the counter wraps.
+#ifndef TEXTBURN_PLATFORM_STANDIN_OBJECT_TABLE_H
+#define TEXTBURN_PLATFORM_STANDIN_OBJECT_TABLE_H
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <variant>
+
+#include "platform/standin/device_context.h"
+#include "platform/standin/mono_bitmap.h"
+#include "platform/standin/realized_font.h"
+#include "platform/standin/standin.h"
+
+namespace textburn::standin {
+
+struct FontObject {
+  std::shared_ptr<RealizedFont> font;
+  bool stock = false;
+  int selections = 0;  // drawing contexts it is selected in
+};
+
+struct BitmapObject {
+  std::unique_ptr<MonoBitmap> bitmap;
+  bool stock = false;  // the shared 1x1 bitmap a memory context starts with
+  int selections = 0;
+};
+
+using Object = std::variant<DeviceContext, FontObject, BitmapObject>;
+using Handle = std::uintptr_t;
+
+class ObjectTable {
+ public:
+  // 0 when the table cannot grow.
+  Handle Add(Object object);
+  // Null unless the handle names a live object of that kind.
+  template <typename Kind>
+  Kind* Find(Handle handle) {
+    if (handle == 0) return nullptr;
+    auto found = objects.find(handle);
+    return found == objects.end() ? nullptr : std::get_if<Kind>(&found->second);
+  }
+  void Remove(Handle handle) { objects.erase(handle); }
+  LiveObjects Count() const;
+
+ private:
+  // Handles advance in steps of 16 from an odd-looking base, so small integers and stray
+  // pointers are unlikely to collide with one.
+  static constexpr Handle kStep = 16;
+  Handle next = 0x7E10;
+  std::unordered_map<Handle, Object> objects;
+};
+
+}  // namespace textburn::standin
+
+#endif
