@@ -1,0 +1,63 @@
+// Reading and writing Windows BMP files held in memory. ParseBmp is safe on any input: it
+// reads only within the buffer it is given and turns every inconsistency into a message.
+#ifndef TEXTBURN_HOST_BMP_H
+#define TEXTBURN_HOST_BMP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace textburn::host {
+
+enum class BmpPixelKind { Indexed8, Rgb555, Rgb565, Rgb24, Rgb32 };
+
+// Pictures larger than this on either side, or with more pixel bytes, are refused as absurd.
+constexpr std::int32_t kMaxBmpSide = 32768;
+constexpr std::uint64_t kMaxBmpPixelBytes = std::uint64_t{1} << 30;
+
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitfields = 3;
+
+// Where the parts of a checked BMP lie in its buffer. Every range lies within the buffer.
+struct BmpImage {
+  std::int32_t width = 0;   // pixels, above 0
+  std::int32_t height = 0;  // rows, above 0: the magnitude of the stored height
+  bool topDown = false;     // the stored height was negative: first stored row is the top
+  std::uint16_t bitCount = 0;
+  BmpPixelKind kind = BmpPixelKind::Rgb24;
+  std::uint32_t headerSize = 0;   // size of the info header: 40, 52, 56, 108 or 124
+  std::uint32_t compression = 0;  // kBiRgb or kBiBitfields
+  std::size_t paletteOffset = 0;  // first colour entry (4 bytes each: blue, green, red, 0)
+  std::uint32_t paletteEntries = 0;
+  std::size_t pixelOffset = 0;
+  std::size_t stride = 0;  // bytes per stored row, a multiple of 4
+  std::size_t pixelBytes = 0;  // stride * height
+};
+
+// Checks the whole file in data[0, size). On failure returns false and sets `error` to one
+// line saying what is wrong (without the file's name).
+bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* error);
+
+// What EncodeBmp writes. The pixel rows are given as stored, `stride` bytes each.
+struct BmpSpec {
+  BmpPixelKind kind = BmpPixelKind::Rgb24;
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // above 0
+  bool topDown = false;
+  std::uint32_t headerSize = 40;  // 40, 108 or 124
+  bool bitfields = false;         // BI_BITFIELDS; implied for Rgb565
+  std::vector<std::uint32_t> palette;  // 0x00RRGGBB entries, for Indexed8
+};
+
+// Bytes per stored row of a BMP: the row's bits rounded up to whole 32-bit words.
+std::size_t BmpStride(std::int32_t width, std::uint16_t bitCount);
+std::uint16_t BmpBitCount(BmpPixelKind kind);
+const char* BmpKindName(BmpPixelKind kind);
+
+// A whole BMP file. `pixels` holds BmpStride(width, bit count) * height bytes.
+std::vector<std::uint8_t> EncodeBmp(const BmpSpec& spec, const std::uint8_t* pixels);
+
+}  // namespace textburn::host
+
+#endif

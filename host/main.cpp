@@ -1,0 +1,64 @@
+// textburn: burns a line of text into BMP pictures and raw video streams through the
+// textburn library, loaded at run time as any video host loads it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/report.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+
+const char kProgramHelp[] =
+    "Usage: textburn COMMAND [options]\n"
+    "Burns a line of text into pictures and video frames.\n"
+    "Commands:\n"
+    "  demo [OUT.bmp]             make a test picture with two sample lines (demo.bmp)\n"
+    "  image IN.bmp OUT.bmp ...   burn text into a BMP picture\n"
+    "  video --size WxH --pix-fmt FMT ...   burn text into raw frames, stdin to stdout\n"
+    "Run 'textburn COMMAND --help' for a command's options.\n";
+
+// The arguments as UTF-8. Windows hands main() its arguments in the ANSI code page, which
+// would lose characters before we convert the text to the font's character set.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#if defined(_WIN32)
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+      const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      std::string argument(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
+      argument.resize(argument.size() - 1);
+      arguments.push_back(argument);
+    }
+    LocalFree(wide);
+    return arguments;
+  }
+#endif
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace textburn::host;
+  std::vector<std::string> arguments = Arguments(argc, argv);
+  if (arguments.empty()) return ReportUsage("", "no command given");
+  const std::string command = arguments[0];
+  arguments.erase(arguments.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kProgramHelp, stdout);
+    return kExitSuccess;
+  }
+  if (command == "demo") return RunDemo(arguments);
+  if (command == "image") return RunImage(arguments);
+  if (command == "video") return RunVideo(arguments);
+  return ReportUsage("", "unknown command '" + command + "'");
+}
