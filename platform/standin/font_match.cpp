@@ -45,8 +45,10 @@ bool MatchFace(const LOGFONTA& description, MatchedFace& matched) {
   if (!name.empty()) FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcPatternAddString(wanted.get(), FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(GenericFamily(description.lfPitchAndFamily)));
+  // Below 600 is not bold, however near: keep such a weight from pulling in a bold face.
   const int weight = EffectiveWeight(description);
-  FcPatternAddInteger(wanted.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
+  const int asked = weight < kBoldWeight && weight > 500 ? 500 : weight;
+  FcPatternAddInteger(wanted.get(), FC_WEIGHT, FcWeightFromOpenType(asked));
   FcPatternAddInteger(wanted.get(), FC_SLANT, description.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
