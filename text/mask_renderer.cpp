@@ -32,6 +32,11 @@ void DescribeMonochrome(MaskBitmapInfo& bitmap) {
   bitmap.white = RGBQUAD{255, 255, 255, 255};
 }
 
+// The largest mask made. A larger box is refused as a failed allocation would be: no 32-bit
+// host could hold it, the bitmap calls count its rows and bytes in 32 bits, and asking the
+// allocator for such a block may abort the process instead of failing.
+constexpr std::uint64_t kMaxMaskBytes = std::numeric_limits<std::int32_t>::max();
+
 }  // namespace
 
 std::int32_t TEXTBURN_METHOD TextOverlay::Prepare() {
@@ -86,11 +91,9 @@ HBITMAP TextOverlay::BuildMask(HDC dc) {
     const std::int64_t stride = ((std::int64_t{textWidth} + 31) >> 3) & ~std::int64_t{3};
     maskStride = static_cast<std::int32_t>(stride);
     const std::int64_t rows = textHeight;
-    const bool sizable =
-        stride >= 0 && rows >= 0 &&
-        (stride == 0 || static_cast<std::uint64_t>(rows) <=
-                            static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
-                                static_cast<std::uint64_t>(stride));
+    const bool sizable = stride >= 0 && rows >= 0 &&
+                         (stride == 0 || static_cast<std::uint64_t>(rows) <=
+                                             kMaxMaskBytes / static_cast<std::uint64_t>(stride));
     const std::size_t bytes = sizable ? static_cast<std::size_t>(stride * rows) : 0;
     // malloc(0) may give null or a block; ask for at least one byte so that a zero-sized mask
     // is still a mask.
