@@ -28,7 +28,11 @@ Rendered Render(const std::string& text, const LOGFONTA* font) {
   rendered.width = overlay->textWidth;
   rendered.height = overlay->textHeight;
   rendered.stride = overlay->maskStride;
-  if (rendered.prepared) rendered.picture = MaskPicture(*overlay);
+  if (rendered.prepared) {
+    rendered.picture = MaskPicture(*overlay);
+    rendered.bits.assign(overlay->maskBits,
+                         overlay->maskBits + std::size_t(overlay->maskStride) * std::size_t(overlay->textHeight));
+  }
   return rendered;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "support/ascii_mask.h"
@@ -20,6 +21,7 @@ struct Rendered {
   std::int32_t height = 0;
   std::int32_t stride = 0;
   Picture picture;  // top row first, '#' glyph
+  std::vector<std::uint8_t> bits;  // the mask as Prepare left it
 };
 
 // Prepares `text` on an object with a pixel writer, in `font` or, when null, in the drawing
