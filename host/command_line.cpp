@@ -41,7 +41,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, const std::vector
       *error = "option --" + name + " takes no value";
       return false;
     }
-    parsed->values[name] = value;
+    parsed->values[name].push_back(value);
   }
   return true;
 }

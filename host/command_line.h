@@ -17,10 +17,12 @@ struct OptionSpec {
 
 struct ParsedArguments {
   std::vector<std::string> operands;
-  std::map<std::string, std::string> values;  // option name -> last value given; "" for a flag
+  // Option name -> every value given, in order; "" for a flag.
+  std::map<std::string, std::vector<std::string>> values;
 
   bool Has(const std::string& name) const { return values.count(name) != 0; }
-  const std::string& Value(const std::string& name) const { return values.at(name); }
+  // The last value given wins.
+  const std::string& Value(const std::string& name) const { return values.at(name).back(); }
 };
 
 // Accepts "--name value", "--name=value" and "--name" for flags; "--" ends the options.

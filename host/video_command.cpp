@@ -32,7 +32,7 @@ const char kVideoHelp[] =
     "Usage: textburn video --size WxH --pix-fmt FMT --text TEXT [options] < IN > OUT\n"
     "Reads raw frames (ffmpeg -f rawvideo) from standard input, burns the text in and writes\n"
     "them to standard output.\n"
-    "  --size WxH       frame size in pixels\n"
+    "  --size WxH       frame size in pixels (a plain --size PX is the character height)\n"
     "  --pix-fmt FMT    bgr24, bgra, bgr0, rgb565le or rgb555le\n"
     "  --from N         first frame to paint, counted from 0 (default 0)\n"
     "  --to N           last frame to paint (default: to the end)\n"
@@ -76,12 +76,23 @@ int RunVideo(const std::vector<std::string>& arguments) {
     return ReportUsage("video", "unexpected operand '" + parsed.operands[0] +
                                     "'; frames come from standard input");
   }
+  // --size is the frame size here, and also the character height as in the other commands:
+  // a value of the form WxH is the frame size, a plain number the character height.
+  std::string frameSize;
+  if (parsed.Has("size")) {
+    std::vector<std::string> heights;
+    for (const std::string& value : parsed.values["size"]) {
+      if (value.find_first_of("xX") != std::string::npos) frameSize = value;
+      else heights.push_back(value);
+    }
+    if (heights.empty()) parsed.values.erase("size");
+    else parsed.values["size"] = heights;
+  }
   std::int64_t width, height;
-  if (!parsed.Has("size")) return ReportUsage("video", "--size WxH is required");
-  if (!ParseIntegerPair(parsed.Value("size"), 'x', 1, kMaxBmpSide, &width, &height)) {
+  if (frameSize.empty()) return ReportUsage("video", "--size WxH is required");
+  if (!ParseIntegerPair(frameSize, 'x', 1, kMaxBmpSide, &width, &height)) {
     return ReportUsage("video", "--size: expected WxH with sides 1 to " +
-                                    std::to_string(kMaxBmpSide) + ", got '" +
-                                    parsed.Value("size") + "'");
+                                    std::to_string(kMaxBmpSide) + ", got '" + frameSize + "'");
   }
   if (!parsed.Has("pix-fmt")) return ReportUsage("video", "--pix-fmt is required");
   const RawFormat* raw = nullptr;
