@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "compose/glyph_runs.h"
 #include "overlay/text_overlay.h"
 
 namespace textburn {
@@ -105,20 +106,23 @@ std::int32_t TextOverlay::DrawMask(std::uint8_t* frame) {
   std::ptrdiff_t rowOffset = top + static_cast<std::ptrdiff_t>(y + firstRow) * step +
                              static_cast<std::ptrdiff_t>(x + firstColumn) * bytesPerPixel;
 
-  const std::int32_t columns = static_cast<std::int32_t>(endColumn - firstColumn);
+  // One writer call per run of glyph pixels; the run's first pixel is found as an offset in
+  // the frame, so no address outside it is ever formed.
+  const std::int32_t first = static_cast<std::int32_t>(firstColumn);
+  const std::int32_t end = static_cast<std::int32_t>(endColumn);
+  PixelWriter& paint = *writer;
+  const bool write = paintMode != 0;
   for (std::int64_t i = firstRow; i < endRow; ++i, rowOffset += step) {
-    std::uint8_t* rowStart = frame + rowOffset;
     const std::uint8_t* maskRow =
         maskBits + static_cast<std::ptrdiff_t>(textHeight - 1 - i) * maskStride;
-    for (std::int32_t c = 0; c < columns; ++c) {
-      const std::int64_t j = firstColumn + c;
-      if (maskRow[j >> 3] & (0x80u >> (j & 7))) continue;
-      std::uint8_t* pixel = writer->PixelAddress(rowStart, c);
-      if (paintMode)
-        writer->WritePixel(pixel);
+    ForEachGlyphRun(maskRow, first, end, [&](std::int32_t start, std::int32_t count) {
+      std::uint8_t* pixel =
+          frame + rowOffset + static_cast<std::ptrdiff_t>(start - first) * bytesPerPixel;
+      if (write)
+        paint.WriteSpan(pixel, count);
       else
-        writer->InvertPixel(pixel);
-    }
+        paint.InvertSpan(pixel, count);
+    });
   }
   return 1;
 }

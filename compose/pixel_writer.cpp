@@ -1,5 +1,7 @@
 #include "compose/pixel_writer.h"
 
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace textburn {
@@ -18,6 +20,17 @@ void PixelWriter::InvertPixel(std::uint8_t* address) {
   for (unsigned k = 0; k < bytesPerPixel; ++k) address[k] = static_cast<std::uint8_t>(~address[k]);
 }
 
+void PixelWriter::WriteSpan(std::uint8_t* address, std::int32_t count) {
+  if (!address) return;
+  for (std::int32_t k = 0; k < count; ++k) WritePixel(PixelAddress(address, k));
+}
+
+void PixelWriter::InvertSpan(std::uint8_t* address, std::int32_t count) {
+  if (!address || count <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(count) * bytesPerPixel;
+  for (std::size_t k = 0; k < bytes; ++k) address[k] = static_cast<std::uint8_t>(~address[k]);
+}
+
 void PixelWriter::SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   red = r;
   green = g;
@@ -34,6 +47,21 @@ void Packed16Writer::WritePixel(std::uint8_t* address) {
   if (!address) return;
   address[0] = packedLow;
   address[1] = packedHigh;
+}
+
+void Indexed8Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
+  if (!address || count <= 0) return;
+  std::memset(address, paletteIndex & 0xFF, static_cast<std::size_t>(count));
+}
+
+// The stores go through memcpy of a whole pixel, which the compiler turns into one store
+// of the pixel's width (or a vector fill) without an unaligned typed access.
+void Packed16Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
+  if (!address) return;
+  const std::uint8_t bytes[2] = {packedLow, packedHigh};
+  std::uint16_t pixel;
+  std::memcpy(&pixel, bytes, sizeof pixel);
+  for (std::int32_t k = 0; k < count; ++k) std::memcpy(address + 2 * k, &pixel, sizeof pixel);
 }
 
 void Packed16Writer::StorePacked(unsigned value) {
@@ -62,12 +90,30 @@ void Rgb24Writer::WritePixel(std::uint8_t* address) {
   address[2] = red;
 }
 
+void Rgb24Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
+  if (!address) return;
+  const std::uint8_t b = blue, g = green, r = red;
+  for (std::int32_t k = 0; k < count; ++k) {
+    address[3 * k] = b;
+    address[3 * k + 1] = g;
+    address[3 * k + 2] = r;
+  }
+}
+
 void Rgb32Writer::WritePixel(std::uint8_t* address) {
   if (!address) return;
   address[0] = blue;
   address[1] = green;
   address[2] = red;
   address[3] = 0;
+}
+
+void Rgb32Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
+  if (!address) return;
+  const std::uint8_t bytes[4] = {blue, green, red, 0};
+  std::uint32_t pixel;
+  std::memcpy(&pixel, bytes, sizeof pixel);
+  for (std::int32_t k = 0; k < count; ++k) std::memcpy(address + 4 * k, &pixel, sizeof pixel);
 }
 
 namespace {

@@ -16,7 +16,13 @@ class PixelWriter {
   virtual void WritePixel(std::uint8_t* address) { (void)address; }
   virtual void InvertPixel(std::uint8_t* address);
   virtual void PackColor() {}
+  // Writes `count` neighbouring pixels from `address` on, each exactly as WritePixel would:
+  // one call per run of glyph pixels instead of one per pixel. Null or no pixels: nothing.
+  virtual void WriteSpan(std::uint8_t* address, std::int32_t count);
   virtual ~PixelWriter() = default;
+
+  // Complements the bytes of `count` neighbouring pixels, as InvertPixel on each.
+  void InvertSpan(std::uint8_t* address, std::int32_t count);
 
   void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   void SetBytesPerPixel(std::uint8_t count) { bytesPerPixel = count; }
@@ -34,6 +40,7 @@ class PixelWriter {
 class Indexed8Writer final : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
+  void WriteSpan(std::uint8_t* address, std::int32_t count) override;
 
   std::int32_t paletteIndex = 10;
 };
@@ -42,6 +49,7 @@ class Indexed8Writer final : public PixelWriter {
 class Packed16Writer : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
+  void WriteSpan(std::uint8_t* address, std::int32_t count) override;
 
   std::uint8_t packedLow = 0;
   std::uint8_t packedHigh = 0;
@@ -63,11 +71,13 @@ class Rgb565Writer final : public Packed16Writer {
 class Rgb24Writer final : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
+  void WriteSpan(std::uint8_t* address, std::int32_t count) override;
 };
 
 class Rgb32Writer final : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
+  void WriteSpan(std::uint8_t* address, std::int32_t count) override;
 };
 
 // The writer for a PixelFormatCode, with its bytes per pixel set and its colour not yet

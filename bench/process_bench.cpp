@@ -1,0 +1,159 @@
+#include "process_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_scenes.h"
+#include "overlay/text_overlay.h"
+#include "per_pixel_kernel.h"
+#include "platform/gdi.h"
+#include "reference_kernel.h"
+
+namespace textburn::bench {
+
+namespace {
+
+struct SceneSpec {
+  const FormatCase* format;
+  bool bottomUp;
+  FrameSize size;
+  int chars;
+  int pixels;
+};
+
+std::string SceneName(const SceneSpec& s) {
+  return std::string(s.format->name) + (s.bottomUp ? "/bu/" : "/td/") +
+         std::to_string(s.size.width) + "x" + std::to_string(s.size.height) + "/" +
+         std::to_string(s.chars) + "ch/" + std::to_string(s.pixels) + "px";
+}
+
+constexpr std::uint8_t kFill = 0x5A;
+
+// An object holding the mask, and a frame it paints into, as a host would set them up.
+class Scene {
+ public:
+  explicit Scene(const SceneSpec& spec) : overlay(PlatformGdi()), mask(MaskFor(spec.chars, spec.pixels)) {
+    std::int32_t width = spec.size.width;
+    std::int32_t height = spec.bottomUp ? spec.size.height : -spec.size.height;
+    std::uint16_t bits = spec.format->bits;
+    overlay.SetFrameFormat(&width, &height, &bits);
+    overlay.SetPixelFormat(spec.format->code);
+    overlay.SetColor(200, 100, 50);
+    overlay.SetPosition(TextX(), TextY(spec.size.height));
+    overlay.maskBits = static_cast<std::uint8_t*>(std::malloc(mask.bits.size()));
+    std::memcpy(overlay.maskBits, mask.bits.data(), mask.bits.size());
+    overlay.textWidth = mask.width;
+    overlay.textHeight = mask.height;
+    overlay.maskStride = mask.stride;
+    overlay.ready = 1;
+    frame.assign(static_cast<std::size_t>(overlay.frameStride) * spec.size.height, kFill);
+    std::uint8_t pixel[4] = {};
+    overlay.writer->WritePixel(pixel);
+    std::memcpy(colour, pixel, sizeof colour);
+  }
+
+  PaintTarget Target(std::vector<std::uint8_t>& into) const {
+    return {into.data(),      overlay.frameWidth, overlay.frameHeight, overlay.frameStride,
+            overlay.bottomUp != 0, overlay.writer->bytesPerPixel, mask.bits.data(), mask.width,
+            mask.height,      mask.stride,        overlay.x,           overlay.y};
+  }
+
+  // Process, the reference kernel and the per-pixel walk must leave the same bytes.
+  bool SameBytes() {
+    std::vector<std::uint8_t> reference(frame.size(), kFill), perPixel(frame.size(), kFill);
+    if (overlay.Process(frame.data()) != 1) return false;
+    ReferencePaint(Target(reference), colour);
+    PerPixelPaint(Target(perPixel), *overlay.writer);
+    return frame == reference && frame == perPixel && frame != std::vector<std::uint8_t>(frame.size(), kFill);
+  }
+
+  void Count(benchmark::State& state) const {
+    const std::int32_t columns = std::min(mask.width, overlay.frameWidth - overlay.x);
+    const std::int32_t rows = std::min(mask.height, overlay.frameHeight - overlay.y);
+    state.counters["per_text_px"] = benchmark::Counter(
+        double{1} * columns * rows,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["text_w"] = columns;
+    state.counters["text_h"] = rows;
+  }
+
+  TextOverlay overlay;
+  const Mask& mask;
+  std::vector<std::uint8_t> frame;
+  std::uint8_t colour[4] = {};
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// Process, the reference kernel and the per-pixel walk take turns on the same frame, each
+// frame timed on its own, so that the ratios hold even while the machine's load changes. The
+// benchmark's own time is that of Process.
+void Run(benchmark::State& state, const SceneSpec& spec) {
+  Scene scene(spec);
+  if (!scene.SameBytes()) {
+    state.SkipWithError("the kernels wrote different bytes");
+    return;
+  }
+  const PaintTarget target = scene.Target(scene.frame);
+  double process = 0, reference = 0, perPixel = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(scene.overlay.Process(scene.frame.data()));
+    benchmark::ClobberMemory();
+    const Clock::time_point t1 = Clock::now();
+    ReferencePaint(target, scene.colour);
+    benchmark::ClobberMemory();
+    const Clock::time_point t2 = Clock::now();
+    PerPixelPaint(target, *scene.overlay.writer);
+    benchmark::ClobberMemory();
+    const Clock::time_point t3 = Clock::now();
+    process += Seconds(t0, t1);
+    reference += Seconds(t1, t2);
+    perPixel += Seconds(t2, t3);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  scene.Count(state);
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["ref_us"] = benchmark::Counter(reference * 1e6, average);
+  state.counters["perpix_us"] = benchmark::Counter(perPixel * 1e6, average);
+  state.counters["proc/ref"] = process / reference;
+  state.counters["perpix/proc"] = perPixel / process;
+}
+
+void Register(const SceneSpec& spec, double minTime) {
+  benchmark::RegisterBenchmark(("Process/" + SceneName(spec)).c_str(),
+                               [spec](benchmark::State& state) { Run(state, spec); })
+      ->Unit(benchmark::kMicrosecond)
+      ->UseManualTime()
+      ->MinTime(minTime);
+}
+
+}  // namespace
+
+void RegisterProcessBenchmarks(bool full, double minTime) {
+  for (const FormatCase& format : kFormats)
+    for (bool bottomUp : {true, false})
+      for (const FrameSize& size : kFrameSizes)
+        for (int chars : kTextLengths)
+          for (int pixels : kTextPixels) {
+            const bool headline = chars == 40 && pixels == 48;
+            // A line that fits even the smallest frame, to compare frame sizes.
+            const bool fits = chars == 8 && pixels == 48;
+            // Besides those, every text in one format and frame.
+            const bool texts = format.code == 5 && bottomUp && size.width == 1920;
+            if (full || headline || fits || texts)
+              Register({&format, bottomUp, size, chars, pixels}, minTime);
+          }
+}
+
+}  // namespace textburn::bench
