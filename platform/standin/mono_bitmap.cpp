@@ -28,9 +28,33 @@ void MonoBitmap::SetPixel(std::int32_t x, std::int32_t y, bool white) {
   byte = white ? std::uint8_t(byte | bit) : std::uint8_t(byte & ~bit);
 }
 
+void MonoBitmap::SetPattern(std::int32_t y, std::int64_t x, std::uint8_t pattern, bool white) {
+  assert(y >= 0 && y < height);
+  if (!pattern) return;
+  unsigned bits = pattern;
+  if (x < 0) {  // the bits left of the row are clear, so shifting them out loses nothing
+    assert(x > -8 && (bits >> (8 + x)) == 0);
+    bits = (bits << -x) & 0xFFu;
+    x = 0;
+  }
+  std::uint8_t* row = RowBits(y);
+  const std::size_t at = std::size_t(x) / 8;
+  const unsigned shift = unsigned(x) & 7u;
+  const unsigned wide = bits << (8 - shift);  // the pattern across two bytes
+  const std::uint8_t high = std::uint8_t(wide >> 8), low = std::uint8_t(wide);
+  assert(at < stride && (!low || at + 1 < stride));
+  row[at] = white ? std::uint8_t(row[at] | high) : std::uint8_t(row[at] & ~high);
+  if (low) row[at + 1] = white ? std::uint8_t(row[at + 1] | low) : std::uint8_t(row[at + 1] & ~low);
+}
+
 void MonoBitmap::FillSpan(std::int32_t y, std::int32_t left, std::int32_t right, bool white) {
   assert(y >= 0 && y < height && left >= 0 && right <= width);
-  for (std::int32_t x = left; x < right; ++x) SetPixel(x, y, white);
+  std::int32_t x = left;
+  for (; x < right && (x & 7); ++x) SetPixel(x, y, white);
+  const std::int32_t wholeEnd = x + ((right - x) & ~7);
+  if (wholeEnd > x)
+    std::memset(RowBits(y) + x / 8, white ? 0xFF : 0x00, std::size_t(wholeEnd - x) / 8);
+  for (x = wholeEnd > x ? wholeEnd : x; x < right; ++x) SetPixel(x, y, white);
 }
 
 }  // namespace textburn::standin

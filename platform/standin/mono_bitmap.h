@@ -26,8 +26,12 @@ class MonoBitmap {
   // Sets pixels [left, right) of row y to the given bit; the span must lie in the bitmap.
   void FillSpan(std::int32_t y, std::int32_t left, std::int32_t right, bool white);
   void SetPixel(std::int32_t x, std::int32_t y, bool white);
+  // Sets to the given bit the pixels of row y under the set bits of `pattern`, whose most
+  // significant bit lies over pixel x; every set bit must fall inside the row.
+  void SetPattern(std::int32_t y, std::int64_t x, std::uint8_t pattern, bool white);
 
  private:
+  std::uint8_t* RowBits(std::int32_t y) { return bits.get() + stride * std::size_t(y); }
   MonoBitmap(std::int32_t width, std::int32_t height, std::size_t stride,
              std::unique_ptr<std::uint8_t[]> bits);
 

@@ -35,12 +35,17 @@ void DrawGlyph(const Glyph& glyph, MonoBitmap& bitmap, std::int64_t penX, std::i
   const std::int64_t left = penX + glyph.left;
   const std::int64_t top = baseline - glyph.top;
   const Area box = Intersect(clip, Area{left, top, left + glyph.width, top + glyph.rows});
+  if (box.left >= box.right) return;
+  // Glyph columns [from, to) survive the clip; the image is merged a byte at a time.
+  const std::int64_t from = box.left - left, to = box.right - left;
   for (std::int64_t y = box.top; y < box.bottom; ++y) {
     const std::uint8_t* row = glyph.bits.data() + glyph.pitch * std::size_t(y - top);
-    for (std::int64_t x = box.left; x < box.right; ++x) {
-      const std::size_t column = std::size_t(x - left);
-      if (row[column / 8] & (0x80u >> (column & 7u)))
-        bitmap.SetPixel(std::int32_t(x), std::int32_t(y), white);
+    for (std::int64_t byte = from / 8; byte * 8 < to; ++byte) {
+      unsigned pattern = row[byte];
+      const std::int64_t first = byte * 8;
+      if (first < from) pattern &= 0xFFu >> (from - first);
+      if (first + 8 > to) pattern &= 0xFFu << (first + 8 - to);
+      bitmap.SetPattern(std::int32_t(y), left + first, std::uint8_t(pattern), white);
     }
   }
 }
