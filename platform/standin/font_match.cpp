@@ -31,11 +31,24 @@ const char* GenericFamily(std::uint8_t pitchAndFamily) {
   }
 }
 
+// A fontconfig configuration of our own, loaded at the first match and destroyed when the
+// process exits or the library is unloaded; the process's default configuration, which a
+// host may use itself, is left alone.
+struct FontconfigSession {
+  FontconfigSession() : config(FcInitLoadConfigAndFonts()) {}
+  ~FontconfigSession() {
+    if (config) FcConfigDestroy(config);
+  }
+  FontconfigSession(const FontconfigSession&) = delete;
+  FontconfigSession& operator=(const FontconfigSession&) = delete;
+  FcConfig* config;
+};
+
 }  // namespace
 
 bool MatchFace(const LOGFONTA& description, MatchedFace& matched) {
-  static const bool initialised = FcInit() == FcTrue;
-  if (!initialised) return false;
+  static const FontconfigSession session;
+  if (!session.config) return false;
 
   Pattern wanted(FcPatternCreate());
   if (!wanted) return false;
@@ -51,11 +64,11 @@ bool MatchFace(const LOGFONTA& description, MatchedFace& matched) {
   FcPatternAddInteger(wanted.get(), FC_WEIGHT, FcWeightFromOpenType(asked));
   FcPatternAddInteger(wanted.get(), FC_SLANT, description.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+  FcConfigSubstitute(session.config, wanted.get(), FcMatchPattern);
   FcDefaultSubstitute(wanted.get());
 
   FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
+  Pattern found(FcFontMatch(session.config, wanted.get(), &result));
   if (!found) return false;
   FcChar8* file = nullptr;
   if (FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return false;
