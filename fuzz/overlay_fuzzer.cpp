@@ -182,8 +182,17 @@ void Process(Model& model, InputReader& in) {
                  static_cast<unsigned long long>(bytes), result);
   Check(result == (paints ? 1 : 0), paints ? "frame refused" : "frame painted");
   Check(frame.SlackIntact(), "bytes before the frame written");
-  Check(bytes == 0 || std::memcmp(expected.data(), frame.data(), bytes) == 0,
-        paints ? "painted bytes differ from the model" : "refused frame changed");
+  if (bytes != 0 && std::memcmp(expected.data(), frame.data(), bytes) != 0) {
+    std::size_t at = 0;
+    while (expected[at] == frame.data()[at]) ++at;
+    std::fprintf(stderr, "frame %lldx%lld stride %lld bits %u code %d at %d,%d text %dx%d: byte %zu is "
+                 "0x%02X, the model has 0x%02X\n",
+                 static_cast<long long>(layout.width), static_cast<long long>(layout.rows),
+                 static_cast<long long>(layout.stride), unsigned{layout.bitCount}, model.code,
+                 model.x, model.y, model.shape.width, model.shape.height, at, frame.data()[at],
+                 expected[at]);
+    Fail(paints ? "painted bytes differ from the model" : "refused frame changed");
+  }
   if (paints) ++model.painted;
   const std::int64_t counted =
       std::min<std::int64_t>(model.painted, std::numeric_limits<std::int32_t>::max());
