@@ -5,8 +5,10 @@ The expected glyph pixels are found without trusting the program: the same text 
 into a picture filled with one value and into one filled with another, and the pixels that
 changed in both are the glyph pixels. Every other byte of every output must equal its input.
 
-Usage: host_e2e.py --textburn PATH --fake-no-create LIB --fake-null-create LIB
-                   --fake-refusing LIB [unittest arguments, e.g. a test class name]
+Usage: host_e2e.py --textburn PATH [--runner PROGRAM] [--fake-no-create LIB
+                   --fake-null-create LIB --fake-refusing LIB] [unittest arguments, e.g. a
+                   test class name]
+--runner runs the program through another, e.g. Wine for the Windows build.
 """
 import argparse
 import os
@@ -18,7 +20,7 @@ import sys
 import tempfile
 import unittest
 
-TEXTBURN = None
+TEXTBURN = None  # the command that runs the program, as a list
 FAKES = {}
 
 TEXT_ARGS = ["--text", "Hg|Wy", "--font", "DejaVu Sans", "--size", "14", "--pos", "5,3",
@@ -28,7 +30,7 @@ COLOUR = (200, 100, 50)
 
 
 def run(args, stdin=None, cwd=None):
-    return subprocess.run([TEXTBURN] + args, input=stdin, capture_output=True, timeout=120,
+    return subprocess.run(TEXTBURN + args, input=stdin, capture_output=True, timeout=120,
                           cwd=cwd)
 
 
@@ -295,7 +297,7 @@ class Video(unittest.TestCase):
             encoded = os.path.join(folder, "out." + container[0])
             feed = subprocess.Popen(source, stdout=subprocess.PIPE)
             burn = subprocess.Popen(
-                [TEXTBURN, "video", "--size", f"{width}x{height}", "--pix-fmt", pix_fmt,
+                TEXTBURN + ["video", "--size", f"{width}x{height}", "--pix-fmt", pix_fmt,
                  "--from", str(self.FROM), "--to", str(self.TO)] + TEXT_ARGS + list(extra),
                 stdin=feed.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             feed.stdout.close()
@@ -476,7 +478,7 @@ class BadInput(Workdir):
                     self.assertEqual(len(result.stdout), 2 * len(frame))
 
     def test_closed_output_pipe(self):
-        burn = subprocess.Popen([TEXTBURN, "video", "--size", "64x64", "--pix-fmt", "bgr24",
+        burn = subprocess.Popen(TEXTBURN + ["video", "--size", "64x64", "--pix-fmt", "bgr24",
                                  "--text", "x"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         burn.stdout.close()  # the reader goes away before the first frame is written
@@ -502,12 +504,20 @@ def main():
     global TEXTBURN
     parser = argparse.ArgumentParser()
     parser.add_argument("--textburn", required=True)
+    parser.add_argument("--runner")
+    parser.add_argument("--kinds", help="comma-separated BMP kinds to try (default: all)")
     for fake in ("no-create", "null-create", "refusing"):
-        parser.add_argument("--fake-" + fake, required=True)
+        parser.add_argument("--fake-" + fake)
     options, rest = parser.parse_known_args()
-    TEXTBURN = os.path.abspath(options.textburn)
+    if options.kinds:
+        wanted = options.kinds.split(",")
+        KINDS[:] = [kind for kind in KINDS if kind.name in wanted]
+        assert len(KINDS) == len(wanted), "unknown kind in --kinds"
+    TEXTBURN = ([options.runner] if options.runner else []) + [os.path.abspath(options.textburn)]
     for fake in ("no-create", "null-create", "refusing"):
-        FAKES[fake] = os.path.abspath(getattr(options, "fake_" + fake.replace("-", "_")))
+        path = getattr(options, "fake_" + fake.replace("-", "_"))
+        if path:
+            FAKES[fake] = os.path.abspath(path)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
