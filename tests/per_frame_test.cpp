@@ -1,6 +1,8 @@
 // The per-frame path allocates nothing and calls no platform service: Process runs under a
 // counting operator new (and, where the test binary is linked with --wrap, a counting malloc
-// family) on an object whose platform table is the recording fake.
+// family) on an object whose platform table is the recording fake. The MinGW runtime does
+// not route the program's own new-expressions to a replaced operator new, so there only the
+// platform calls are checked; the walk is the same code on every platform.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -25,11 +27,22 @@ void* __real_realloc(void* p, std::size_t size);
 }
 #endif
 
+#if defined(_WIN32)
+#define TEXTBURN_COUNTS_ALLOCATIONS 0
+#else
+#define TEXTBURN_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 
 // Counted only while armed, so the rest of the suite allocates as usual.
 bool armed = false;
 long allocations = 0;
+
+}  // namespace
+
+#if TEXTBURN_COUNTS_ALLOCATIONS
+namespace {
 
 void* Counted(std::size_t size) {
   if (armed) ++allocations;
@@ -56,6 +69,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 #if TEXTBURN_WRAPPED_MALLOC
 // The linker sends every malloc, calloc and realloc of the library's objects here.
@@ -120,7 +134,9 @@ TEST(PerFrame, ProcessAllocatesNothingAndCallsNoPlatformService) {
         std::int32_t results = 0;
         for (int k = 0; k < 3; ++k) results += overlay.Process(frame.data());
         armed = false;
-        EXPECT_EQ(allocations, 0) << where;
+        if (TEXTBURN_COUNTS_ALLOCATIONS) {
+          EXPECT_EQ(allocations, 0) << where;
+        }
         EXPECT_EQ(fake.Log(), std::vector<std::string>{}) << where;
         EXPECT_EQ(results, 3 * c.painted) << where;
         // The frames really were painted, so the counts above were taken on the real path.
@@ -134,6 +150,7 @@ TEST(PerFrame, ProcessAllocatesNothingAndCallsNoPlatformService) {
 
 // The hooks themselves count: without this the test above could pass with hooks that see
 // nothing.
+#if TEXTBURN_COUNTS_ALLOCATIONS
 TEST(PerFrame, CountingHooksSeeAllocations) {
   test::RecordingGdi fake;
   TextOverlay overlay(fake.Api());
@@ -147,6 +164,7 @@ TEST(PerFrame, CountingHooksSeeAllocations) {
   armed = false;
   EXPECT_EQ(allocations, TEXTBURN_WRAPPED_MALLOC ? 2 : 1);
 }
+#endif
 
 }  // namespace
 }  // namespace textburn
