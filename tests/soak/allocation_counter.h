@@ -1,0 +1,19 @@
+// Counts the allocations the program makes: the C allocator calls of everything linked into
+// the test (the library included, through the linker's --wrap) and every operator new.
+#ifndef TEXTBURN_TESTS_SOAK_ALLOCATION_COUNTER_H
+#define TEXTBURN_TESTS_SOAK_ALLOCATION_COUNTER_H
+
+#include <cstddef>
+
+namespace textburn::test {
+
+// Allocation calls made so far.
+unsigned long AllocationCalls();
+
+// Bytes the process's heap holds in use now: the allocator's own figure, so that memory which
+// libraries allocate for themselves (FreeType, fontconfig) counts too.
+std::size_t HeapInUse();
+
+}  // namespace textburn::test
+
+#endif
