@@ -85,15 +85,6 @@ std::vector<std::string> DefaultLibraryPaths() {
   return paths;
 }
 
-LoadedLibrary::~LoadedLibrary() {
-  if (!handle_) return;
-#if defined(_WIN32)
-  FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-  dlclose(handle_);
-#endif
-}
-
 bool LoadedLibrary::Load(const std::string& path, std::string* error) {
   std::string chosen = path;
   if (chosen.empty()) {

@@ -13,12 +13,14 @@ namespace textburn::host {
 
 using OverlayPointer = std::unique_ptr<OverlayInterface, OverlayDeleter>;
 
+// The library stays loaded until the process ends: its text services keep process-wide font
+// state (the platform's font cache), which unloading would strand. Objects must be destroyed
+// before the LoadedLibrary goes out of scope all the same.
 class LoadedLibrary {
  public:
   LoadedLibrary() = default;
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-  ~LoadedLibrary();
 
   // Loads `path`, or when it is empty the first library found by DefaultLibraryPaths.
   bool Load(const std::string& path, std::string* error);
