@@ -70,11 +70,14 @@ ModelMask MaskFromBits(const std::uint8_t* bits, std::int32_t width, std::int32_
   mask.width = std::max(width, 0);
   mask.height = std::max(height, 0);
   mask.glyph.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
+  std::uint8_t* out = mask.glyph.data();
   for (std::int64_t row = 0; row < mask.height; ++row) {
     const std::uint8_t* stored = bits + (mask.height - 1 - row) * std::int64_t{stride};
-    for (std::int64_t column = 0; column < mask.width; ++column) {
-      const bool background = (stored[column / 8] >> (7 - column % 8)) & 1;
-      mask.glyph[static_cast<std::size_t>(row * mask.width + column)] = background ? 0 : 1;
+    for (std::int64_t column = 0; column < mask.width; column += 8) {
+      // A set bit is background; the leftmost pixel is the most significant bit.
+      const unsigned byte = stored[column / 8];
+      const std::int64_t count = std::min<std::int64_t>(8, mask.width - column);
+      for (std::int64_t k = 0; k < count; ++k) *out++ = ((byte >> (7 - k)) & 1) ? 0 : 1;
     }
   }
   return mask;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace textburn::fuzz {
 
@@ -15,7 +16,7 @@ std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 
 }  // namespace
 
-GuardedRegion::GuardedRegion(std::size_t size, std::uint8_t seed) : size_(size) {
+GuardedRegion::GuardedRegion(std::size_t size, std::uint8_t fill) : size_(size) {
   const std::size_t page = PageSize();
   const std::size_t dataPages = (size + page - 1) / page;
   mappingSize_ = (dataPages + 2) * page;
@@ -27,8 +28,8 @@ GuardedRegion::GuardedRegion(std::size_t size, std::uint8_t seed) : size_(size) 
   if (mprotect(mapping_ + (dataPages + 1) * page, page, PROT_NONE) != 0) std::abort();
   slack_ = mapping_ + page;
   data_ = mapping_ + (dataPages + 1) * page - size;
-  for (std::uint8_t* p = slack_; p < data_; ++p) *p = kSlackByte;
-  for (std::size_t i = 0; i < size; ++i) data_[i] = FillByte(seed, i);
+  std::memset(slack_, kSlackByte, static_cast<std::size_t>(data_ - slack_));
+  std::memset(data_, fill, size);
 }
 
 GuardedRegion::~GuardedRegion() { munmap(mapping_, mappingSize_); }

@@ -11,7 +11,8 @@ namespace textburn::fuzz {
 
 class GuardedRegion {
  public:
-  GuardedRegion(std::size_t size, std::uint8_t seed);
+  // Every byte of the frame starts as `fill`.
+  GuardedRegion(std::size_t size, std::uint8_t fill);
   ~GuardedRegion();
   GuardedRegion(const GuardedRegion&) = delete;
   GuardedRegion& operator=(const GuardedRegion&) = delete;
@@ -29,11 +30,6 @@ class GuardedRegion {
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };
-
-// The byte a frame of this seed holds at `offset` before anything paints it.
-inline std::uint8_t FillByte(std::uint8_t seed, std::size_t offset) {
-  return static_cast<std::uint8_t>(seed + offset * 131u + (offset >> 8));
-}
 
 }  // namespace textburn::fuzz
 
