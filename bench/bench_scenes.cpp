@@ -25,9 +25,15 @@ std::string SampleText(int chars) {
          "audience and a short break at 11:15";
 }
 
+namespace {
+bool characterHeight = false;
+}  // namespace
+
+void UseCharacterHeight() { characterHeight = true; }
+
 LOGFONTA BenchFont(int pixels) {
   LOGFONTA font{};
-  font.lfHeight = pixels;
+  font.lfHeight = characterHeight ? -pixels : pixels;
   font.lfWeight = 400;
   std::strcpy(font.lfFaceName, "DejaVu Sans");
   return font;

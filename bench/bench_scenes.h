@@ -28,7 +28,11 @@ extern const int kTextPixels[3];
 
 // A line of about `chars` characters of the kind a host burns in (timecodes, captions).
 std::string SampleText(int chars);
+// A regular DejaVu Sans whose cell is `pixels` high; with UseCharacterHeight, whose
+// characters are (a negative lfHeight, as the command-line host and drawtext's fontsize mean
+// a size).
 LOGFONTA BenchFont(int pixels);
+void UseCharacterHeight();
 
 // A text mask in the layout Prepare leaves: rows bottom first, clear bits are glyph pixels.
 struct Mask {
