@@ -20,6 +20,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 unsigned long calls = 0;
+std::size_t failing = 0;
 }
 
 extern "C" {
@@ -29,16 +30,19 @@ void* __real_realloc(void* block, std::size_t size);
 
 void* __wrap_malloc(std::size_t size) {
   ++calls;
+  if (failing && size == failing) return nullptr;
   return __real_malloc(size);
 }
 
 void* __wrap_calloc(std::size_t count, std::size_t size) {
   ++calls;
+  if (failing && count * size == failing) return nullptr;
   return __real_calloc(count, size);
 }
 
 void* __wrap_realloc(void* block, std::size_t size) {
   ++calls;
+  if (failing && size == failing) return nullptr;
   return __real_realloc(block, size);
 }
 }
@@ -70,6 +74,8 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(
 namespace textburn::test {
 
 unsigned long AllocationCalls() { return calls; }
+
+void FailAllocationsOfSize(std::size_t size) { failing = size; }
 
 std::size_t HeapInUse() {
 #if defined(TEXTBURN_ASAN)

@@ -67,6 +67,7 @@ struct Tally {
   long platformObjectsLeft = 0;
   long fakeObjectsLeft = 0;
   long fakeMisuse = 0;
+  long allocationFailureMishandled = 0;
   unsigned long processAllocations = 0;
   long painted = 0;
 };
@@ -145,12 +146,42 @@ void RefusalCycle(int i, const Frames& frames, Tally& tally) {
   if (!fake.Faults().empty()) ++tally.fakeMisuse;
 }
 
+// Allocations that fail: the mask block of a Prepare, then the copy of a text.
+void OutOfMemoryCycle(const Frames& frames, Tally& tally) {
+  // 999 pixels give 128-byte rows; seven rows make a block no helper of the test asks for.
+  constexpr LONG kWidth = 999, kHeight = 7;
+  constexpr std::size_t kMaskBytes = 128 * kHeight;
+  static const std::string kLongText(301, 'q');
+  RecordingGdi fake;
+  fake.SetExtent(kWidth, kHeight);
+  std::unique_ptr<TextOverlay> overlay(CreateOverlay(fake.Api()));
+  SetLayout(*overlay, kLayouts[0]);
+  overlay->SetPixelFormat(kLayouts[0].code);
+  overlay->SetText("x", 1);
+  bool handled = overlay->Prepare() == 1 && overlay->maskBits != nullptr;
+
+  FailAllocationsOfSize(kMaskBytes);
+  handled = handled && overlay->Prepare() == 0 && overlay->maskBits == nullptr;
+  FailAllocationsOfSize(0);
+  handled = handled && CountedProcess(*overlay, frames.For(0), tally) == 0;
+
+  FailAllocationsOfSize(kLongText.size() + 1);
+  overlay->SetText(kLongText.c_str(), static_cast<std::int32_t>(kLongText.size()));
+  FailAllocationsOfSize(0);
+  // The text is gone and reads as empty; the object goes on working.
+  handled = handled && overlay->text == nullptr && overlay->Prepare() == 1;
+  if (!handled) ++tally.allocationFailureMishandled;
+  if (fake.LiveObjects() != 0) ++tally.fakeObjectsLeft;
+  if (!fake.Faults().empty()) ++tally.fakeMisuse;
+}
+
 void RunCycles(int first, int count, const Frames& frames, Tally& tally) {
   std::unique_ptr<TextOverlay> overlay;
   for (int i = first; i < first + count; ++i) {
     if (i % 1000 == 0 || !overlay) overlay.reset(CreateOverlay(PlatformGdi()));
     StandinCycle(*overlay, i, frames, tally);
     RefusalCycle(i, frames, tally);
+    if (i % 4 == 0) OutOfMemoryCycle(frames, tally);
   }
 }
 
@@ -189,6 +220,7 @@ TEST(Soak, HundredThousandCyclesLeaveNothingBehind) {
 
   EXPECT_EQ(heapAfter, heapBefore) << "heap bytes in use changed over the run";
   EXPECT_EQ(tally.processAllocations, 0u);
+  EXPECT_EQ(tally.allocationFailureMishandled, 0);
   EXPECT_EQ(tally.platformObjectsLeft, 0);
   EXPECT_EQ(tally.fakeObjectsLeft, 0);
   EXPECT_EQ(tally.fakeMisuse, 0);
