@@ -18,6 +18,8 @@ PATTERN, STANDIN, CREATE_I = 0, 1, 2
 EDGES = [0, 1, -1, 2, 3, 7, 8, 31, 32, 33, -2**31, -2**31 + 1, 2**31 - 1, 2**31 - 2, 65535,
          65536, -65536, 1 << 30, -(1 << 30), 100000, -100000, (2**31 - 1) // 3,
          (2**31 - 1) // 4 + 1, 1 << 29]
+HEIGHTS = [0, 1, -1, 12, -12, 20, -20, 48, -48, 64, -64, -2**31, 2**31 - 1, -1000, 1000,
+           -(2**31 - 1)]
 FACES = ['', 'DejaVu Sans', 'DejaVu Sans Mono', 'DejaVu Serif', 'Liberation Serif',
          'Liberation Mono', 'Arial', 'Courier New', 'Symbol', 'Times New Roman', 'NoSuchFace']
 
@@ -74,7 +76,10 @@ def position(obj, x, y):
 
 def font(obj, height, width=0, weight=400, face='DejaVu Sans', charset=0, pitch=0,
          escapement=0, italic=0):
-    out = bytes([op_byte(obj, FONT), 1, height & 0xFF, 1, width & 0xFF])
+    if -64 <= height <= 64:
+        out = bytes([op_byte(obj, FONT), 1, height & 0xFF, 1, width & 0xFF])
+    else:
+        out = bytes([op_byte(obj, FONT), 0, HEIGHTS.index(height), 1, width & 0xFF])
     out += int32(escapement) + int32(escapement) + int32(weight)
     out += bytes([italic, 0, 0, charset, 0, 0, 0, pitch])
     out += bytes([2, FACES.index(face)])
@@ -110,6 +115,10 @@ def overlay_seeds():
                              + font(0, -20, weight=700, face='DejaVu Serif')
                              + text(0, 'Textburn \xe9\xfc') + position(0, 4, 4)
                              + simple(0, PREPARE) + process(0))
+    seeds['standin-huge-font'] = (create(0, STANDIN) + frame(0, 300, 200, 8) + code(0, 1)
+                                  + font(0, -2**31, face='DejaVu Sans Mono', charset=204)
+                                  + text(0, 'Wg\xe4') + position(0, -40, -300)
+                                  + simple(0, PREPARE) + process(0))
     seeds['createI-default-font'] = (create(1, CREATE_I) + frame(1, 90, -30, 32) + code(1, 5)
                                      + text(1, 'abc') + simple(1, PREPARE) + process(1))
     seeds['clip-all-edges'] = (scene(0, PATTERN, 16, 8, 16, 3, words='####', x=0, y=0)

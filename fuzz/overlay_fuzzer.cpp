@@ -116,7 +116,17 @@ void AdoptLibraryMask(Model& model) {
                              inside.maskStride);
 }
 
+// The stand-in draws real glyphs up to 1000 pixels high: a long line in such a font takes
+// seconds under the sanitizers. Huge fonts are still prepared, with short texts.
+bool TooSlowToDraw(const Model& model) {
+  if (model.platform != Platform::Standin || !model.fontSet || model.text.size() <= 16)
+    return false;
+  const std::int64_t height = model.font.lfHeight, width = model.font.lfWidth;
+  return height > 128 || height < -128 || width > 128 || width < -128;
+}
+
 void Prepare(Model& model) {
+  if (TooSlowToDraw(model)) return;
   const unsigned long callsBefore = PatternCalls();
   const unsigned faults = PatternFaults();
   const std::int32_t result = model.overlay->Prepare();
@@ -234,6 +244,7 @@ void Step(Model (&models)[kObjects], int& creations, InputReader& in) {
       const TextArgument text = PickText(in);
       model.overlay->SetText(text.source(), text.length);
       model.text = text.Expected();
+      if (Tracing()) std::fprintf(stderr, "  %zu characters kept\n", model.text.size());
       Check(std::strcmp(Inside(model).TextOrEmpty(), model.text.c_str()) == 0,
             "stored text is not the source cut to its length");
       break;
@@ -253,6 +264,10 @@ void Step(Model (&models)[kObjects], int& creations, InputReader& in) {
       model.font = PickFont(in);
       model.fontSet = true;
       model.overlay->SetFont(model.font);
+      if (Tracing())
+        std::fprintf(stderr, "  height %d width %d weight %d charset %u face %.32s\n",
+                     model.font.lfHeight, model.font.lfWidth, model.font.lfWeight,
+                     unsigned{model.font.lfCharSet}, model.font.lfFaceName);
       break;
     case 7:
       Prepare(model);
