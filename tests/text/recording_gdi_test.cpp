@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct Script {
   Log faults;
   int live;
 };
+
+// Names the case in failure messages, instead of a dump of the struct's bytes.
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
 HBITMAP Bitmap(const GdiApi& gdi, HDC dc, LONG width, LONG height) {
   BITMAPINFOHEADER header{};
