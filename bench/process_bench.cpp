@@ -19,7 +19,7 @@ namespace textburn::bench {
 
 namespace {
 
-struct SceneSpec {
+struct SceneKind {
   const FormatCase* format;
   bool bottomUp;
   FrameSize size;
@@ -27,7 +27,7 @@ struct SceneSpec {
   int pixels;
 };
 
-std::string SceneName(const SceneSpec& s) {
+std::string SceneName(const SceneKind& s) {
   return std::string(s.format->name) + (s.bottomUp ? "/bu/" : "/td/") +
          std::to_string(s.size.width) + "x" + std::to_string(s.size.height) + "/" +
          std::to_string(s.chars) + "ch/" + std::to_string(s.pixels) + "px";
@@ -38,21 +38,21 @@ constexpr std::uint8_t kFill = 0x5A;
 // An object holding the mask, and a frame it paints into, as a host would set them up.
 class Scene {
  public:
-  explicit Scene(const SceneSpec& spec) : overlay(PlatformGdi()), mask(MaskFor(spec.chars, spec.pixels)) {
-    std::int32_t width = spec.size.width;
-    std::int32_t height = spec.bottomUp ? spec.size.height : -spec.size.height;
-    std::uint16_t bits = spec.format->bits;
+  explicit Scene(const SceneKind& kind) : overlay(PlatformGdi()), mask(MaskFor(kind.chars, kind.pixels)) {
+    std::int32_t width = kind.size.width;
+    std::int32_t height = kind.bottomUp ? kind.size.height : -kind.size.height;
+    std::uint16_t bits = kind.format->bits;
     overlay.SetFrameFormat(&width, &height, &bits);
-    overlay.SetPixelFormat(spec.format->code);
+    overlay.SetPixelFormat(kind.format->code);
     overlay.SetColor(200, 100, 50);
-    overlay.SetPosition(TextX(), TextY(spec.size.height));
+    overlay.SetPosition(TextX(), TextY(kind.size.height));
     overlay.maskBits = static_cast<std::uint8_t*>(std::malloc(mask.bits.size()));
     std::memcpy(overlay.maskBits, mask.bits.data(), mask.bits.size());
     overlay.textWidth = mask.width;
     overlay.textHeight = mask.height;
     overlay.maskStride = mask.stride;
     overlay.ready = 1;
-    frame.assign(static_cast<std::size_t>(overlay.frameStride) * spec.size.height, kFill);
+    frame.assign(static_cast<std::size_t>(overlay.frameStride) * kind.size.height, kFill);
     std::uint8_t pixel[4] = {};
     overlay.writer->WritePixel(pixel);
     std::memcpy(colour, pixel, sizeof colour);
@@ -98,8 +98,8 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 // Process, the reference kernel and the per-pixel walk take turns on the same frame, each
 // frame timed on its own, so that the ratios hold even while the machine's load changes. The
 // benchmark's own time is that of Process.
-void Run(benchmark::State& state, const SceneSpec& spec) {
-  Scene scene(spec);
+void Run(benchmark::State& state, const SceneKind& kind) {
+  Scene scene(kind);
   if (!scene.SameBytes()) {
     state.SkipWithError("the kernels wrote different bytes");
     return;
@@ -130,9 +130,9 @@ void Run(benchmark::State& state, const SceneSpec& spec) {
   state.counters["perpix/proc"] = perPixel / process;
 }
 
-void Register(const SceneSpec& spec, double minTime) {
-  benchmark::RegisterBenchmark(("Process/" + SceneName(spec)).c_str(),
-                               [spec](benchmark::State& state) { Run(state, spec); })
+void Register(const SceneKind& kind, double minTime) {
+  benchmark::RegisterBenchmark(("Process/" + SceneName(kind)).c_str(),
+                               [kind](benchmark::State& state) { Run(state, kind); })
       ->Unit(benchmark::kMicrosecond)
       ->UseManualTime()
       ->MinTime(minTime);

@@ -67,16 +67,16 @@ void CheckAccepted(const std::uint8_t* data, std::size_t size, const BmpImage& i
   (void)sum;
 
   // Written back out and read again, the picture is the same.
-  textburn::host::BmpSpec spec;
-  spec.kind = image.kind;
-  spec.width = image.width;
-  spec.height = image.height;
-  spec.topDown = image.topDown;
-  spec.headerSize = image.headerSize >= 124 ? 124 : image.headerSize >= 108 ? 108 : 40;
-  spec.bitfields = image.compression == textburn::host::kBiBitfields;
-  if (image.kind == BmpPixelKind::Indexed8) spec.palette = palette;
+  textburn::host::BmpLayout layout;
+  layout.kind = image.kind;
+  layout.width = image.width;
+  layout.height = image.height;
+  layout.topDown = image.topDown;
+  layout.headerSize = image.headerSize >= 124 ? 124 : image.headerSize >= 108 ? 108 : 40;
+  layout.bitfields = image.compression == textburn::host::kBiBitfields;
+  if (image.kind == BmpPixelKind::Indexed8) layout.palette = palette;
   const std::vector<std::uint8_t> again =
-      textburn::host::EncodeBmp(spec, data + image.pixelOffset);
+      textburn::host::EncodeBmp(layout, data + image.pixelOffset);
   BmpImage reread;
   std::string error;
   Check(textburn::host::ParseBmp(again.data(), again.size(), &reread, &error),

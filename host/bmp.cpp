@@ -231,22 +231,22 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
   return true;
 }
 
-std::vector<std::uint8_t> EncodeBmp(const BmpSpec& spec, const std::uint8_t* pixels) {
-  const std::uint16_t bitCount = BmpBitCount(spec.kind);
-  const bool bitfields = spec.bitfields || spec.kind == BmpPixelKind::Rgb565;
+std::vector<std::uint8_t> EncodeBmp(const BmpLayout& layout, const std::uint8_t* pixels) {
+  const std::uint16_t bitCount = BmpBitCount(layout.kind);
+  const bool bitfields = layout.bitfields || layout.kind == BmpPixelKind::Rgb565;
   Masks masks{0, 0, 0};
   if (bitfields) {
-    switch (spec.kind) {
+    switch (layout.kind) {
       case BmpPixelKind::Rgb555: masks = {0x7C00, 0x03E0, 0x001F}; break;
       case BmpPixelKind::Rgb565: masks = {0xF800, 0x07E0, 0x001F}; break;
       default: masks = {0x00FF0000, 0x0000FF00, 0x000000FF}; break;
     }
   }
-  const std::size_t stride = BmpStride(spec.width, bitCount);
-  const std::size_t pixelBytes = stride * static_cast<std::size_t>(spec.height);
-  const std::size_t maskBytes = bitfields && spec.headerSize == 40 ? 12 : 0;
+  const std::size_t stride = BmpStride(layout.width, bitCount);
+  const std::size_t pixelBytes = stride * static_cast<std::size_t>(layout.height);
+  const std::size_t maskBytes = bitfields && layout.headerSize == 40 ? 12 : 0;
   const std::size_t pixelOffset =
-      kFileHeaderSize + spec.headerSize + maskBytes + spec.palette.size() * 4;
+      kFileHeaderSize + layout.headerSize + maskBytes + layout.palette.size() * 4;
 
   std::vector<std::uint8_t> out;
   out.reserve(pixelOffset + pixelBytes);
@@ -256,35 +256,35 @@ std::vector<std::uint8_t> EncodeBmp(const BmpSpec& spec, const std::uint8_t* pix
   Put32(out, 0);
   Put32(out, static_cast<std::uint32_t>(pixelOffset));
 
-  Put32(out, spec.headerSize);
-  Put32(out, static_cast<std::uint32_t>(spec.width));
-  Put32(out, spec.topDown ? 0u - static_cast<std::uint32_t>(spec.height)
-                          : static_cast<std::uint32_t>(spec.height));
+  Put32(out, layout.headerSize);
+  Put32(out, static_cast<std::uint32_t>(layout.width));
+  Put32(out, layout.topDown ? 0u - static_cast<std::uint32_t>(layout.height)
+                          : static_cast<std::uint32_t>(layout.height));
   Put16(out, 1);
   Put16(out, bitCount);
   Put32(out, bitfields ? kBiBitfields : kBiRgb);
   Put32(out, static_cast<std::uint32_t>(pixelBytes));
   Put32(out, 2835);  // 72 dpi
   Put32(out, 2835);
-  Put32(out, static_cast<std::uint32_t>(spec.palette.size()));
+  Put32(out, static_cast<std::uint32_t>(layout.palette.size()));
   Put32(out, 0);
-  if (spec.headerSize >= 108 || maskBytes) {
+  if (layout.headerSize >= 108 || maskBytes) {
     Put32(out, masks.red);
     Put32(out, masks.green);
     Put32(out, masks.blue);
   }
-  if (spec.headerSize >= 108) {
+  if (layout.headerSize >= 108) {
     Put32(out, 0);  // alpha mask
     Put32(out, kColorSpaceSrgb);
     for (int i = 0; i < 12; ++i) Put32(out, 0);  // endpoints and gammas, unused with sRGB
   }
-  if (spec.headerSize >= 124) {
+  if (layout.headerSize >= 124) {
     Put32(out, kIntentImages);
     Put32(out, 0);  // no profile
     Put32(out, 0);
     Put32(out, 0);
   }
-  for (std::uint32_t entry : spec.palette) Put32(out, entry & 0x00FFFFFF);
+  for (std::uint32_t entry : layout.palette) Put32(out, entry & 0x00FFFFFF);
   out.insert(out.end(), pixels, pixels + pixelBytes);
   return out;
 }

@@ -40,7 +40,7 @@ struct BmpImage {
 bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* error);
 
 // What EncodeBmp writes. The pixel rows are given as stored, `stride` bytes each.
-struct BmpSpec {
+struct BmpLayout {
   BmpPixelKind kind = BmpPixelKind::Rgb24;
   std::int32_t width = 0;
   std::int32_t height = 0;  // above 0
@@ -56,7 +56,7 @@ std::uint16_t BmpBitCount(BmpPixelKind kind);
 const char* BmpKindName(BmpPixelKind kind);
 
 // A whole BMP file. `pixels` holds BmpStride(width, bit count) * height bytes.
-std::vector<std::uint8_t> EncodeBmp(const BmpSpec& spec, const std::uint8_t* pixels);
+std::vector<std::uint8_t> EncodeBmp(const BmpLayout& layout, const std::uint8_t* pixels);
 
 }  // namespace textburn::host
 

@@ -2,7 +2,7 @@
 
 namespace textburn::host {
 
-bool ParseArguments(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const std::vector<std::string>& arguments, const std::vector<OptionKind>& kinds,
                     ParsedArguments* parsed, std::string* error) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -23,21 +23,21 @@ bool ParseArguments(const std::vector<std::string>& arguments, const std::vector
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : specs) {
-      if (name == candidate.name) spec = &candidate;
+    const OptionKind* option = nullptr;
+    for (const OptionKind& candidate : kinds) {
+      if (name == candidate.name) option = &candidate;
     }
-    if (!spec) {
+    if (!option) {
       *error = "unknown option '" + argument + "'";
       return false;
     }
-    if (spec->takesValue && !inlineValue) {
+    if (option->takesValue && !inlineValue) {
       if (i + 1 == arguments.size()) {
         *error = "option --" + name + " needs a value";
         return false;
       }
       value = arguments[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!option->takesValue && inlineValue) {
       *error = "option --" + name + " takes no value";
       return false;
     }

@@ -10,7 +10,7 @@
 
 namespace textburn::host {
 
-struct OptionSpec {
+struct OptionKind {
   const char* name;  // without the leading dashes
   bool takesValue;
 };
@@ -27,7 +27,7 @@ struct ParsedArguments {
 
 // Accepts "--name value", "--name=value" and "--name" for flags; "--" ends the options.
 // Unknown options and missing values are errors.
-bool ParseArguments(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const std::vector<std::string>& arguments, const std::vector<OptionKind>& kinds,
                     ParsedArguments* parsed, std::string* error);
 
 // A decimal integer within [min, max], nothing else on the line.

@@ -73,10 +73,10 @@ int RunDemo(const std::vector<std::string>& arguments) {
   }
   if (!overlay->Process(pixels.data())) return ReportFailure(library.path() + ": Process returned 0");
 
-  BmpSpec spec;
-  spec.width = kDemoWidth;
-  spec.height = kDemoHeight;
-  if (!WriteFileReplacing(output, EncodeBmp(spec, pixels.data()), &error)) return ReportFailure(error);
+  BmpLayout layout;
+  layout.width = kDemoWidth;
+  layout.height = kDemoHeight;
+  if (!WriteFileReplacing(output, EncodeBmp(layout, pixels.data()), &error)) return ReportFailure(error);
   std::printf("wrote %s\n", output.c_str());
   return kExitSuccess;
 }

@@ -37,11 +37,11 @@ std::int32_t PixelFormatFor(BmpPixelKind kind) {
 }  // namespace
 
 int RunImage(const std::vector<std::string>& arguments) {
-  std::vector<OptionSpec> specs = {{"help", false}, {"palette-color", true}};
-  AddTextOptionSpecs(&specs);
+  std::vector<OptionKind> kinds = {{"help", false}, {"palette-color", true}};
+  AddTextOptionKinds(&kinds);
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(arguments, specs, &parsed, &error)) return ReportUsage("image", error);
+  if (!ParseArguments(arguments, kinds, &parsed, &error)) return ReportUsage("image", error);
   if (parsed.Has("help")) {
     std::fputs(kImageHelp, stdout);
     std::fputs(kTextOptionsHelp, stdout);

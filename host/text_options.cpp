@@ -30,8 +30,8 @@ const char kTextOptionsHelp[] =
     "  Without any font option the library's default font is used.\n"
     "  --library PATH     the textburn library to load (default: the one beside this program)\n";
 
-void AddTextOptionSpecs(std::vector<OptionSpec>* specs) {
-  specs->insert(specs->end(), {{"text", true}, {"pos", true}, {"color", true}, {"font", true},
+void AddTextOptionKinds(std::vector<OptionKind>* kinds) {
+  kinds->insert(kinds->end(), {{"text", true}, {"pos", true}, {"color", true}, {"font", true},
                                {"size", true}, {"bold", false}, {"italic", false},
                                {"underline", false}, {"strikeout", false}, {"charset", true},
                                {"library", true}});

@@ -20,7 +20,7 @@ struct TextOptions {
   std::optional<LOGFONTA> font;  // unset: no SetFont, the library's default font
 };
 
-void AddTextOptionSpecs(std::vector<OptionSpec>* specs);
+void AddTextOptionKinds(std::vector<OptionKind>* kinds);
 
 // Reads the text options; the text is required and must not be empty. An error is a usage
 // error.

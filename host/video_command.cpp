@@ -61,12 +61,12 @@ struct Progress {
 }  // namespace
 
 int RunVideo(const std::vector<std::string>& arguments) {
-  std::vector<OptionSpec> specs = {{"help", false}, {"size", true}, {"pix-fmt", true},
+  std::vector<OptionKind> kinds = {{"help", false}, {"size", true}, {"pix-fmt", true},
                                    {"from", true},  {"to", true},   {"progress", false}};
-  AddTextOptionSpecs(&specs);
+  AddTextOptionKinds(&kinds);
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(arguments, specs, &parsed, &error)) return ReportUsage("video", error);
+  if (!ParseArguments(arguments, kinds, &parsed, &error)) return ReportUsage("video", error);
   if (parsed.Has("help")) {
     std::fputs(kVideoHelp, stdout);
     std::fputs(kTextOptionsHelp, stdout);

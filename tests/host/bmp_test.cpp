@@ -34,19 +34,19 @@ const KindCase kKinds[] = {
 
 std::vector<std::uint8_t> Encode(const KindCase& c, std::int32_t width, std::int32_t height,
                                  std::vector<std::uint8_t>* pixels) {
-  BmpSpec spec;
-  spec.kind = c.kind;
-  spec.width = width;
-  spec.height = height;
-  spec.topDown = c.topDown;
-  spec.headerSize = c.headerSize;
-  spec.bitfields = c.bitfields;
+  BmpLayout layout;
+  layout.kind = c.kind;
+  layout.width = width;
+  layout.height = height;
+  layout.topDown = c.topDown;
+  layout.headerSize = c.headerSize;
+  layout.bitfields = c.bitfields;
   if (c.kind == BmpPixelKind::Indexed8) {
-    for (std::uint32_t i = 0; i < 256; ++i) spec.palette.push_back(i * 0x010101);
+    for (std::uint32_t i = 0; i < 256; ++i) layout.palette.push_back(i * 0x010101);
   }
   pixels->resize(BmpStride(width, BmpBitCount(c.kind)) * static_cast<std::size_t>(height));
   for (std::size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  return EncodeBmp(spec, pixels->data());
+  return EncodeBmp(layout, pixels->data());
 }
 
 // Parses a copy that ends exactly where the data ends, so AddressSanitizer sees any overrun.
@@ -154,14 +154,14 @@ const CorruptCase kCorruptions[] = {
 TEST(BmpTest, CorruptFilesAreRefusedWithAReason) {
   for (const CorruptCase& c : kCorruptions) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec;
-    spec.kind = c.kind;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitfields = c.bitfields;
-    if (c.kind == BmpPixelKind::Indexed8) spec.palette.assign(256, 0);
+    BmpLayout layout;
+    layout.kind = c.kind;
+    layout.width = 5;
+    layout.height = 3;
+    layout.bitfields = c.bitfields;
+    if (c.kind == BmpPixelKind::Indexed8) layout.palette.assign(256, 0);
     std::vector<std::uint8_t> pixels(BmpStride(5, BmpBitCount(c.kind)) * 3, 0x55);
-    std::vector<std::uint8_t> file = EncodeBmp(spec, pixels.data());
+    std::vector<std::uint8_t> file = EncodeBmp(layout, pixels.data());
     BmpImage image;
     std::string error;
     ASSERT_TRUE(ParseExact(file, file.size(), &image, &error)) << "the fixture itself: " << error;
@@ -172,13 +172,13 @@ TEST(BmpTest, CorruptFilesAreRefusedWithAReason) {
 }
 
 TEST(BmpTest, ShortPaletteIsKeptAsGiven) {
-  BmpSpec spec;
-  spec.kind = BmpPixelKind::Indexed8;
-  spec.width = 4;
-  spec.height = 2;
-  spec.palette = {0x000000, 0xFFFFFF};
+  BmpLayout layout;
+  layout.kind = BmpPixelKind::Indexed8;
+  layout.width = 4;
+  layout.height = 2;
+  layout.palette = {0x000000, 0xFFFFFF};
   const std::vector<std::uint8_t> pixels(8, 1);
-  const std::vector<std::uint8_t> file = EncodeBmp(spec, pixels.data());
+  const std::vector<std::uint8_t> file = EncodeBmp(layout, pixels.data());
   BmpImage image;
   std::string error;
   ASSERT_TRUE(ParseExact(file, file.size(), &image, &error)) << error;

@@ -118,12 +118,12 @@ TEST(CharsetTest, RefusesWhatTheCodePageCannotHold) {
 }
 
 TEST(CommandLineTest, SplitsOptionsAndOperands) {
-  const std::vector<OptionSpec> specs = {{"text", true}, {"bold", false}};
+  const std::vector<OptionKind> kinds = {{"text", true}, {"bold", false}};
   ParsedArguments parsed;
   std::string error;
   ASSERT_TRUE(ParseArguments({"in.bmp", "--text", "-5 and more", "--bold", "--text=last", "out.bmp",
                               "--", "--bold"},
-                             specs, &parsed, &error))
+                             kinds, &parsed, &error))
       << error;
   EXPECT_EQ(parsed.operands, (std::vector<std::string>{"in.bmp", "out.bmp", "--bold"}));
   EXPECT_EQ(parsed.Value("text"), "last");
@@ -139,7 +139,7 @@ TEST(CommandLineTest, SplitsOptionsAndOperands) {
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.message);
     ParsedArguments ignored;
-    EXPECT_FALSE(ParseArguments(b.arguments, specs, &ignored, &error));
+    EXPECT_FALSE(ParseArguments(b.arguments, kinds, &ignored, &error));
     EXPECT_NE(error.find(b.message), std::string::npos) << error;
   }
 }
@@ -160,11 +160,11 @@ TEST(CommandLineTest, IntegersAreWholeAndInRange) {
 }
 
 ParsedArguments Parse(const std::vector<std::string>& arguments) {
-  std::vector<OptionSpec> specs;
-  AddTextOptionSpecs(&specs);
+  std::vector<OptionKind> kinds;
+  AddTextOptionKinds(&kinds);
   ParsedArguments parsed;
   std::string error;
-  EXPECT_TRUE(ParseArguments(arguments, specs, &parsed, &error)) << error;
+  EXPECT_TRUE(ParseArguments(arguments, kinds, &parsed, &error)) << error;
   return parsed;
 }
 
