@@ -31,11 +31,13 @@ struct State {
   Handle stockBitmap = 0;
 };
 
-// Never destroyed: a call made while the process exits still finds its state, and no face is
-// closed after FreeType is.
+// Destroyed when the library is unloaded or the process exits, so that a host which loads
+// and unloads the library, clip after clip, gets its memory back each time. The objects go
+// before the font cache that their fonts come from, and the cache closes its faces before it
+// closes FreeType.
 State& TheState() {
-  static State* state = new State;
-  return *state;
+  static State state;
+  return state;
 }
 
 template <typename Result, typename Body>
