@@ -16,30 +16,41 @@ namespace textburn::host {
 
 namespace {
 
+#if defined(_WIN32)
 constexpr std::uint8_t kSymbolCharset = 2;
+#endif
 
 struct CharsetEntry {
   const char* name;       // as in the platform's *_CHARSET constants, lower case, no suffix
   std::uint8_t value;
-  const char* codePage;   // iconv's name for it
+  // The code page the library's text services draw this character set in: iconv's name for
+  // it where the library runs on its own Linux text services, Windows' number on Windows.
+  const char* codePage;
   unsigned windowsCodePage;
 };
 
-// Windows' own code pages; DEFAULT and OEM follow the system there and take the Western
-// defaults elsewhere. SYMBOL fonts take bytes as they are: code points 0 to 255.
+// On Windows, DEFAULT and OEM follow the system and SYMBOL fonts take bytes as they are. The
+// Linux text services draw the single-byte Windows code pages and every other character set,
+// double-byte ones included, through the Western one; so the text is converted to what will
+// be drawn, and a character that would come out wrong is refused.
 constexpr CharsetEntry kCharsets[] = {
     {"ansi", 0, "CP1252", 1252},        {"default", 1, "CP1252", 0 /* CP_ACP */},
-    {"symbol", 2, "ISO-8859-1", 0},     {"mac", 77, "MACINTOSH", 10000},
-    {"shiftjis", 128, "CP932", 932},    {"hangul", 129, "CP949", 949},
-    {"hangeul", 129, "CP949", 949},     {"johab", 130, "CP1361", 1361},
-    {"gb2312", 134, "CP936", 936},      {"chinesebig5", 136, "CP950", 950},
-    {"big5", 136, "CP950", 950},        {"greek", 161, "CP1253", 1253},
+    {"symbol", 2, "CP1252", 0},         {"mac", 77, "CP1252", 10000},
+    {"shiftjis", 128, "CP1252", 932},   {"hangul", 129, "CP1252", 949},
+    {"hangeul", 129, "CP1252", 949},    {"johab", 130, "CP1252", 1361},
+    {"gb2312", 134, "CP1252", 936},     {"chinesebig5", 136, "CP1252", 950},
+    {"big5", 136, "CP1252", 950},       {"greek", 161, "CP1253", 1253},
     {"turkish", 162, "CP1254", 1254},   {"vietnamese", 163, "CP1258", 1258},
     {"hebrew", 177, "CP1255", 1255},    {"arabic", 178, "CP1256", 1256},
     {"baltic", 186, "CP1257", 1257},    {"russian", 204, "CP1251", 1251},
     {"thai", 222, "CP874", 874},        {"easteurope", 238, "CP1250", 1250},
-    {"oem", 255, "CP437", 1 /* CP_OEMCP */},
+    {"oem", 255, "CP1252", 1 /* CP_OEMCP */},
 };
+
+#if !defined(_WIN32)
+// A character set with no entry is drawn in the Western code page too.
+constexpr CharsetEntry kWesternByDefault = {"", 0, "CP1252", 1252};
+#endif
 
 const CharsetEntry* FindCharset(std::uint8_t value) {
   for (const CharsetEntry& entry : kCharsets) {
@@ -156,6 +167,9 @@ bool ParseCharset(const std::string& text, std::uint8_t* charset, std::string* e
 bool ConvertToCharset(const std::string& utf8, std::uint8_t charset, std::string* converted,
                       std::string* error) {
   const CharsetEntry* entry = FindCharset(charset);
+#if !defined(_WIN32)
+  if (!entry) entry = &kWesternByDefault;
+#endif
   converted->clear();
   std::size_t at = 0;
   while (at < utf8.size()) {
@@ -176,6 +190,7 @@ bool ConvertToCharset(const std::string& utf8, std::uint8_t charset, std::string
                Describe(codePoint, character);
       return false;
     }
+#if defined(_WIN32)
     bool ok;
     if (entry->value == kSymbolCharset) {
       ok = codePoint < 256;
@@ -183,9 +198,16 @@ bool ConvertToCharset(const std::string& utf8, std::uint8_t charset, std::string
     } else {
       ok = ConvertOne(character, *entry, converted);
     }
+    const std::string codePage = entry->windowsCodePage > 1
+                                     ? "code page " + std::to_string(entry->windowsCodePage)
+                                     : std::string("the system's code page");
+#else
+    const bool ok = ConvertOne(character, *entry, converted);
+    const std::string codePage = entry->codePage;
+#endif
     if (!ok) {
       *error = "character " + Describe(codePoint, character) + " has no encoding in " +
-               entry->codePage + " (character set " + std::to_string(charset) + ")";
+               codePage + " (character set " + std::to_string(charset) + ")";
       return false;
     }
   }

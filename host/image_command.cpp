@@ -84,7 +84,7 @@ int RunImage(const std::vector<std::string>& arguments) {
   if (!overlay) return ReportFailure(error);
   // The file buffer is modified in place, so everything but the pixels stays as it was.
   if (!overlay->Process(file.data() + image.pixelOffset)) {
-    return ReportFailure(library.path() + ": Process returned 0");
+    return ReportFailure(ProcessRefusal(library, format, options));
   }
   if (setPalette) {
     std::uint8_t* entry = file.data() + image.paletteOffset + 4 * kTextPaletteIndex;

@@ -13,9 +13,8 @@ namespace textburn::host {
 
 using OverlayPointer = std::unique_ptr<OverlayInterface, OverlayDeleter>;
 
-// The library stays loaded until the process ends: its text services keep process-wide font
-// state (the platform's font cache), which unloading would strand. Objects must be destroyed
-// before the LoadedLibrary goes out of scope all the same.
+// The library stays loaded until the process ends: each command uses it for the whole run,
+// and the process is about to end when the command is done.
 class LoadedLibrary {
  public:
   LoadedLibrary() = default;

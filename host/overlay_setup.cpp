@@ -16,4 +16,17 @@ OverlayPointer PrepareOverlay(const LoadedLibrary& library, const FrameFormat& f
   return overlay;
 }
 
+std::string ProcessRefusal(const LoadedLibrary& library, const FrameFormat& format,
+                           const TextOptions& options) {
+  // With a ready object and a matching format, the library refuses a frame only when no part
+  // of the text falls inside it.
+  if (options.position) {
+    const std::int64_t rows = format.height < 0 ? -std::int64_t{format.height} : format.height;
+    return "--pos " + std::to_string(options.position->first) + "," +
+           std::to_string(options.position->second) + " puts the text wholly outside the " +
+           std::to_string(format.width) + "x" + std::to_string(rows) + " picture";
+  }
+  return library.path() + ": Process returned 0";
+}
+
 }  // namespace textburn::host

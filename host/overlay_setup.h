@@ -22,6 +22,10 @@ struct FrameFormat {
 OverlayPointer PrepareOverlay(const LoadedLibrary& library, const FrameFormat& format,
                               const TextOptions& options, std::string* error);
 
+// Why Process gave 0 for a frame of this format, in the words a user needs.
+std::string ProcessRefusal(const LoadedLibrary& library, const FrameFormat& format,
+                           const TextOptions& options);
+
 }  // namespace textburn::host
 
 #endif

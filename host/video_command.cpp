@@ -1,5 +1,6 @@
 // textburn video: burns the text into raw frames read from standard input and writes them to
 // standard output, one frame at a time, in ffmpeg's rawvideo layouts (top-down, unpadded).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -82,7 +83,10 @@ int RunVideo(const std::vector<std::string>& arguments) {
   if (parsed.Has("size")) {
     std::vector<std::string> heights;
     for (const std::string& value : parsed.values["size"]) {
-      if (value.find_first_of("xX") != std::string::npos) frameSize = value;
+      if (value.find_first_of("xX") != std::string::npos) {
+        frameSize = value;
+        std::replace(frameSize.begin(), frameSize.end(), 'X', 'x');
+      }
       else heights.push_back(value);
     }
     if (heights.empty()) parsed.values.erase("size");
@@ -164,7 +168,7 @@ int RunVideo(const std::vector<std::string>& arguments) {
                       frame.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
         }
       }
-      if (!overlay->Process(target)) return fail(library.path() + ": Process returned 0");
+      if (!overlay->Process(target)) return fail(ProcessRefusal(library, format, options));
       if (!padded.empty()) {
         for (std::int64_t row = 0; row < height; ++row) {
           std::memcpy(frame.data() + static_cast<std::size_t>(row) * rowBytes,

@@ -33,7 +33,7 @@ using Handle = std::uintptr_t;
 
 class ObjectTable {
  public:
-  // 0 when the table cannot grow.
+  // A new handle; throws std::bad_alloc when the table cannot grow (the calls catch it).
   Handle Add(Object object);
   // Null unless the handle names a live object of that kind.
   template <typename Kind>

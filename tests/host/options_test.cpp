@@ -80,9 +80,17 @@ TEST(CharsetTest, ConvertsToTheCodePageOfTheCharacterSet) {
       {"\xD0\x9F\xD1\x80\xD0\xB8", 204, "\xCF\xF0\xE8"},                   // При, CP1251
       {"\xCE\xB1\xCE\xB2", 161, "\xE1\xE2"},                               // αβ, CP1253
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", 238, "\xA3\xF3" "d\x9F"},           // Łódź, CP1250
+      {"ASCII only", 42, "ASCII only"},                                    // unknown set, ASCII
+#if defined(_WIN32)
       {"\xE6\x97\xA5\xE6\x9C\xAC", 128, "\x93\xFA\x96\x7B"},               // 日本, CP932
       {"\xC3\xA9", 2, "\xE9"},                                             // symbol: bytes as given
-      {"ASCII only", 42, "ASCII only"},                                    // unknown set, ASCII
+#else
+      // The Linux text services draw these sets through the Western code page.
+      {"\xC3\xA9\xE2\x82\xAC", 128, "\xE9\x80"},                             // é€, CP1252
+      {"\xC3\xA9\xE2\x82\xAC", 255, "\xE9\x80"},
+      {"\xC3\xA9\xE2\x82\xAC", 2, "\xE9\x80"},
+      {"\xC3\xA9\xE2\x82\xAC", 42, "\xE9\x80"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -101,9 +109,15 @@ TEST(CharsetTest, RefusesWhatTheCodePageCannotHold) {
   const Case cases[] = {
       {"a\xE2\x86\x92" "b", 0, "U+2192"},            // → has no CP1252 byte
       {"\xD0\x9F", 0, "U+041F"},                     // Cyrillic in the Western set
-      {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in CP1251"},
       {"\xC4\x80", 2, "U+0100"},                     // beyond a byte for a symbol font
+#if defined(_WIN32)
+      {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in code page 1251"},
       {"\xC3\xA9", 42, "character set 42 has no known code page"},
+#else
+      {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in CP1251"},
+      // Double-byte sets are drawn in the Western code page here: their characters are refused.
+      {"\xE6\x97\xA5", 128, "U+65E5 '\xE6\x97\xA5' has no encoding in CP1252 (character set 128)"},
+#endif
       {"ab\xFF", 0, "not valid UTF-8 (at byte 3)"},
       {"\xC3", 0, "not valid UTF-8"},                // cut sequence
       {"\xC0\xAF", 0, "not valid UTF-8"},            // overlong
