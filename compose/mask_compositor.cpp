@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "compose/glyph_runs.h"
+#include "compose/mask_runs.h"
 #include "overlay/text_overlay.h"
 
 namespace textburn {
@@ -103,25 +103,28 @@ std::int32_t TextOverlay::DrawMask(std::uint8_t* frame) {
   const std::ptrdiff_t top = bottomUp ? (std::ptrdiff_t{frameHeight} - 1) * stride : 0;
   const std::ptrdiff_t step = bottomUp ? -stride : stride;
   const std::ptrdiff_t bytesPerPixel = writer->bytesPerPixel;
-  std::ptrdiff_t rowOffset = top + static_cast<std::ptrdiff_t>(y + firstRow) * step +
-                             static_cast<std::ptrdiff_t>(x + firstColumn) * bytesPerPixel;
+  const std::ptrdiff_t rowOffset = top + static_cast<std::ptrdiff_t>(y + firstRow) * step +
+                                   static_cast<std::ptrdiff_t>(x + firstColumn) * bytesPerPixel;
 
-  // One writer call per run of glyph pixels; the run's first pixel is found as an offset in
-  // the frame, so no address outside it is ever formed.
-  const std::int32_t first = static_cast<std::int32_t>(firstColumn);
-  const std::int32_t end = static_cast<std::int32_t>(endColumn);
+  MaskRuns runs;
+  runs.frame = frame;
+  runs.rowOffset = rowOffset;
+  runs.step = step;
+  runs.maskBits = maskBits;
+  runs.maskStride = maskStride;
+  runs.textHeight = textHeight;
+  runs.firstRow = static_cast<std::int32_t>(firstRow);
+  runs.endRow = static_cast<std::int32_t>(endRow);
+  runs.firstColumn = static_cast<std::int32_t>(firstColumn);
+  runs.endColumn = static_cast<std::int32_t>(endColumn);
+  // Painting is one writer call per frame, which walks the runs with its own store inlined;
+  // inverting complements whatever bytes a run covers, whatever the format.
   PixelWriter& paint = *writer;
-  const bool write = paintMode != 0;
-  for (std::int64_t i = firstRow; i < endRow; ++i, rowOffset += step) {
-    const std::uint8_t* maskRow =
-        maskBits + static_cast<std::ptrdiff_t>(textHeight - 1 - i) * maskStride;
-    ForEachGlyphRun(maskRow, first, end, [&](std::int32_t start, std::int32_t count) {
-      std::uint8_t* pixel =
-          frame + rowOffset + static_cast<std::ptrdiff_t>(start - first) * bytesPerPixel;
-      if (write)
-        paint.WriteSpan(pixel, count);
-      else
-        paint.InvertSpan(pixel, count);
+  if (paintMode != 0) {
+    paint.WriteRuns(runs);
+  } else {
+    ForEachMaskRun(runs, bytesPerPixel, [&paint](std::uint8_t* pixel, std::int32_t count) {
+      paint.InvertSpan(pixel, count);
     });
   }
   return 1;

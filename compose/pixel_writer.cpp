@@ -25,6 +25,27 @@ void PixelWriter::WriteSpan(std::uint8_t* address, std::int32_t count) {
   for (std::int32_t k = 0; k < count; ++k) WritePixel(PixelAddress(address, k));
 }
 
+void PixelWriter::WriteRuns(const MaskRuns& runs) {
+  ForEachMaskRun(runs, bytesPerPixel,
+                 [this](std::uint8_t* address, std::int32_t count) { WriteSpan(address, count); });
+}
+
+template <std::size_t Bytes>
+SpanPattern PixelWriter::Pattern() {
+  SpanPattern pattern;
+  WritePixel(pattern.bytes);
+  pattern.Repeat(Bytes);
+  return pattern;
+}
+
+template <std::size_t Bytes>
+void PixelWriter::FillRuns(const MaskRuns& runs) {
+  const SpanPattern pattern = Pattern<Bytes>();
+  ForEachMaskRun(runs, bytesPerPixel, [&pattern](std::uint8_t* address, std::int32_t count) {
+    FillSpan<Bytes>(address, count, pattern);
+  });
+}
+
 void PixelWriter::InvertSpan(std::uint8_t* address, std::int32_t count) {
   if (!address || count <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(count) * bytesPerPixel;
@@ -50,19 +71,16 @@ void Packed16Writer::WritePixel(std::uint8_t* address) {
 }
 
 void Indexed8Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
-  if (!address || count <= 0) return;
-  std::memset(address, paletteIndex & 0xFF, static_cast<std::size_t>(count));
+  if (address) FillSpan<1>(address, count, Pattern<1>());
 }
 
-// The stores go through memcpy of a whole pixel, which the compiler turns into one store
-// of the pixel's width (or a vector fill) without an unaligned typed access.
+void Indexed8Writer::WriteRuns(const MaskRuns& runs) { FillRuns<1>(runs); }
+
 void Packed16Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
-  if (!address) return;
-  const std::uint8_t bytes[2] = {packedLow, packedHigh};
-  std::uint16_t pixel;
-  std::memcpy(&pixel, bytes, sizeof pixel);
-  for (std::int32_t k = 0; k < count; ++k) std::memcpy(address + 2 * k, &pixel, sizeof pixel);
+  if (address) FillSpan<2>(address, count, Pattern<2>());
 }
+
+void Packed16Writer::WriteRuns(const MaskRuns& runs) { FillRuns<2>(runs); }
 
 void Packed16Writer::StorePacked(unsigned value) {
   packedLow = static_cast<std::uint8_t>(value & 0xFF);
@@ -91,14 +109,10 @@ void Rgb24Writer::WritePixel(std::uint8_t* address) {
 }
 
 void Rgb24Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
-  if (!address) return;
-  const std::uint8_t b = blue, g = green, r = red;
-  for (std::int32_t k = 0; k < count; ++k) {
-    address[3 * k] = b;
-    address[3 * k + 1] = g;
-    address[3 * k + 2] = r;
-  }
+  if (address) FillSpan<3>(address, count, Pattern<3>());
 }
+
+void Rgb24Writer::WriteRuns(const MaskRuns& runs) { FillRuns<3>(runs); }
 
 void Rgb32Writer::WritePixel(std::uint8_t* address) {
   if (!address) return;
@@ -109,12 +123,10 @@ void Rgb32Writer::WritePixel(std::uint8_t* address) {
 }
 
 void Rgb32Writer::WriteSpan(std::uint8_t* address, std::int32_t count) {
-  if (!address) return;
-  const std::uint8_t bytes[4] = {blue, green, red, 0};
-  std::uint32_t pixel;
-  std::memcpy(&pixel, bytes, sizeof pixel);
-  for (std::int32_t k = 0; k < count; ++k) std::memcpy(address + 4 * k, &pixel, sizeof pixel);
+  if (address) FillSpan<4>(address, count, Pattern<4>());
 }
+
+void Rgb32Writer::WriteRuns(const MaskRuns& runs) { FillRuns<4>(runs); }
 
 namespace {
 

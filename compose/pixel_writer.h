@@ -3,7 +3,11 @@
 #ifndef TEXTBURN_COMPOSE_PIXEL_WRITER_H
 #define TEXTBURN_COMPOSE_PIXEL_WRITER_H
 
+#include <cstddef>
 #include <cstdint>
+
+#include "compose/mask_runs.h"
+#include "compose/span_fill.h"
 
 namespace textburn {
 
@@ -20,6 +24,9 @@ class PixelWriter {
   // one call per run of glyph pixels instead of one per pixel. Null or no pixels: nothing.
   virtual void WriteSpan(std::uint8_t* address, std::int32_t count);
   virtual ~PixelWriter() = default;
+  // Writes every run of glyph pixels of the mask rows, each pixel as WritePixel would: one
+  // call per frame, so that each writer's store is inlined into the walk over the runs.
+  virtual void WriteRuns(const MaskRuns& runs);
 
   // Complements the bytes of `count` neighbouring pixels, as InvertPixel on each.
   void InvertSpan(std::uint8_t* address, std::int32_t count);
@@ -35,12 +42,20 @@ class PixelWriter {
   std::uint8_t green = 0;
   std::uint8_t blue = 0;
   std::uint8_t bytesPerPixel = 1;
+
+ protected:
+  // WritePixel's bytes, repeated for the wide stores of FillSpan.
+  template <std::size_t Bytes>
+  SpanPattern Pattern();
+  template <std::size_t Bytes>
+  void FillRuns(const MaskRuns& runs);
 };
 
 class Indexed8Writer final : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
   void WriteSpan(std::uint8_t* address, std::int32_t count) override;
+  void WriteRuns(const MaskRuns& runs) override;
 
   std::int32_t paletteIndex = 10;
 };
@@ -50,6 +65,7 @@ class Packed16Writer : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
   void WriteSpan(std::uint8_t* address, std::int32_t count) override;
+  void WriteRuns(const MaskRuns& runs) override;
 
   std::uint8_t packedLow = 0;
   std::uint8_t packedHigh = 0;
@@ -72,12 +88,14 @@ class Rgb24Writer final : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
   void WriteSpan(std::uint8_t* address, std::int32_t count) override;
+  void WriteRuns(const MaskRuns& runs) override;
 };
 
 class Rgb32Writer final : public PixelWriter {
  public:
   void WritePixel(std::uint8_t* address) override;
   void WriteSpan(std::uint8_t* address, std::int32_t count) override;
+  void WriteRuns(const MaskRuns& runs) override;
 };
 
 // The writer for a PixelFormatCode, with its bytes per pixel set and its colour not yet

@@ -31,10 +31,14 @@ std::unique_ptr<PixelWriter> Writer(std::int32_t code) {
   return writer;
 }
 
-// Spans end against the guard page, so a span that writes one byte too many faults.
+// Spans end against the guard page, so a span that writes one byte too many faults. Every
+// count up to 40 pixels: the span's wide stores change width and overlap at 2, 4, 8, 16 and
+// 32 bytes, at a different pixel count in each format.
 TEST(WriterSpan, WritesWhatWritePixelWritesOnEachPixelAndNothingElse) {
+  std::vector<std::int32_t> counts = {63, 64, 65, 100};
+  for (std::int32_t count = 0; count <= 40; ++count) counts.push_back(count);
   for (std::int32_t code : kCodes) {
-    for (std::int32_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 63, 100}) {
+    for (std::int32_t count : counts) {
       auto writer = Writer(code);
       const std::size_t bpp = writer->bytesPerPixel;
       const std::size_t size = (count + 2) * bpp;
