@@ -1,5 +1,7 @@
 #include "host/file_io.h"
 
+#include "host/native_path.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +35,7 @@ std::string DirectoryOf(const std::string& path) {
 
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
                    std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (!file) {
     *error = path + ": cannot open: " + SystemError();
     return false;
@@ -63,7 +65,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
                         std::string* error) {
   const std::string temp =
       DirectoryOf(path) + ".textburn-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
+  std::FILE* file = OpenFile(temp, "wb");
   if (!file) {
     *error = path + ": cannot create a temporary file beside it: " + SystemError();
     return false;
@@ -72,12 +74,12 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     *error = path + ": write failed: " + SystemError();
-    std::remove(temp.c_str());
+    RemoveFile(temp);
     return false;
   }
-  if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     *error = path + ": cannot replace it (Windows error " + std::to_string(GetLastError()) + ")";
-    std::remove(temp.c_str());
+    RemoveFile(temp);
     return false;
   }
   return true;
@@ -85,7 +87,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
 
 bool SameFile(const std::string& a, const std::string& b) {
   auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const BOOL ok = GetFileInformationByHandle(handle, info);

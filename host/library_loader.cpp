@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+#include "host/native_path.h"
+
 // Set by the build: the library's file name, and the path from the installed program's
 // folder to the installed library folder.
 #ifndef TEXTBURN_LIBRARY_FILE
@@ -24,7 +26,7 @@ namespace textburn::host {
 namespace {
 
 bool Exists(const std::string& path) {
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* file = OpenFile(path, "rb")) {
     std::fclose(file);
     return true;
   }
@@ -33,10 +35,10 @@ bool Exists(const std::string& path) {
 
 std::string ProgramDirectory() {
 #if defined(_WIN32)
-  char buffer[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  if (length == 0 || length >= sizeof buffer) return ".";
-  std::string path(buffer, length);
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
+  if (length == 0 || length >= MAX_PATH * 4) return ".";
+  std::string path = Utf8Path(std::wstring(buffer, length));
 #else
   std::string path(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
@@ -102,7 +104,7 @@ bool LoadedLibrary::Load(const std::string& path, std::string* error) {
     }
   }
 #if defined(_WIN32)
-  HMODULE module = LoadLibraryA(chosen.c_str());
+  HMODULE module = LoadLibraryW(WidePath(chosen).c_str());
   handle_ = module;
 #else
   // A name without a slash would make dlopen search the system paths; we mean a file.

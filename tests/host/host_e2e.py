@@ -246,6 +246,21 @@ class Demo(Workdir):
         self.assertTrue(all(y < 60 for _, y in top))
         self.assertTrue(all(y >= 300 for _, y in bottom))
 
+    def test_paths_beyond_ascii(self):
+        folder = self.path("bilder-\u00e4\u00f6")
+        os.mkdir(folder)
+        source = os.path.join(folder, "eingang-\u00e9.bmp")
+        target = os.path.join(folder, "ausgang-\u20ac.bmp")
+        with open(source, "wb") as f:
+            f.write(bmp_24(40, 20))
+        result = run(["image", source, target, "--text", "Hi"], cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with open(source, "rb") as f, open(target, "rb") as g:
+            before, after = f.read(), g.read()
+        self.assertEqual(len(before), len(after))
+        self.assertNotEqual(before, after)
+        self.assertEqual(sorted(os.listdir(folder)), sorted(["eingang-\u00e9.bmp", "ausgang-\u20ac.bmp"]))
+
     def test_default_output_name(self):
         result = run(["demo"], cwd=self.dir)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
