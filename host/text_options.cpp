@@ -8,7 +8,7 @@ namespace textburn::host {
 
 namespace {
 
-constexpr std::int32_t kBoldWeight = 700;
+constexpr std::int32_t kBoldOptionWeight = 700;  // FW_BOLD, what --bold asks for
 constexpr std::int64_t kMaxCharacterHeight = 4096;
 constexpr std::int64_t kMaxPosition = 1 << 20;
 
@@ -86,7 +86,7 @@ bool ReadTextOptions(const ParsedArguments& arguments, TextOptions* options, std
     }
     font.lfHeight = -static_cast<std::int32_t>(size);  // negative: character height, not cell
   }
-  if (arguments.Has("bold")) font.lfWeight = kBoldWeight;
+  if (arguments.Has("bold")) font.lfWeight = kBoldOptionWeight;
   font.lfItalic = arguments.Has("italic");
   font.lfUnderline = arguments.Has("underline");
   font.lfStrikeOut = arguments.Has("strikeout");
