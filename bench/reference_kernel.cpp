@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "compose/glyph_runs.h"
+
 namespace textburn::bench {
 
 namespace {
@@ -30,27 +32,6 @@ inline void Fill(std::uint8_t* at, std::int32_t count, const std::uint8_t* colou
   }
 }
 
-// Glyph bits (set = glyph) of the 64 columns from byte `first` of the row, most significant
-// bit leftmost; columns at or past `columns` read as background.
-inline std::uint64_t GlyphWord(const std::uint8_t* row, std::int32_t first, std::int32_t columns) {
-  const std::int32_t bytes = (columns + 7) >> 3;
-  std::uint8_t b[8];
-  if (first + 8 <= bytes) {
-    std::memcpy(b, row + first, 8);
-  } else {
-    std::memset(b, 0xFF, 8);
-    std::memcpy(b, row + first, static_cast<std::size_t>(bytes - first));
-  }
-  std::uint64_t word = 0;
-  for (int k = 0; k < 8; ++k) word = (word << 8) | b[k];
-  word = ~word;
-  const std::int32_t valid = columns - first * 8;
-  if (valid < 64) word &= ~(~std::uint64_t{0} >> valid);
-  return word;
-}
-
-inline std::uint64_t From(int position) { return position >= 64 ? 0 : ~std::uint64_t{0} >> position; }
-
 template <int Bytes>
 void Paint(const PaintTarget& t, const std::uint8_t* colour) {
   const std::int32_t columns = std::min(t.textWidth, t.width - t.x);
@@ -62,29 +43,10 @@ void Paint(const PaintTarget& t, const std::uint8_t* colour) {
                          static_cast<std::ptrdiff_t>(t.x) * Bytes;
     const std::uint8_t* mask =
         t.maskBits + static_cast<std::ptrdiff_t>(t.textHeight - 1 - i) * t.maskStride;
-    bool inRun = false;
-    std::int32_t runStart = 0;
-    for (std::int32_t base = 0; base < columns; base += 64) {
-      const std::uint64_t glyph = GlyphWord(mask, base >> 3, columns);
-      int at = 0;
-      for (;;) {
-        if (!inRun) {
-          const std::uint64_t starts = glyph & From(at);
-          if (!starts) break;
-          at = __builtin_clzll(starts);
-          runStart = base + at;
-          inRun = true;
-        }
-        const std::uint64_t ends = ~glyph & From(at);
-        if (!ends) break;
-        at = __builtin_clzll(ends);
-        Fill<Bytes>(line + static_cast<std::ptrdiff_t>(runStart) * Bytes, base + at - runStart,
-                    colour);
-        inRun = false;
-      }
-    }
-    if (inRun)
-      Fill<Bytes>(line + static_cast<std::ptrdiff_t>(runStart) * Bytes, columns - runStart, colour);
+    // The run finder is the library's own; what this kernel measures against is the fill.
+    ForEachGlyphRun(mask, 0, columns, [&](std::int32_t start, std::int32_t count) {
+      Fill<Bytes>(line + static_cast<std::ptrdiff_t>(start) * Bytes, count, colour);
+    });
   }
 }
 
