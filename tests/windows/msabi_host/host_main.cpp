@@ -66,15 +66,7 @@ struct Label {
   }
   Label& operator<<(i32 value) {
     char digits[12];
-    int at = 11;
-    digits[at] = 0;
-    u32 magnitude = value < 0 ? 0u - static_cast<u32>(value) : static_cast<u32>(value);
-    do {
-      digits[--at] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude);
-    if (value < 0) digits[--at] = '-';
-    return *this << (digits + at);
+    return *this << FormatNumber(value, digits);
   }
 };
 

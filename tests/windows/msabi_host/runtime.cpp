@@ -36,8 +36,7 @@ void Print(const char* text) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, Length(text), &written, nullptr);
 }
 
-void PrintNumber(i32 value) {
-  char digits[12];
+const char* FormatNumber(i32 value, char (&digits)[12]) {
   int at = 11;
   digits[at] = 0;
   u32 magnitude = value < 0 ? 0u - static_cast<u32>(value) : static_cast<u32>(value);
@@ -46,7 +45,12 @@ void PrintNumber(i32 value) {
     magnitude /= 10;
   } while (magnitude);
   if (value < 0) digits[--at] = '-';
-  Print(digits + at);
+  return digits + at;
+}
+
+void PrintNumber(i32 value) {
+  char digits[12];
+  Print(FormatNumber(value, digits));
 }
 
 void PrintHex(u32 value) {

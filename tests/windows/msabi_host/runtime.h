@@ -10,6 +10,8 @@ extern "C" int memcmp(const void* a, const void* b, usize count);
 
 usize Length(const char* text);
 void Print(const char* text);
+// The decimal digits of `value`, written into `digits`.
+const char* FormatNumber(i32 value, char (&digits)[12]);
 void PrintNumber(i32 value);
 void PrintHex(u32 value);
 
