@@ -13,22 +13,9 @@ FontCache::~FontCache() {
 
 FontCache::Key FontCache::KeyOf(const LOGFONTA& description) {
   // Bytes after the face name's terminator carry no meaning and must not split the cache.
-  LOGFONTA normal;
-  std::memset(&normal, 0, sizeof normal);
-  normal.lfHeight = description.lfHeight;
-  normal.lfWidth = description.lfWidth;
-  normal.lfEscapement = description.lfEscapement;
-  normal.lfOrientation = description.lfOrientation;
-  normal.lfWeight = description.lfWeight;
-  normal.lfItalic = description.lfItalic;
-  normal.lfUnderline = description.lfUnderline;
-  normal.lfStrikeOut = description.lfStrikeOut;
-  normal.lfCharSet = description.lfCharSet;
-  normal.lfOutPrecision = description.lfOutPrecision;
-  normal.lfClipPrecision = description.lfClipPrecision;
-  normal.lfQuality = description.lfQuality;
-  normal.lfPitchAndFamily = description.lfPitchAndFamily;
-  std::memcpy(normal.lfFaceName, description.lfFaceName, FaceNameLength(description));
+  LOGFONTA normal = description;
+  const std::size_t faceLength = FaceNameLength(description);
+  std::memset(normal.lfFaceName + faceLength, 0, sizeof normal.lfFaceName - faceLength);
   Key key;
   std::memcpy(key.data(), &normal, sizeof normal);
   return key;
