@@ -79,12 +79,14 @@ void RegisterPrepareBenchmarks(bool full, double minTime) {
         // Without a font the context's default font decides the size: one size is enough.
         if (!withFont && pixels != 48) continue;
         const std::string font = withFont ? "font/" : "nofont/";
-        benchmark::RegisterBenchmark(("Prepare/repeated/" + font + name).c_str(),
-                                     [=](benchmark::State& s) { Repeated(s, chars, pixels, withFont); })
+        benchmark::RegisterBenchmark(
+            ("Prepare/repeated/" + font + name).c_str(),
+            [=](benchmark::State& s) { Repeated(s, chars, pixels, withFont); })
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(minTime);
-        benchmark::RegisterBenchmark(("Prepare/first/" + font + name).c_str(),
-                                     [=](benchmark::State& s) { First(s, chars, pixels, withFont); })
+        benchmark::RegisterBenchmark(
+            ("Prepare/first/" + font + name).c_str(),
+            [=](benchmark::State& s) { First(s, chars, pixels, withFont); })
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(minTime);
       }

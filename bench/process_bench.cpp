@@ -38,7 +38,8 @@ constexpr std::uint8_t kFill = 0x5A;
 // An object holding the mask, and a frame it paints into, as a host would set them up.
 class Scene {
  public:
-  explicit Scene(const SceneKind& kind) : overlay(PlatformGdi()), mask(MaskFor(kind.chars, kind.pixels)) {
+  explicit Scene(const SceneKind& kind)
+      : overlay(PlatformGdi()), mask(MaskFor(kind.chars, kind.pixels)) {
     std::int32_t width = kind.size.width;
     std::int32_t height = kind.bottomUp ? kind.size.height : -kind.size.height;
     std::uint16_t bits = kind.format->bits;
@@ -59,9 +60,18 @@ class Scene {
   }
 
   PaintTarget Target(std::vector<std::uint8_t>& into) const {
-    return {into.data(),      overlay.frameWidth, overlay.frameHeight, overlay.frameStride,
-            overlay.bottomUp != 0, overlay.writer->bytesPerPixel, mask.bits.data(), mask.width,
-            mask.height,      mask.stride,        overlay.x,           overlay.y};
+    return {into.data(),
+            overlay.frameWidth,
+            overlay.frameHeight,
+            overlay.frameStride,
+            overlay.bottomUp != 0,
+            overlay.writer->bytesPerPixel,
+            mask.bits.data(),
+            mask.width,
+            mask.height,
+            mask.stride,
+            overlay.x,
+            overlay.y};
   }
 
   // Process, the reference kernel and the per-pixel walk must leave the same bytes.
@@ -70,7 +80,8 @@ class Scene {
     if (overlay.Process(frame.data()) != 1) return false;
     ReferencePaint(Target(reference), colour);
     PerPixelPaint(Target(perPixel), *overlay.writer);
-    return frame == reference && frame == perPixel && frame != std::vector<std::uint8_t>(frame.size(), kFill);
+    return frame == reference && frame == perPixel &&
+           frame != std::vector<std::uint8_t>(frame.size(), kFill);
   }
 
   void Count(benchmark::State& state) const {

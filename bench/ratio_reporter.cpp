@@ -29,11 +29,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 }
 
 void RatioReporter::PrintRatios() const {
-  std::printf("\n%-30s %10s %10s %10s %8s %8s\n", "scene (format/rows/frame/text)",
-              "Process us", "Ref us", "PerPix us", "Proc/Ref", "PP/Proc");
+  std::printf("\n%-30s %10s %10s %10s %8s %8s\n", "scene (format/rows/frame/text)", "Process us",
+              "Ref us", "PerPix us", "Proc/Ref", "PP/Proc");
   for (const auto& [scene, t] : scenes)
-    std::printf("%-30s %10.2f %10.2f %10.2f %8.2f %8.2f\n", scene.c_str(), t.process,
-                t.reference, t.perPixel, t.process / t.reference, t.perPixel / t.process);
+    std::printf("%-30s %10.2f %10.2f %10.2f %8.2f %8.2f\n", scene.c_str(), t.process, t.reference,
+                t.perPixel, t.process / t.reference, t.perPixel / t.process);
 
   // The same text in the smallest and the largest frame: the cost should not follow the frame.
   std::printf("\n%-26s %10s %10s %10s %8s %8s\n", "Process, same text", "640x480", "1920x1080",
@@ -47,9 +47,9 @@ void RatioReporter::PrintRatios() const {
     const auto hd = scenes.find(head + "/1920x1080/" + tail);
     const auto uhd = scenes.find(head + "/3840x2160/" + tail);
     if (hd == scenes.end() || uhd == scenes.end()) continue;
-    std::printf("%-26s %10.2f %10.2f %10.2f %8.2f %8.2f\n", (head + "/" + tail).c_str(),
-                t.process, hd->second.process, uhd->second.process,
-                uhd->second.process / t.process, uhd->second.process / hd->second.process);
+    std::printf("%-26s %10.2f %10.2f %10.2f %8.2f %8.2f\n", (head + "/" + tail).c_str(), t.process,
+                hd->second.process, uhd->second.process, uhd->second.process / t.process,
+                uhd->second.process / hd->second.process);
   }
 }
 

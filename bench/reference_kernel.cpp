@@ -54,11 +54,16 @@ void Paint(const PaintTarget& t, const std::uint8_t* colour) {
 
 void ReferencePaint(const PaintTarget& target, const std::uint8_t* colour) {
   switch (target.bytesPerPixel) {
-    case 1: return Paint<1>(target, colour);
-    case 2: return Paint<2>(target, colour);
-    case 3: return Paint<3>(target, colour);
-    case 4: return Paint<4>(target, colour);
-    default: return;
+    case 1:
+      return Paint<1>(target, colour);
+    case 2:
+      return Paint<2>(target, colour);
+    case 3:
+      return Paint<3>(target, colour);
+    case 4:
+      return Paint<4>(target, colour);
+    default:
+      return;
   }
 }
 

@@ -35,12 +35,10 @@ void ForEachMaskRun(const MaskRuns& r, std::ptrdiff_t bytesPerPixel, Fill&& fill
     const std::uint8_t* maskRow =
         r.maskBits + static_cast<std::ptrdiff_t>(r.textHeight - 1 - i) * r.maskStride;
     std::uint8_t* const row = r.frame + rowOffset;
-    ForEachGlyphRun(maskRow, r.firstColumn, r.endColumn,
-                    [&](std::int32_t start, std::int32_t count) {
-                      fill(row + static_cast<std::ptrdiff_t>(start - r.firstColumn) *
-                                     bytesPerPixel,
-                           count);
-                    });
+    ForEachGlyphRun(
+        maskRow, r.firstColumn, r.endColumn, [&](std::int32_t start, std::int32_t count) {
+          fill(row + static_cast<std::ptrdiff_t>(start - r.firstColumn) * bytesPerPixel, count);
+        });
   }
 }
 

@@ -141,12 +141,18 @@ PixelWriter* Make(std::uint8_t bytesPerPixel) {
 
 PixelWriter* NewPixelWriter(std::int32_t code) {
   switch (code) {
-    case 1: return Make<Indexed8Writer>(1);
-    case 2: return Make<Rgb555Writer>(2);
-    case 3: return Make<Rgb565Writer>(2);
-    case 4: return Make<Rgb24Writer>(3);
-    case 5: return Make<Rgb32Writer>(4);
-    default: return nullptr;
+    case 1:
+      return Make<Indexed8Writer>(1);
+    case 2:
+      return Make<Rgb555Writer>(2);
+    case 3:
+      return Make<Rgb565Writer>(2);
+    case 4:
+      return Make<Rgb24Writer>(3);
+    case 5:
+      return Make<Rgb32Writer>(4);
+    default:
+      return nullptr;
   }
 }
 

@@ -27,8 +27,7 @@ struct SpanPattern {
 namespace span_fill_detail {
 
 template <std::size_t Width>
-inline void Store(std::uint8_t* at, std::size_t offset, const SpanPattern& p,
-                  std::size_t phase) {
+inline void Store(std::uint8_t* at, std::size_t offset, const SpanPattern& p, std::size_t phase) {
   std::memcpy(at + offset, p.bytes + phase, Width);
 }
 

@@ -26,11 +26,15 @@ void Check(bool condition, const char* what) {
 
 int BitsOf(BmpPixelKind kind) {
   switch (kind) {
-    case BmpPixelKind::Indexed8: return 8;
+    case BmpPixelKind::Indexed8:
+      return 8;
     case BmpPixelKind::Rgb555:
-    case BmpPixelKind::Rgb565: return 16;
-    case BmpPixelKind::Rgb24: return 24;
-    case BmpPixelKind::Rgb32: return 32;
+    case BmpPixelKind::Rgb565:
+      return 16;
+    case BmpPixelKind::Rgb24:
+      return 24;
+    case BmpPixelKind::Rgb32:
+      return 32;
   }
   return 0;
 }
@@ -50,7 +54,8 @@ void CheckAccepted(const std::uint8_t* data, std::size_t size, const BmpImage& i
         "pixel bytes are not stride x height");
   Check(image.pixelOffset <= size && image.pixelBytes <= size - image.pixelOffset,
         "pixels run past the file");
-  Check(image.paletteOffset <= size && std::uint64_t(image.paletteEntries) * 4 <= size - image.paletteOffset,
+  Check(image.paletteOffset <= size &&
+            std::uint64_t(image.paletteEntries) * 4 <= size - image.paletteOffset,
         "palette runs past the file");
   if (image.kind == BmpPixelKind::Indexed8) {
     Check(image.paletteEntries >= 1 && image.paletteEntries <= 256, "palette size");

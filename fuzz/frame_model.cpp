@@ -28,12 +28,18 @@ std::uint64_t FrameBytes(const ModelLayout& layout) {
 
 int BytesPerPixel(std::int32_t code) {
   switch (code) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    case 5:
+      return 4;
+    default:
+      return 0;
   }
 }
 

@@ -20,8 +20,8 @@ GuardedRegion::GuardedRegion(std::size_t size, std::uint8_t fill) : size_(size) 
   const std::size_t page = PageSize();
   const std::size_t dataPages = (size + page - 1) / page;
   mappingSize_ = (dataPages + 2) * page;
-  void* mapping = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+  void* mapping =
+      mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) std::abort();
   mapping_ = static_cast<std::uint8_t*>(mapping);
   if (mprotect(mapping_, page, PROT_NONE) != 0) std::abort();

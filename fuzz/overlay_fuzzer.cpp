@@ -101,8 +101,7 @@ void SetPixelFormat(Model& model, std::int32_t code) {
 void CheckNoPlatformObjects() {
   Check(PatternLiveObjects() == 0, "pattern GDI objects outlive Prepare");
   const standin::LiveObjects live = standin::CountLiveObjects();
-  Check(live.dcs == 0 && live.fonts == 0 && live.bitmaps == 0,
-        "stand-in objects outlive Prepare");
+  Check(live.dcs == 0 && live.fonts == 0 && live.bitmaps == 0, "stand-in objects outlive Prepare");
 }
 
 // Takes the mask the object now holds as the one to paint, after checking its rows agree with
@@ -112,8 +111,8 @@ void AdoptLibraryMask(Model& model) {
   Check(inside.maskBits != nullptr, "ready without mask bits");
   Check(inside.textWidth >= 0 && inside.textHeight >= 0, "negative measured size");
   Check(inside.maskStride == (inside.textWidth + 31) / 32 * 4, "mask rows not whole words");
-  model.shape = MaskFromBits(inside.maskBits, inside.textWidth, inside.textHeight,
-                             inside.maskStride);
+  model.shape =
+      MaskFromBits(inside.maskBits, inside.textWidth, inside.textHeight, inside.maskStride);
 }
 
 // The stand-in draws real glyphs up to 1000 pixels high: a long line in such a font takes
@@ -195,7 +194,8 @@ void Process(Model& model, InputReader& in) {
   if (bytes != 0 && std::memcmp(expected.data(), frame.data(), bytes) != 0) {
     std::size_t at = 0;
     while (expected[at] == frame.data()[at]) ++at;
-    std::fprintf(stderr, "frame %lldx%lld stride %lld bits %u code %d at %d,%d text %dx%d: byte %zu is "
+    std::fprintf(stderr,
+                 "frame %lldx%lld stride %lld bits %u code %d at %d,%d text %dx%d: byte %zu is "
                  "0x%02X, the model has 0x%02X\n",
                  static_cast<long long>(layout.width), static_cast<long long>(layout.rows),
                  static_cast<long long>(layout.stride), unsigned{layout.bitCount}, model.code,

@@ -16,7 +16,7 @@ struct Object {
   explicit Object(Kind k) : kind(k) {}
 
   Kind kind;
-  PatternFont font{};  // Font
+  PatternFont font{};                              // Font
   std::int32_t width = 0, height = 0, stride = 0;  // Bitmap
   std::vector<std::uint8_t> bits;                  // Bitmap, bottom row first, 1 = white
   int selections = 0;                              // Font, Bitmap: drawing contexts holding it
@@ -131,8 +131,7 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ what) {
   if (object->kind == Kind::Font) slot = &dc->selectedFont;
   if (object->kind == Kind::Bitmap) slot = &dc->selectedBitmap;
   Require(slot != nullptr, "SelectObject of a drawing context");
-  if (object->kind == Kind::Bitmap && !IsStock(object) && object->selections > 0 &&
-      *slot != object)
+  if (object->kind == Kind::Bitmap && !IsStock(object) && object->selections > 0 && *slot != object)
     return nullptr;  // a bitmap lives in one drawing context at a time
   Object* previous = *slot;
   --previous->selections;
@@ -217,8 +216,8 @@ int WINAPI GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines, L
   Require(bits != nullptr && info != nullptr && usage == DIB_RGB_COLORS, "GetDIBits arguments");
   const BITMAPINFOHEADER& header = info->bmiHeader;
   Require(header.biSize == sizeof(BITMAPINFOHEADER) && header.biWidth == bitmap->width &&
-              header.biHeight == bitmap->height && header.biPlanes == 1 &&
-              header.biBitCount == 1 && header.biCompression == BI_RGB,
+              header.biHeight == bitmap->height && header.biPlanes == 1 && header.biBitCount == 1 &&
+              header.biCompression == BI_RGB,
           "GetDIBits description");
   const RGBQUAD* colours = info->bmiColors;
   const RGBQUAD white = *reinterpret_cast<const RGBQUAD*>(
@@ -241,7 +240,9 @@ bool CellGlyph(const PatternFont& font, unsigned char c, int column, int row) {
   if (c == ' ') return false;
   if (c == '#') return true;
   return (c * 7u + static_cast<unsigned>(column) * 3u + static_cast<unsigned>(row) * 5u +
-          (font.bold ? 1u : 0u)) % 4u == 0;
+          (font.bold ? 1u : 0u)) %
+             4u ==
+         0;
 }
 
 }  // namespace
@@ -265,16 +266,16 @@ ModelMask PatternMask(const std::string& text, const PatternFont& font) {
   mask.glyph.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
   for (std::int32_t row = 0; row < mask.height; ++row)
     for (std::int32_t column = 0; column < mask.width; ++column)
-      mask.glyph[static_cast<std::size_t>(row) * mask.width + column] = CellGlyph(
-          font, static_cast<unsigned char>(text[column / font.cellWidth]),
-          column % font.cellWidth, row);
+      mask.glyph[static_cast<std::size_t>(row) * mask.width + column] =
+          CellGlyph(font, static_cast<unsigned char>(text[column / font.cellWidth]),
+                    column % font.cellWidth, row);
   return mask;
 }
 
 const GdiApi& PatternGdi() {
-  static const GdiApi gdi = {CreateCompatibleDC, DeleteDC,    CreateFontIndirectA, SelectObject,
-                             DeleteObject,       GetTextExtentPoint32A, CreateDIBitmap,
-                             ExtTextOutA,        GetDIBits,   lstrlenA};
+  static const GdiApi gdi = {
+      CreateCompatibleDC,    DeleteDC,       CreateFontIndirectA, SelectObject, DeleteObject,
+      GetTextExtentPoint32A, CreateDIBitmap, ExtTextOutA,         GetDIBits,    lstrlenA};
   return gdi;
 }
 

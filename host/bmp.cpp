@@ -23,8 +23,7 @@ std::uint32_t Read32(const std::uint8_t* p) {
 std::int32_t ReadSigned32(const std::uint8_t* p) {
   const std::uint32_t u = Read32(p);
   // Two's complement without relying on an implementation-defined conversion.
-  return u <= 0x7FFFFFFFu ? static_cast<std::int32_t>(u)
-                          : -static_cast<std::int32_t>(~u) - 1;
+  return u <= 0x7FFFFFFFu ? static_cast<std::int32_t>(u) : -static_cast<std::int32_t>(~u) - 1;
 }
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -39,12 +38,18 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 const char* CompressionName(std::uint32_t compression) {
   switch (compression) {
-    case 1: return "BI_RLE8";
-    case 2: return "BI_RLE4";
-    case 4: return "BI_JPEG";
-    case 5: return "BI_PNG";
-    case 6: return "BI_ALPHABITFIELDS";
-    default: return "unknown";
+    case 1:
+      return "BI_RLE8";
+    case 2:
+      return "BI_RLE4";
+    case 4:
+      return "BI_JPEG";
+    case 5:
+      return "BI_PNG";
+    case 6:
+      return "BI_ALPHABITFIELDS";
+    default:
+      return "unknown";
   }
 }
 
@@ -66,10 +71,18 @@ bool ChooseKind(std::uint16_t bitCount, std::uint32_t compression, const Masks& 
   }
   if (compression == kBiRgb) {
     switch (bitCount) {
-      case 8: *kind = BmpPixelKind::Indexed8; return true;
-      case 16: *kind = BmpPixelKind::Rgb555; return true;
-      case 24: *kind = BmpPixelKind::Rgb24; return true;
-      default: *kind = BmpPixelKind::Rgb32; return true;
+      case 8:
+        *kind = BmpPixelKind::Indexed8;
+        return true;
+      case 16:
+        *kind = BmpPixelKind::Rgb555;
+        return true;
+      case 24:
+        *kind = BmpPixelKind::Rgb24;
+        return true;
+      default:
+        *kind = BmpPixelKind::Rgb32;
+        return true;
     }
   }
   if (bitCount == 16) {
@@ -105,22 +118,31 @@ std::size_t BmpStride(std::int32_t width, std::uint16_t bitCount) {
 
 std::uint16_t BmpBitCount(BmpPixelKind kind) {
   switch (kind) {
-    case BmpPixelKind::Indexed8: return 8;
+    case BmpPixelKind::Indexed8:
+      return 8;
     case BmpPixelKind::Rgb555:
-    case BmpPixelKind::Rgb565: return 16;
-    case BmpPixelKind::Rgb24: return 24;
-    case BmpPixelKind::Rgb32: return 32;
+    case BmpPixelKind::Rgb565:
+      return 16;
+    case BmpPixelKind::Rgb24:
+      return 24;
+    case BmpPixelKind::Rgb32:
+      return 32;
   }
   return 0;
 }
 
 const char* BmpKindName(BmpPixelKind kind) {
   switch (kind) {
-    case BmpPixelKind::Indexed8: return "8-bit paletted";
-    case BmpPixelKind::Rgb555: return "16-bit 5-5-5";
-    case BmpPixelKind::Rgb565: return "16-bit 5-6-5";
-    case BmpPixelKind::Rgb24: return "24-bit";
-    case BmpPixelKind::Rgb32: return "32-bit";
+    case BmpPixelKind::Indexed8:
+      return "8-bit paletted";
+    case BmpPixelKind::Rgb555:
+      return "16-bit 5-5-5";
+    case BmpPixelKind::Rgb565:
+      return "16-bit 5-6-5";
+    case BmpPixelKind::Rgb24:
+      return "24-bit";
+    case BmpPixelKind::Rgb32:
+      return "32-bit";
   }
   return "unknown";
 }
@@ -140,8 +162,8 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
     return Fail(error, "unsupported info header size " + std::to_string(headerSize));
   }
   if (size - kFileHeaderSize < headerSize) {
-    return Fail(error, "truncated info header (" + std::to_string(size - kFileHeaderSize) +
-                           " of " + std::to_string(headerSize) + " bytes)");
+    return Fail(error, "truncated info header (" + std::to_string(size - kFileHeaderSize) + " of " +
+                           std::to_string(headerSize) + " bytes)");
   }
   const std::uint8_t* info = data + kFileHeaderSize;
   const std::int32_t width = ReadSigned32(info + 4);
@@ -151,11 +173,11 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
   const std::uint32_t compression = Read32(info + 16);
   const std::uint32_t colorsUsed = Read32(info + 32);
 
-  const std::int64_t height = storedHeight < 0 ? -static_cast<std::int64_t>(storedHeight)
-                                               : storedHeight;
+  const std::int64_t height =
+      storedHeight < 0 ? -static_cast<std::int64_t>(storedHeight) : storedHeight;
   if (width <= 0 || height == 0) {
-    return Fail(error, "invalid size " + std::to_string(width) + "x" +
-                           std::to_string(storedHeight));
+    return Fail(error,
+                "invalid size " + std::to_string(width) + "x" + std::to_string(storedHeight));
   }
   if (width > kMaxBmpSide || height > kMaxBmpSide) {
     return Fail(error, "size " + std::to_string(width) + "x" + std::to_string(height) +
@@ -186,8 +208,7 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
   std::uint32_t paletteEntries = colorsUsed;
   if (kind == BmpPixelKind::Indexed8) {
     if (colorsUsed > 256) {
-      return Fail(error, "palette of " + std::to_string(colorsUsed) +
-                             " entries exceeds 256");
+      return Fail(error, "palette of " + std::to_string(colorsUsed) + " entries exceeds 256");
     }
     if (paletteEntries == 0) paletteEntries = 256;
   }
@@ -198,11 +219,12 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
                            std::to_string(pixelOffset));
   }
   if (pixelOffset < tableOffset) {
-    return Fail(error, "pixel data offset " + std::to_string(pixelOffset) +
-                           " lies inside the headers");
+    return Fail(error,
+                "pixel data offset " + std::to_string(pixelOffset) + " lies inside the headers");
   }
   // Entries the file claims beyond the pixel offset are not part of the palette.
-  if (paletteEnd > pixelOffset) paletteEntries = static_cast<std::uint32_t>((pixelOffset - tableOffset) / 4);
+  if (paletteEnd > pixelOffset)
+    paletteEntries = static_cast<std::uint32_t>((pixelOffset - tableOffset) / 4);
 
   const std::uint64_t stride = BmpStride(width, bitCount);
   const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(height);
@@ -237,9 +259,15 @@ std::vector<std::uint8_t> EncodeBmp(const BmpLayout& layout, const std::uint8_t*
   Masks masks{0, 0, 0};
   if (bitfields) {
     switch (layout.kind) {
-      case BmpPixelKind::Rgb555: masks = {0x7C00, 0x03E0, 0x001F}; break;
-      case BmpPixelKind::Rgb565: masks = {0xF800, 0x07E0, 0x001F}; break;
-      default: masks = {0x00FF0000, 0x0000FF00, 0x000000FF}; break;
+      case BmpPixelKind::Rgb555:
+        masks = {0x7C00, 0x03E0, 0x001F};
+        break;
+      case BmpPixelKind::Rgb565:
+        masks = {0xF800, 0x07E0, 0x001F};
+        break;
+      default:
+        masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        break;
     }
   }
   const std::size_t stride = BmpStride(layout.width, bitCount);
@@ -259,7 +287,7 @@ std::vector<std::uint8_t> EncodeBmp(const BmpLayout& layout, const std::uint8_t*
   Put32(out, layout.headerSize);
   Put32(out, static_cast<std::uint32_t>(layout.width));
   Put32(out, layout.topDown ? 0u - static_cast<std::uint32_t>(layout.height)
-                          : static_cast<std::uint32_t>(layout.height));
+                            : static_cast<std::uint32_t>(layout.height));
   Put16(out, 1);
   Put16(out, bitCount);
   Put32(out, bitfields ? kBiBitfields : kBiRgb);

@@ -31,7 +31,7 @@ struct BmpImage {
   std::size_t paletteOffset = 0;  // first colour entry (4 bytes each: blue, green, red, 0)
   std::uint32_t paletteEntries = 0;
   std::size_t pixelOffset = 0;
-  std::size_t stride = 0;  // bytes per stored row, a multiple of 4
+  std::size_t stride = 0;      // bytes per stored row, a multiple of 4
   std::size_t pixelBytes = 0;  // stride * height
 };
 
@@ -45,8 +45,8 @@ struct BmpLayout {
   std::int32_t width = 0;
   std::int32_t height = 0;  // above 0
   bool topDown = false;
-  std::uint32_t headerSize = 40;  // 40, 108 or 124
-  bool bitfields = false;         // BI_BITFIELDS; implied for Rgb565
+  std::uint32_t headerSize = 40;       // 40, 108 or 124
+  bool bitfields = false;              // BI_BITFIELDS; implied for Rgb565
   std::vector<std::uint32_t> palette;  // 0x00RRGGBB entries, for Indexed8
 };
 

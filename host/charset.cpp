@@ -8,8 +8,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 #endif
 
 namespace textburn::host {
@@ -21,7 +21,7 @@ constexpr std::uint8_t kSymbolCharset = 2;
 #endif
 
 struct CharsetEntry {
-  const char* name;       // as in the platform's *_CHARSET constants, lower case, no suffix
+  const char* name;  // as in the platform's *_CHARSET constants, lower case, no suffix
   std::uint8_t value;
   // The code page the library's text services draw this character set in: iconv's name for
   // it where the library runs on its own Linux text services, Windows' number on Windows.
@@ -34,16 +34,26 @@ struct CharsetEntry {
 // double-byte ones included, through the Western one; so the text is converted to what will
 // be drawn, and a character that would come out wrong is refused.
 constexpr CharsetEntry kCharsets[] = {
-    {"ansi", 0, "CP1252", 1252},        {"default", 1, "CP1252", 0 /* CP_ACP */},
-    {"symbol", 2, "CP1252", 0},         {"mac", 77, "CP1252", 10000},
-    {"shiftjis", 128, "CP1252", 932},   {"hangul", 129, "CP1252", 949},
-    {"hangeul", 129, "CP1252", 949},    {"johab", 130, "CP1252", 1361},
-    {"gb2312", 134, "CP1252", 936},     {"chinesebig5", 136, "CP1252", 950},
-    {"big5", 136, "CP1252", 950},       {"greek", 161, "CP1253", 1253},
-    {"turkish", 162, "CP1254", 1254},   {"vietnamese", 163, "CP1258", 1258},
-    {"hebrew", 177, "CP1255", 1255},    {"arabic", 178, "CP1256", 1256},
-    {"baltic", 186, "CP1257", 1257},    {"russian", 204, "CP1251", 1251},
-    {"thai", 222, "CP874", 874},        {"easteurope", 238, "CP1250", 1250},
+    {"ansi", 0, "CP1252", 1252},
+    {"default", 1, "CP1252", 0 /* CP_ACP */},
+    {"symbol", 2, "CP1252", 0},
+    {"mac", 77, "CP1252", 10000},
+    {"shiftjis", 128, "CP1252", 932},
+    {"hangul", 129, "CP1252", 949},
+    {"hangeul", 129, "CP1252", 949},
+    {"johab", 130, "CP1252", 1361},
+    {"gb2312", 134, "CP1252", 936},
+    {"chinesebig5", 136, "CP1252", 950},
+    {"big5", 136, "CP1252", 950},
+    {"greek", 161, "CP1253", 1253},
+    {"turkish", 162, "CP1254", 1254},
+    {"vietnamese", 163, "CP1258", 1258},
+    {"hebrew", 177, "CP1255", 1255},
+    {"arabic", 178, "CP1256", 1256},
+    {"baltic", 186, "CP1257", 1257},
+    {"russian", 204, "CP1251", 1251},
+    {"thai", 222, "CP874", 874},
+    {"easteurope", 238, "CP1250", 1250},
     {"oem", 255, "CP1252", 1 /* CP_OEMCP */},
 };
 
@@ -65,11 +75,20 @@ bool NextCodePoint(const std::string& text, std::size_t* at, std::uint32_t* code
   const unsigned char lead = byte(*at);
   std::size_t length;
   std::uint32_t value;
-  if (lead < 0x80) { length = 1; value = lead; }
-  else if (lead >= 0xC2 && lead < 0xE0) { length = 2; value = lead & 0x1F; }
-  else if (lead >= 0xE0 && lead < 0xF0) { length = 3; value = lead & 0x0F; }
-  else if (lead >= 0xF0 && lead < 0xF5) { length = 4; value = lead & 0x07; }
-  else return false;
+  if (lead < 0x80) {
+    length = 1;
+    value = lead;
+  } else if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4;
+    value = lead & 0x07;
+  } else
+    return false;
   if (text.size() - *at < length) return false;
   for (std::size_t i = 1; i < length; ++i) {
     const unsigned char next = byte(*at + i);
@@ -137,8 +156,8 @@ bool ConvertOne(const std::string& utf8, const CharsetEntry& entry, std::string*
 }  // namespace
 
 bool ParseCharset(const std::string& text, std::uint8_t* charset, std::string* error) {
-  if (!text.empty() && std::all_of(text.begin(), text.end(),
-                                   [](unsigned char c) { return std::isdigit(c); })) {
+  if (!text.empty() &&
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
     if (text.size() <= 3 && std::stoi(text) <= 255) {
       *charset = static_cast<std::uint8_t>(std::stoi(text));
       return true;
@@ -206,8 +225,8 @@ bool ConvertToCharset(const std::string& utf8, std::uint8_t charset, std::string
     const std::string codePage = entry->codePage;
 #endif
     if (!ok) {
-      *error = "character " + Describe(codePoint, character) + " has no encoding in " +
-               codePage + " (character set " + std::to_string(charset) + ")";
+      *error = "character " + Describe(codePoint, character) + " has no encoding in " + codePage +
+               " (character set " + std::to_string(charset) + ")";
       return false;
     }
   }

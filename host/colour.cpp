@@ -229,9 +229,10 @@ bool ParseColour(const std::string& text, Rgb* colour, std::string* error) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto found = std::lower_bound(
-        std::begin(kNamedColours), std::end(kNamedColours), lower,
-        [](const NamedColour& entry, const std::string& key) { return key.compare(entry.name) > 0; });
+    const auto found = std::lower_bound(std::begin(kNamedColours), std::end(kNamedColours), lower,
+                                        [](const NamedColour& entry, const std::string& key) {
+                                          return key.compare(entry.name) > 0;
+                                        });
     ok = found != std::end(kNamedColours) && lower == found->name;
     if (ok) *colour = FromPacked(found->rgb);
   }

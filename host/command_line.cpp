@@ -7,7 +7,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, const std::vector
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--") {
-      parsed->operands.insert(parsed->operands.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+      parsed->operands.insert(parsed->operands.end(),
+                              arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                               arguments.end());
       return true;
     }
@@ -46,7 +47,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, const std::vector
   return true;
 }
 
-bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t* value) {
+bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max,
+                  std::int64_t* value) {
   std::size_t at = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (negative || (!text.empty() && text[0] == '+')) at = 1;

@@ -59,7 +59,8 @@ int RunDemo(const std::vector<std::string>& arguments) {
   const FrameFormat format{kDemoWidth, kDemoHeight, 24, Rgb24};
   OverlayPointer overlay = PrepareOverlay(library, format, first, &error);
   if (!overlay) return ReportFailure(error);
-  if (!overlay->Process(pixels.data())) return ReportFailure(library.path() + ": Process returned 0");
+  if (!overlay->Process(pixels.data()))
+    return ReportFailure(library.path() + ": Process returned 0");
 
   // The second line through the same object: new text and font take effect at Prepare.
   TextOptions second;
@@ -71,12 +72,14 @@ int RunDemo(const std::vector<std::string>& arguments) {
   if (!overlay->Prepare()) {
     return ReportFailure(library.path() + ": Prepare returned 0 for the second line");
   }
-  if (!overlay->Process(pixels.data())) return ReportFailure(library.path() + ": Process returned 0");
+  if (!overlay->Process(pixels.data()))
+    return ReportFailure(library.path() + ": Process returned 0");
 
   BmpLayout layout;
   layout.width = kDemoWidth;
   layout.height = kDemoHeight;
-  if (!WriteFileReplacing(output, EncodeBmp(layout, pixels.data()), &error)) return ReportFailure(error);
+  if (!WriteFileReplacing(output, EncodeBmp(layout, pixels.data()), &error))
+    return ReportFailure(error);
   std::printf("wrote %s\n", output.c_str());
   return kExitSuccess;
 }

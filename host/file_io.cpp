@@ -87,8 +87,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
 
 bool SameFile(const std::string& a, const std::string& b) {
   auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE handle = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const BOOL ok = GetFileInformationByHandle(handle, info);
     CloseHandle(handle);
@@ -121,8 +121,10 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
   while (ok && done < data.size()) {
     const ssize_t wrote = write(fd, data.data() + done, data.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) ok = false;
-    else done += static_cast<std::size_t>(wrote);
+    if (wrote <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(wrote);
   }
   if (!ok) *error = path + ": write failed: " + SystemError();
   if (close(fd) != 0 && ok) {

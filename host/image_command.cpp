@@ -25,11 +25,16 @@ const char kImageHelp[] =
 
 std::int32_t PixelFormatFor(BmpPixelKind kind) {
   switch (kind) {
-    case BmpPixelKind::Indexed8: return Indexed8;
-    case BmpPixelKind::Rgb555: return Rgb555;
-    case BmpPixelKind::Rgb565: return Rgb565;
-    case BmpPixelKind::Rgb24: return Rgb24;
-    case BmpPixelKind::Rgb32: return Rgb32;
+    case BmpPixelKind::Indexed8:
+      return Indexed8;
+    case BmpPixelKind::Rgb555:
+      return Rgb555;
+    case BmpPixelKind::Rgb565:
+      return Rgb565;
+    case BmpPixelKind::Rgb24:
+      return Rgb24;
+    case BmpPixelKind::Rgb32:
+      return Rgb32;
   }
   return 0;
 }
@@ -61,7 +66,8 @@ int RunImage(const std::vector<std::string>& arguments) {
   std::vector<std::uint8_t> file;
   if (!ReadWholeFile(input, kMaxImageFileBytes, &file, &error)) return ReportFailure(error);
   BmpImage image;
-  if (!ParseBmp(file.data(), file.size(), &image, &error)) return ReportFailure(input + ": " + error);
+  if (!ParseBmp(file.data(), file.size(), &image, &error))
+    return ReportFailure(input + ": " + error);
   if (setPalette && image.kind != BmpPixelKind::Indexed8) {
     return ReportUsage("image", "--palette-color applies to 8-bit pictures only; " + input +
                                     " is " + BmpKindName(image.kind));

@@ -12,8 +12,8 @@ constexpr std::int32_t kBoldOptionWeight = 700;  // FW_BOLD, what --bold asks fo
 constexpr std::int64_t kMaxCharacterHeight = 4096;
 constexpr std::int64_t kMaxPosition = 1 << 20;
 
-const char* const kFontOptions[] = {"font", "size", "bold", "italic", "underline", "strikeout",
-                                    "charset"};
+const char* const kFontOptions[] = {"font",      "size",      "bold",   "italic",
+                                    "underline", "strikeout", "charset"};
 
 }  // namespace
 
@@ -31,9 +31,16 @@ const char kTextOptionsHelp[] =
     "  --library PATH     the textburn library to load (default: the one beside this program)\n";
 
 void AddTextOptionKinds(std::vector<OptionKind>* kinds) {
-  kinds->insert(kinds->end(), {{"text", true}, {"pos", true}, {"color", true}, {"font", true},
-                               {"size", true}, {"bold", false}, {"italic", false},
-                               {"underline", false}, {"strikeout", false}, {"charset", true},
+  kinds->insert(kinds->end(), {{"text", true},
+                               {"pos", true},
+                               {"color", true},
+                               {"font", true},
+                               {"size", true},
+                               {"bold", false},
+                               {"italic", false},
+                               {"underline", false},
+                               {"strikeout", false},
+                               {"charset", true},
                                {"library", true}});
 }
 
@@ -97,8 +104,8 @@ bool ReadTextOptions(const ParsedArguments& arguments, TextOptions* options, std
       return false;
     }
     if (face.size() >= sizeof font.lfFaceName) {
-      *error = "--font: face name longer than " + std::to_string(sizeof font.lfFaceName - 1) +
-               " bytes";
+      *error =
+          "--font: face name longer than " + std::to_string(sizeof font.lfFaceName - 1) + " bytes";
       return false;
     }
     std::memcpy(font.lfFaceName, face.data(), face.size());
@@ -109,7 +116,8 @@ bool ReadTextOptions(const ParsedArguments& arguments, TextOptions* options, std
 
 void ApplyTextOptions(OverlayInterface& overlay, const TextOptions& options) {
   overlay.SetText(options.text.c_str(), static_cast<std::int32_t>(options.text.size()));
-  if (options.colour) overlay.SetColor(options.colour->red, options.colour->green, options.colour->blue);
+  if (options.colour)
+    overlay.SetColor(options.colour->red, options.colour->green, options.colour->blue);
   if (options.position) overlay.SetPosition(options.position->first, options.position->second);
   if (options.font) overlay.SetFont(*options.font);
 }

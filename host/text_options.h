@@ -14,7 +14,7 @@
 namespace textburn::host {
 
 struct TextOptions {
-  std::string text;  // already in the code page of the font's character set
+  std::string text;           // already in the code page of the font's character set
   std::optional<Rgb> colour;  // unset: the library's default colour
   std::optional<std::pair<std::int32_t, std::int32_t>> position;  // unset: the library's 0, 0
   std::optional<LOGFONTA> font;  // unset: no SetFont, the library's default font

@@ -86,11 +86,13 @@ int RunVideo(const std::vector<std::string>& arguments) {
       if (value.find_first_of("xX") != std::string::npos) {
         frameSize = value;
         std::replace(frameSize.begin(), frameSize.end(), 'X', 'x');
-      }
-      else heights.push_back(value);
+      } else
+        heights.push_back(value);
     }
-    if (heights.empty()) parsed.values.erase("size");
-    else parsed.values["size"] = heights;
+    if (heights.empty())
+      parsed.values.erase("size");
+    else
+      parsed.values["size"] = heights;
   }
   std::int64_t width, height;
   if (frameSize.empty()) return ReportUsage("video", "--size WxH is required");
@@ -104,13 +106,15 @@ int RunVideo(const std::vector<std::string>& arguments) {
     if (parsed.Value("pix-fmt") == candidate.name) raw = &candidate;
   }
   if (!raw) {
-    const std::string why = parsed.Value("pix-fmt") == "pal8" ? " (a raw stream carries no palette)" : "";
+    const std::string why =
+        parsed.Value("pix-fmt") == "pal8" ? " (a raw stream carries no palette)" : "";
     return ReportUsage("video", "unsupported --pix-fmt '" + parsed.Value("pix-fmt") + "'" + why +
                                     "; use bgr24, bgra, bgr0, rgb565le or rgb555le");
   }
   std::int64_t from = 0, to = kMaxFrameNumber;
   if (parsed.Has("from") && !ParseInteger(parsed.Value("from"), 0, kMaxFrameNumber, &from)) {
-    return ReportUsage("video", "--from: expected a frame number, got '" + parsed.Value("from") + "'");
+    return ReportUsage("video",
+                       "--from: expected a frame number, got '" + parsed.Value("from") + "'");
   }
   if (parsed.Has("to") && !ParseInteger(parsed.Value("to"), 0, kMaxFrameNumber, &to)) {
     return ReportUsage("video", "--to: expected a frame number, got '" + parsed.Value("to") + "'");
@@ -141,7 +145,8 @@ int RunVideo(const std::vector<std::string>& arguments) {
   // two differ do frames go through a padded copy.
   const std::size_t stride = BmpStride(static_cast<std::int32_t>(width), raw->bitCount);
   std::vector<std::uint8_t> frame(frameBytes);
-  std::vector<std::uint8_t> padded(stride != rowBytes ? stride * static_cast<std::size_t>(height) : 0);
+  std::vector<std::uint8_t> padded(stride != rowBytes ? stride * static_cast<std::size_t>(height)
+                                                      : 0);
 
   PrepareBinaryStdio();
   Progress progress{parsed.Has("progress") || IsTerminal(stderr)};
@@ -156,9 +161,9 @@ int RunVideo(const std::vector<std::string>& arguments) {
     if (!error.empty()) return fail("standard input: read failed: " + error);
     if (got == 0) break;
     if (got < frameBytes) {
-      return fail("standard input: frame " + std::to_string(frames) + " is short: " +
-                           std::to_string(got) + " of " + std::to_string(frameBytes) +
-                           " bytes (is --size or --pix-fmt wrong?)");
+      return fail("standard input: frame " + std::to_string(frames) +
+                  " is short: " + std::to_string(got) + " of " + std::to_string(frameBytes) +
+                  " bytes (is --size or --pix-fmt wrong?)");
     }
     if (frames >= from && frames <= to) {
       std::uint8_t* target = padded.empty() ? frame.data() : padded.data();

@@ -19,10 +19,12 @@ struct GdiApi {
   HGDIOBJ(WINAPI* SelectObject)(HDC dc, HGDIOBJ object);
   BOOL(WINAPI* DeleteObject)(HGDIOBJ object);
   BOOL(WINAPI* GetTextExtentPoint32A)(HDC dc, LPCSTR text, int length, LPSIZE size);
-  HBITMAP(WINAPI* CreateDIBitmap)(HDC dc, const BITMAPINFOHEADER* header, DWORD init,
-                                   const void* bits, const BITMAPINFO* info, UINT usage);
-  BOOL(WINAPI* ExtTextOutA)(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
-                            UINT length, const INT* spacing);
+  HBITMAP(WINAPI* CreateDIBitmap)
+  (HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+   UINT usage);
+  BOOL(WINAPI* ExtTextOutA)
+  (HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+   const INT* spacing);
   int(WINAPI* GetDIBits)(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
                          LPBITMAPINFO info, UINT usage);
   int(WINAPI* lstrlenA)(LPCSTR text);

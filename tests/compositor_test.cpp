@@ -118,7 +118,10 @@ TEST(Compositor, PaintsClippedAtEveryEdgeInEveryFormatAndRowOrder) {
       {"wholly left", -3, 0, {}},
       {"wholly above", 0, -3, {}},
       {"far away", std::numeric_limits<std::int32_t>::max(), 0, {}},
-      {"far left", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), {}},
+      {"far left",
+       std::numeric_limits<std::int32_t>::min(),
+       std::numeric_limits<std::int32_t>::min(),
+       {}},
   };
   for (const auto& c : kCases) {
     for (const Format& format : kFormats) {
@@ -204,13 +207,17 @@ TEST(Compositor, RefusedFramesAreNeitherPaintedNorCounted) {
       {"no text width", [](Scene& s) { s.overlay.textWidth = 0; }, false},
       {"no text height", [](Scene& s) { s.overlay.textHeight = 0; }, false},
       {"negative text size", [](Scene& s) { s.overlay.textWidth = -3; }, false},
-      {"writer wider than the frame's pixels", [](Scene& s) { s.overlay.SetPixelFormat(Rgb32); }, false},
-      {"writer narrower than the frame's pixels", [](Scene& s) { s.overlay.SetPixelFormat(Rgb565); }, false},
-      {"no frame layout", [](Scene& s) {
+      {"writer wider than the frame's pixels", [](Scene& s) { s.overlay.SetPixelFormat(Rgb32); },
+       false},
+      {"writer narrower than the frame's pixels",
+       [](Scene& s) { s.overlay.SetPixelFormat(Rgb565); }, false},
+      {"no frame layout",
+       [](Scene& s) {
          const std::int32_t zero = 0;
          const std::uint16_t bits = 24;
          s.overlay.SetFrameFormat(&zero, &zero, &bits);
-       }, false},
+       },
+       false},
       {"null frame", [](Scene&) {}, true},
   };
   for (const auto& c : kCases) {

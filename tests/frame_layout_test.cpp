@@ -25,11 +25,11 @@ TEST(FrameLayout, DerivesRowsStrideAndOrder) {
       {101, 100, 8, 100, 104, 1},
       {101, 100, 16, 100, 204, 1},
       {101, 100, 32, 100, 404, 1},
-      {101, 100, 4, 100, 101, 1},   // not whole bytes: the width is taken as bytes
+      {101, 100, 4, 100, 101, 1},  // not whole bytes: the width is taken as bytes
       {101, 100, 0, 100, 101, 1},
       {101, 100, 12, 100, 101, 1},
-      {101, 0, 24, 0, 304, 0},      // no rows, and not bottom-up
-      {1, 1, 24, 1, 4, 1},          // rows padded to whole 32-bit words
+      {101, 0, 24, 0, 304, 0},  // no rows, and not bottom-up
+      {1, 1, 24, 1, 4, 1},      // rows padded to whole 32-bit words
       {2, 1, 24, 1, 8, 1},
       {3, 1, 24, 1, 12, 1},
       {5, -3, 16, 3, 12, 0},
@@ -71,16 +71,16 @@ TEST(FrameLayout, UnaddressableLayoutsAreKeptButNeverPainted) {
     std::int32_t width, height;
     std::uint16_t bits;
   } kCases[] = {
-      {16, kMin, 32},          // the magnitude of the height does not fit 32 bits
-      {kMax, 10, 32},          // the row does not fit 32 bits
-      {kMax / 3, 10, 24},
-      {kMax, 1, 16},
-      {-1, 10, 24},            // negative width
-      {kMin, 10, 24},
-      {100, 0, 24},            // no rows
-      {0, 10, 24},
+    {16, kMin, 32},  // the magnitude of the height does not fit 32 bits
+    {kMax, 10, 32},  // the row does not fit 32 bits
+    {kMax / 3, 10, 24},
+    {kMax, 1, 16},
+    {-1, 10, 24},  // negative width
+    {kMin, 10, 24},
+    {100, 0, 24},  // no rows
+    {0, 10, 24},
 #if UINTPTR_MAX <= 0xFFFFFFFFu
-      {100000, 100000, 32},  // the whole frame is larger than the address space
+    {100000, 100000, 32},  // the whole frame is larger than the address space
 #endif
   };
   for (const auto& c : kCases) {

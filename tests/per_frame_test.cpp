@@ -104,8 +104,10 @@ TEST(PerFrame, ProcessAllocatesNothingAndCallsNoPlatformService) {
     const char* name;
     std::int32_t x, y, paintMode, painted;
   } kCases[] = {
-      {"inside", 4, 3, 1, 1},     {"clipped right and bottom", 50, 20, 1, 1},
-      {"clipped left and top", -30, -5, 1, 1}, {"invert mode", 4, 3, 0, 1},
+      {"inside", 4, 3, 1, 1},
+      {"clipped right and bottom", 50, 20, 1, 1},
+      {"clipped left and top", -30, -5, 1, 1},
+      {"invert mode", 4, 3, 0, 1},
       {"past the right edge", 64, 0, 1, 0},
   };
   for (const Format& format : kFormats) {
@@ -123,9 +125,8 @@ TEST(PerFrame, ProcessAllocatesNothingAndCallsNoPlatformService) {
       std::vector<std::uint8_t> frame(static_cast<std::size_t>(overlay.frameStride) * 24, 0xEE);
 
       for (const auto& c : kCases) {
-        const std::string where = std::string(c.name) + ", format " +
-                                  std::to_string(format.code) + ", height " +
-                                  std::to_string(height);
+        const std::string where = std::string(c.name) + ", format " + std::to_string(format.code) +
+                                  ", height " + std::to_string(height);
         overlay.SetPosition(c.x, c.y);
         overlay.paintMode = c.paintMode;
         const std::vector<std::uint8_t> before = frame;

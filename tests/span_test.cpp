@@ -62,8 +62,7 @@ TEST(WriterSpan, InvertSpanComplementsExactlyTheSpansBytes) {
       const std::size_t bpp = writer->bytesPerPixel;
       const std::size_t size = (count + 1) * bpp;
       GuardedFrame spanned(size, 0);
-      for (std::size_t k = 0; k < size; ++k)
-        spanned.data()[k] = static_cast<std::uint8_t>(k * 37);
+      for (std::size_t k = 0; k < size; ++k) spanned.data()[k] = static_cast<std::uint8_t>(k * 37);
       Bytes expected = spanned.Copy();
       for (std::int32_t k = 0; k < count; ++k) writer->InvertPixel(&expected[(1 + k) * bpp]);
       writer->InvertSpan(spanned.data() + bpp, count);
@@ -91,9 +90,8 @@ struct MaskRow {
 
 Runs FindRuns(const std::uint8_t* row, std::int32_t first, std::int32_t end) {
   Runs runs;
-  ForEachGlyphRun(row, first, end, [&](std::int32_t start, std::int32_t count) {
-    runs.emplace_back(start, count);
-  });
+  ForEachGlyphRun(row, first, end,
+                  [&](std::int32_t start, std::int32_t count) { runs.emplace_back(start, count); });
   return runs;
 }
 
@@ -115,7 +113,10 @@ TEST(GlyphRuns, FindsEachRunOnceAcrossByteAndWordEdges) {
       {"window starts inside a byte", "####.##.", 1, 8, {{1, 3}, {5, 2}}},
       {"end inside a byte", "#.######", 0, 5, {{0, 1}, {2, 3}}},
       {"run across a word edge", Repeat('.', 60) + Repeat('#', 10) + "..", 0, 72, {{60, 10}}},
-      {"run ends on a word edge", Repeat('.', 60) + Repeat('#', 4) + "...#", 0, 68,
+      {"run ends on a word edge",
+       Repeat('.', 60) + Repeat('#', 4) + "...#",
+       0,
+       68,
        {{60, 4}, {67, 1}}},
       {"run starts on a word edge", Repeat('.', 64) + "##..", 0, 68, {{64, 2}}},
       {"run over three words", "." + Repeat('#', 140) + ".", 0, 142, {{1, 140}}},
@@ -157,8 +158,7 @@ TEST(GlyphRuns, AgreesWithABitByBitScanOnRandomRows) {
     // Runs of random length, so that long stretches of one kind meet the word edges.
     bool glyph = random() % 2;
     for (std::int32_t j = 0; j < static_cast<std::int32_t>(bytes * 8);) {
-      const std::int32_t length =
-          1 + static_cast<std::int32_t>(random() % (random() % 2 ? 4 : 90));
+      const std::int32_t length = 1 + static_cast<std::int32_t>(random() % (random() % 2 ? 4 : 90));
       for (std::int32_t k = j; k < j + length && k < static_cast<std::int32_t>(bytes * 8); ++k)
         if (!glyph) row.data()[k >> 3] |= static_cast<std::uint8_t>(0x80u >> (k & 7));
       j += length;
@@ -166,7 +166,8 @@ TEST(GlyphRuns, AgreesWithABitByBitScanOnRandomRows) {
     }
     // Half the windows start or end next to a 64-column word edge, where the scan changes word.
     auto nearEdge = [&] {
-      return 64 * static_cast<std::int32_t>(random() % 5) + static_cast<std::int32_t>(random() % 3) - 1;
+      return 64 * static_cast<std::int32_t>(random() % 5) +
+             static_cast<std::int32_t>(random() % 3) - 1;
     };
     std::int32_t first = static_cast<std::int32_t>(random() % width);
     if (random() % 2) first = std::min(std::max(nearEdge(), 0), width - 1);
@@ -252,10 +253,10 @@ TEST(SpanPath, ProcessWritesTheBytesOfThePixelByPixelWalk) {
     const bool paints = PaintPixelByPixel(overlay, expected.data());
     const std::string where = "round " + std::to_string(round) + ": format " +
                               std::to_string(code) + ", " + std::to_string(width) + "x" +
-                              std::to_string(height) + ", text " + std::to_string(textWidth) +
-                              "x" + std::to_string(textHeight) + " at " +
-                              std::to_string(overlay.x) + "," + std::to_string(overlay.y) +
-                              ", paint mode " + std::to_string(overlay.paintMode);
+                              std::to_string(height) + ", text " + std::to_string(textWidth) + "x" +
+                              std::to_string(textHeight) + " at " + std::to_string(overlay.x) +
+                              "," + std::to_string(overlay.y) + ", paint mode " +
+                              std::to_string(overlay.paintMode);
     ASSERT_EQ(overlay.Process(frame.data()), paints ? 1 : 0) << where;
     ASSERT_EQ(frame.Copy(), expected) << where;
     painted += paints;

@@ -9,16 +9,26 @@ namespace textburn::standin {
 
 int CodePageForCharSet(std::uint8_t charSet) {
   switch (charSet) {
-    case 238: return 1250;  // EASTEUROPE
-    case 204: return 1251;  // RUSSIAN
-    case 161: return 1253;  // GREEK
-    case 162: return 1254;  // TURKISH
-    case 177: return 1255;  // HEBREW
-    case 178: return 1256;  // ARABIC
-    case 186: return 1257;  // BALTIC
-    case 163: return 1258;  // VIETNAMESE
-    case 222: return 874;   // THAI
-    default: return 1252;   // ANSI, DEFAULT and every other set
+    case 238:
+      return 1250;  // EASTEUROPE
+    case 204:
+      return 1251;  // RUSSIAN
+    case 161:
+      return 1253;  // GREEK
+    case 162:
+      return 1254;  // TURKISH
+    case 177:
+      return 1255;  // HEBREW
+    case 178:
+      return 1256;  // ARABIC
+    case 186:
+      return 1257;  // BALTIC
+    case 163:
+      return 1258;  // VIETNAMESE
+    case 222:
+      return 874;  // THAI
+    default:
+      return 1252;  // ANSI, DEFAULT and every other set
   }
 }
 
@@ -48,8 +58,8 @@ CodePageTable Convert(int codePage) {
     if (iconv(converter, &inCursor, &inLeft, &outCursor, &outLeft) == std::size_t(-1)) continue;
     iconv(converter, nullptr, nullptr, &outCursor, &outLeft);
     if (sizeof out - outLeft != 4) continue;
-    table[byte] = char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 |
-                  char32_t(out[3]) << 24;
+    table[byte] =
+        char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
   }
   iconv_close(converter);
   return table;

@@ -10,7 +10,8 @@ std::unique_ptr<MonoBitmap> MonoBitmap::Create(std::int32_t width, std::int32_t 
   if (width <= 0 || height <= 0) return nullptr;
   const std::size_t stride = (std::size_t(width) + 7) / 8;
   if (std::size_t(height) > kMaxBytes / stride) return nullptr;
-  std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[stride * std::size_t(height)]);
+  std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow)
+                                           std::uint8_t[stride * std::size_t(height)]);
   if (!bits) return nullptr;
   std::memset(bits.get(), 0, stride * std::size_t(height));
   return std::unique_ptr<MonoBitmap>(new (std::nothrow)

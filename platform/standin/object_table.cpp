@@ -16,7 +16,8 @@ LiveObjects ObjectTable::Count() const {
   for (const auto& [handle, object] : objects) {
     if (std::holds_alternative<DeviceContext>(object)) ++live.dcs;
     if (const auto* font = std::get_if<FontObject>(&object); font && !font->stock) ++live.fonts;
-    if (const auto* bitmap = std::get_if<BitmapObject>(&object); bitmap && !bitmap->stock) ++live.bitmaps;
+    if (const auto* bitmap = std::get_if<BitmapObject>(&object); bitmap && !bitmap->stock)
+      ++live.bitmaps;
   }
   return live;
 }

@@ -112,7 +112,8 @@ BOOL WINAPI DeleteDC(HDC dc) {
     if (!context) return 0;
     // What is selected stays alive and becomes free to delete or select elsewhere.
     if (FontObject* font = state.objects.Find<FontObject>(context->font)) font->selections--;
-    if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(context->bitmap)) bitmap->selections--;
+    if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(context->bitmap))
+      bitmap->selections--;
     state.objects.Remove(HandleOf(dc));
     return 1;
   });
@@ -170,7 +171,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     } else {
       return 0;
     }
-    if (stock) return 1;  // deleting a stock object is allowed and does nothing
+    if (stock) return 1;           // deleting a stock object is allowed and does nothing
     if (selections > 0) return 0;  // still selected in a drawing context
     state.objects.Remove(handle);
     return 1;
@@ -192,8 +193,8 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) 
   });
 }
 
-HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init,
-                              const void* bits, const BITMAPINFO* info, UINT usage) {
+HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                              const BITMAPINFO* info, UINT usage) {
   (void)bits;
   (void)info;
   if (!header || header->biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
@@ -202,7 +203,8 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
   // hand back a bitmap without the content asked for.
   if (init & CBM_INIT) return nullptr;
   const LONG width = header->biWidth;
-  const std::int64_t height = header->biHeight < 0 ? -std::int64_t{header->biHeight} : header->biHeight;
+  const std::int64_t height =
+      header->biHeight < 0 ? -std::int64_t{header->biHeight} : header->biHeight;
   if (width < 0 || height > INT32_MAX) return nullptr;
   return Locked<HBITMAP>(nullptr, [&](State& state) -> HBITMAP {
     // A null context asks for a monochrome bitmap; every memory context here holds one.
@@ -262,8 +264,8 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   });
 }
 
-int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
-                     LPBITMAPINFO info, UINT usage) {
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
+                     UINT usage) {
   if (!bits || !info || usage != DIB_RGB_COLORS) return 0;
   const BITMAPINFOHEADER& header = info->bmiHeader;
   // Only the one-bit, uncompressed read-back the text mask uses is served.
@@ -309,14 +311,15 @@ int WINAPI lstrlenA(LPCSTR text) {
 }  // namespace
 
 const GdiApi& PlatformGdi() {
-  static const GdiApi gdi = {CreateCompatibleDC, DeleteDC, CreateFontIndirectA, SelectObject,
-                             DeleteObject, GetTextExtentPoint32A, CreateDIBitmap, ExtTextOutA,
-                             GetDIBits, lstrlenA};
+  static const GdiApi gdi = {
+      CreateCompatibleDC,    DeleteDC,       CreateFontIndirectA, SelectObject, DeleteObject,
+      GetTextExtentPoint32A, CreateDIBitmap, ExtTextOutA,         GetDIBits,    lstrlenA};
   return gdi;
 }
 
 standin::LiveObjects standin::CountLiveObjects() {
-  return Locked<LiveObjects>(LiveObjects{0, 0, 0}, [](State& state) { return state.objects.Count(); });
+  return Locked<LiveObjects>(LiveObjects{0, 0, 0},
+                             [](State& state) { return state.objects.Count(); });
 }
 
 standin::FontStats standin::CountFontWork() {

@@ -87,7 +87,8 @@ bool RealizedFont::Size(const LOGFONTA& description) {
   // A width asks for that average character width: scale the em horizontally to fit.
   std::int64_t emPixelsX = emPixels;
   if (description.lfWidth != 0) {
-    const std::int64_t width = Clamp(std::llabs(std::int64_t{description.lfWidth}), 1, kMaxPixelSize);
+    const std::int64_t width =
+        Clamp(std::llabs(std::int64_t{description.lfWidth}), 1, kMaxPixelSize);
     std::int64_t averageUnits = os2 && os2->version != 0xFFFF ? os2->xAvgCharWidth : 0;
     if (averageUnits <= 0) averageUnits = unitsPerEm / 2;
     emPixelsX = Clamp(ScaleRounded(width, unitsPerEm, averageUnits), 1, kMaxPixelSize);

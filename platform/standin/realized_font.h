@@ -30,7 +30,7 @@ struct Glyph {
   std::int32_t top = 0;      // from the baseline up to the image's top row
   std::int32_t width = 0;
   std::int32_t rows = 0;
-  std::size_t pitch = 0;          // bytes per image row, most significant bit leftmost
+  std::size_t pitch = 0;           // bytes per image row, most significant bit leftmost
   std::vector<std::uint8_t> bits;  // 1 where the glyph covers the pixel
 };
 

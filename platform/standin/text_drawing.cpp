@@ -13,7 +13,8 @@ std::int64_t TextAdvance(RealizedFont& font, const char* text, std::size_t lengt
 }
 
 bool IsNearerWhite(std::uint32_t colour) {
-  const std::uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+  const std::uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF,
+                      blue = (colour >> 16) & 0xFF;
   return red * 299 + green * 587 + blue * 114 >= 128 * 1000;
 }
 

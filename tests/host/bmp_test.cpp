@@ -45,7 +45,8 @@ std::vector<std::uint8_t> Encode(const KindCase& c, std::int32_t width, std::int
     for (std::uint32_t i = 0; i < 256; ++i) layout.palette.push_back(i * 0x010101);
   }
   pixels->resize(BmpStride(width, BmpBitCount(c.kind)) * static_cast<std::size_t>(height));
-  for (std::size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  for (std::size_t i = 0; i < pixels->size(); ++i)
+    (*pixels)[i] = static_cast<std::uint8_t>(i * 7 + 3);
   return EncodeBmp(layout, pixels->data());
 }
 
@@ -128,27 +129,51 @@ struct CorruptCase {
 // 28 bit count, 30 compression, 46 colours used, 54 first mask or palette entry.
 const CorruptCase kCorruptions[] = {
     {"no signature", BmpPixelKind::Rgb24, false, [](auto& f) { f[1] = 'A'; }, "no BM signature"},
-    {"core header", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 14, 12); }, "BITMAPCOREHEADER"},
-    {"odd header size", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 14, 64); }, "info header size 64"},
-    {"huge header size", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 14, 0xFFFFFFF0); }, "info header size"},
+    {"core header", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 14, 12); },
+     "BITMAPCOREHEADER"},
+    {"odd header size", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 14, 64); },
+     "info header size 64"},
+    {"huge header size", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 14, 0xFFFFFFF0); },
+     "info header size"},
     {"zero width", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 18, 0); }, "invalid size 0x"},
-    {"negative width", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 18, 0xFFFFFFFF); }, "invalid size -1x"},
+    {"negative width", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 18, 0xFFFFFFFF); },
+     "invalid size -1x"},
     {"zero height", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 22, 0); }, "invalid size"},
-    {"most negative height", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 22, 0x80000000); }, "exceeds the limit"},
-    {"huge width", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 18, 0x7FFFFFFF); }, "exceeds the limit"},
-    {"absurd pixel bytes", BmpPixelKind::Rgb32, false, [](auto& f) { Put32(f, 18, 32768); Put32(f, 22, 32768); }, "pixel data of 4294967296 bytes exceeds"},
+    {"most negative height", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 22, 0x80000000); },
+     "exceeds the limit"},
+    {"huge width", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 18, 0x7FFFFFFF); },
+     "exceeds the limit"},
+    {"absurd pixel bytes", BmpPixelKind::Rgb32, false,
+     [](auto& f) {
+       Put32(f, 18, 32768);
+       Put32(f, 22, 32768);
+     },
+     "pixel data of 4294967296 bytes exceeds"},
     {"two planes", BmpPixelKind::Rgb24, false, [](auto& f) { Put16(f, 26, 2); }, "plane count 2"},
     {"four bits", BmpPixelKind::Rgb24, false, [](auto& f) { Put16(f, 28, 4); }, "bit depth 4"},
-    {"rle8", BmpPixelKind::Indexed8, false, [](auto& f) { Put32(f, 30, 1); }, "compression 1 (BI_RLE8)"},
+    {"rle8", BmpPixelKind::Indexed8, false, [](auto& f) { Put32(f, 30, 1); },
+     "compression 1 (BI_RLE8)"},
     {"png", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 30, 5); }, "compression 5 (BI_PNG)"},
-    {"bitfields at 24 bits", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 30, kBiBitfields); }, "BI_BITFIELDS is not valid at 24 bits"},
-    {"odd 16-bit masks", BmpPixelKind::Rgb565, true, [](auto& f) { Put32(f, 54, 0xF000); }, "channel masks 0000F000/000007E0/0000001F"},
-    {"swapped 32-bit masks", BmpPixelKind::Rgb32, true, [](auto& f) { Put32(f, 54, 0xFF); Put32(f, 62, 0xFF0000); }, "channel masks"},
-    {"palette too long", BmpPixelKind::Indexed8, false, [](auto& f) { Put32(f, 46, 257); }, "257 entries exceeds 256"},
-    {"palette over pixels", BmpPixelKind::Indexed8, false, [](auto& f) { Put32(f, 10, 54 + 100); }, "overlaps the pixel data"},
-    {"pixels inside header", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 10, 20); }, "lies inside the headers"},
-    {"pixels past the end", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 10, 0xFFFFFFFF); }, "truncated pixel data (0 of"},
-    {"taller than the data", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 22, 4); }, "truncated pixel data"},
+    {"bitfields at 24 bits", BmpPixelKind::Rgb24, false,
+     [](auto& f) { Put32(f, 30, kBiBitfields); }, "BI_BITFIELDS is not valid at 24 bits"},
+    {"odd 16-bit masks", BmpPixelKind::Rgb565, true, [](auto& f) { Put32(f, 54, 0xF000); },
+     "channel masks 0000F000/000007E0/0000001F"},
+    {"swapped 32-bit masks", BmpPixelKind::Rgb32, true,
+     [](auto& f) {
+       Put32(f, 54, 0xFF);
+       Put32(f, 62, 0xFF0000);
+     },
+     "channel masks"},
+    {"palette too long", BmpPixelKind::Indexed8, false, [](auto& f) { Put32(f, 46, 257); },
+     "257 entries exceeds 256"},
+    {"palette over pixels", BmpPixelKind::Indexed8, false, [](auto& f) { Put32(f, 10, 54 + 100); },
+     "overlaps the pixel data"},
+    {"pixels inside header", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 10, 20); },
+     "lies inside the headers"},
+    {"pixels past the end", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 10, 0xFFFFFFFF); },
+     "truncated pixel data (0 of"},
+    {"taller than the data", BmpPixelKind::Rgb24, false, [](auto& f) { Put32(f, 22, 4); },
+     "truncated pixel data"},
 };
 
 TEST(BmpTest, CorruptFilesAreRefusedWithAReason) {

@@ -16,10 +16,10 @@ TEST(ColourTest, AcceptsEveryWrittenForm) {
     int red, green, blue;
   };
   const Case cases[] = {
-      {"#FF8000", 255, 128, 0}, {"#ff8000", 255, 128, 0}, {"#f80", 255, 136, 0},
-      {"12,34,255", 12, 34, 255}, {"0,0,0", 0, 0, 0},     {"gold", 255, 215, 0},
-      {"Gold", 255, 215, 0},     {"aliceblue", 240, 248, 255},  // first in the table
-      {"yellowgreen", 154, 205, 50},                             // last in the table
+      {"#FF8000", 255, 128, 0},        {"#ff8000", 255, 128, 0},     {"#f80", 255, 136, 0},
+      {"12,34,255", 12, 34, 255},      {"0,0,0", 0, 0, 0},           {"gold", 255, 215, 0},
+      {"Gold", 255, 215, 0},           {"aliceblue", 240, 248, 255},  // first in the table
+      {"yellowgreen", 154, 205, 50},                                  // last in the table
       {"rebeccapurple", 102, 51, 153}, {"grey", 128, 128, 128},
   };
   for (const Case& c : cases) {
@@ -49,9 +49,10 @@ TEST(CharsetTest, NamesAndNumbers) {
     const char* text;
     int value;
   };
-  const Case cases[] = {{"ansi", 0},      {"ANSI_CHARSET", 0}, {"default", 1}, {"symbol", 2},
-                        {"shiftjis", 128}, {"Russian", 204},    {"greek", 161}, {"oem", 255},
-                        {"238", 238},      {"0", 0},            {"255", 255}};
+  const Case cases[] = {{"ansi", 0},    {"ANSI_CHARSET", 0}, {"default", 1},
+                        {"symbol", 2},  {"shiftjis", 128},   {"Russian", 204},
+                        {"greek", 161}, {"oem", 255},        {"238", 238},
+                        {"0", 0},       {"255", 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::uint8_t charset = 99;
@@ -75,21 +76,29 @@ TEST(CharsetTest, ConvertsToTheCodePageOfTheCharacterSet) {
     const char* expected;
   };
   const Case cases[] = {
-      {"plain ASCII", 0, "plain ASCII"},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", 0, "Gr\xFC\xDF" "e \x80"},  // Grüße €, CP1252
-      {"\xD0\x9F\xD1\x80\xD0\xB8", 204, "\xCF\xF0\xE8"},                   // При, CP1251
-      {"\xCE\xB1\xCE\xB2", 161, "\xE1\xE2"},                               // αβ, CP1253
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", 238, "\xA3\xF3" "d\x9F"},           // Łódź, CP1250
-      {"ASCII only", 42, "ASCII only"},                                    // unknown set, ASCII
+    {"plain ASCII", 0, "plain ASCII"},
+    {"Gr\xC3\xBC\xC3\x9F"
+     "e \xE2\x82\xAC",
+     0,
+     "Gr\xFC\xDF"
+     "e \x80"},                                         // Grüße €, CP1252
+    {"\xD0\x9F\xD1\x80\xD0\xB8", 204, "\xCF\xF0\xE8"},  // При, CP1251
+    {"\xCE\xB1\xCE\xB2", 161, "\xE1\xE2"},              // αβ, CP1253
+    {"\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
+     238,
+     "\xA3\xF3"
+     "d\x9F"},                         // Łódź, CP1250
+    {"ASCII only", 42, "ASCII only"},  // unknown set, ASCII
 #if defined(_WIN32)
-      {"\xE6\x97\xA5\xE6\x9C\xAC", 128, "\x93\xFA\x96\x7B"},               // 日本, CP932
-      {"\xC3\xA9", 2, "\xE9"},                                             // symbol: bytes as given
+    {"\xE6\x97\xA5\xE6\x9C\xAC", 128, "\x93\xFA\x96\x7B"},  // 日本, CP932
+    {"\xC3\xA9", 2, "\xE9"},                                // symbol: bytes as given
 #else
-      // The Linux text services draw these sets through the Western code page.
-      {"\xC3\xA9\xE2\x82\xAC", 128, "\xE9\x80"},                             // é€, CP1252
-      {"\xC3\xA9\xE2\x82\xAC", 255, "\xE9\x80"},
-      {"\xC3\xA9\xE2\x82\xAC", 2, "\xE9\x80"},
-      {"\xC3\xA9\xE2\x82\xAC", 42, "\xE9\x80"},
+    // The Linux text services draw these sets through the Western code page.
+    {"\xC3\xA9\xE2\x82\xAC", 128, "\xE9\x80"},  // é€, CP1252
+    {"\xC3\xA9\xE2\x82\xAC", 255, "\xE9\x80"},
+    {"\xC3\xA9\xE2\x82\xAC", 2, "\xE9\x80"},
+    {"\xC3\xA9\xE2\x82\xAC", 42, "\xE9\x80"},
 #endif
   };
   for (const Case& c : cases) {
@@ -107,21 +116,23 @@ TEST(CharsetTest, RefusesWhatTheCodePageCannotHold) {
     const char* message;
   };
   const Case cases[] = {
-      {"a\xE2\x86\x92" "b", 0, "U+2192"},            // → has no CP1252 byte
-      {"\xD0\x9F", 0, "U+041F"},                     // Cyrillic in the Western set
-      {"\xC4\x80", 2, "U+0100"},                     // beyond a byte for a symbol font
+    {"a\xE2\x86\x92"
+     "b",
+     0, "U+2192"},              // → has no CP1252 byte
+    {"\xD0\x9F", 0, "U+041F"},  // Cyrillic in the Western set
+    {"\xC4\x80", 2, "U+0100"},  // beyond a byte for a symbol font
 #if defined(_WIN32)
-      {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in code page 1251"},
-      {"\xC3\xA9", 42, "character set 42 has no known code page"},
+    {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in code page 1251"},
+    {"\xC3\xA9", 42, "character set 42 has no known code page"},
 #else
-      {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in CP1251"},
-      // Double-byte sets are drawn in the Western code page here: their characters are refused.
-      {"\xE6\x97\xA5", 128, "U+65E5 '\xE6\x97\xA5' has no encoding in CP1252 (character set 128)"},
+    {"\xC3\xA9", 204, "U+00E9 '\xC3\xA9' has no encoding in CP1251"},
+    // Double-byte sets are drawn in the Western code page here: their characters are refused.
+    {"\xE6\x97\xA5", 128, "U+65E5 '\xE6\x97\xA5' has no encoding in CP1252 (character set 128)"},
 #endif
-      {"ab\xFF", 0, "not valid UTF-8 (at byte 3)"},
-      {"\xC3", 0, "not valid UTF-8"},                // cut sequence
-      {"\xC0\xAF", 0, "not valid UTF-8"},            // overlong
-      {"\xED\xA0\x80", 0, "not valid UTF-8"},        // surrogate
+    {"ab\xFF", 0, "not valid UTF-8 (at byte 3)"},
+    {"\xC3", 0, "not valid UTF-8"},          // cut sequence
+    {"\xC0\xAF", 0, "not valid UTF-8"},      // overlong
+    {"\xED\xA0\x80", 0, "not valid UTF-8"},  // surrogate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -135,9 +146,9 @@ TEST(CommandLineTest, SplitsOptionsAndOperands) {
   const std::vector<OptionKind> kinds = {{"text", true}, {"bold", false}};
   ParsedArguments parsed;
   std::string error;
-  ASSERT_TRUE(ParseArguments({"in.bmp", "--text", "-5 and more", "--bold", "--text=last", "out.bmp",
-                              "--", "--bold"},
-                             kinds, &parsed, &error))
+  ASSERT_TRUE(ParseArguments(
+      {"in.bmp", "--text", "-5 and more", "--bold", "--text=last", "out.bmp", "--", "--bold"},
+      kinds, &parsed, &error))
       << error;
   EXPECT_EQ(parsed.operands, (std::vector<std::string>{"in.bmp", "out.bmp", "--bold"}));
   EXPECT_EQ(parsed.Value("text"), "last");
@@ -185,7 +196,8 @@ ParsedArguments Parse(const std::vector<std::string>& arguments) {
 TEST(TextOptionsTest, NoFontOptionMeansNoFont) {
   TextOptions options;
   std::string error;
-  ASSERT_TRUE(ReadTextOptions(Parse({"--text", "hi", "--color", "red", "--pos", "3,4"}), &options, &error))
+  ASSERT_TRUE(
+      ReadTextOptions(Parse({"--text", "hi", "--color", "red", "--pos", "3,4"}), &options, &error))
       << error;
   EXPECT_EQ(options.text, "hi");
   EXPECT_FALSE(options.font.has_value());
@@ -199,10 +211,10 @@ TEST(TextOptionsTest, NoFontOptionMeansNoFont) {
 TEST(TextOptionsTest, FontOptionsFillTheDescription) {
   TextOptions options;
   std::string error;
-  ASSERT_TRUE(ReadTextOptions(Parse({"--text", "\xD0\x9F", "--font", "DejaVu Sans", "--size", "20",
-                                     "--bold", "--italic", "--underline", "--strikeout",
-                                     "--charset", "russian"}),
-                              &options, &error))
+  ASSERT_TRUE(ReadTextOptions(
+      Parse({"--text", "\xD0\x9F", "--font", "DejaVu Sans", "--size", "20", "--bold", "--italic",
+             "--underline", "--strikeout", "--charset", "russian"}),
+      &options, &error))
       << error;
   ASSERT_TRUE(options.font.has_value());
   const LOGFONTA& font = *options.font;
@@ -241,7 +253,8 @@ TEST(TextOptionsTest, BadValuesAreRefused) {
       {{"--text", "x", "--color", "#12"}, "--color: invalid colour"},
       {{"--text", "x", "--charset", "klingon"}, "--charset: unknown character set"},
       {{"--text", "\xE2\x86\x92"}, "--text: character U+2192"},
-      {{"--text", "x", "--font", "A face name that is longer than 31 bytes"}, "--font: face name longer"},
+      {{"--text", "x", "--font", "A face name that is longer than 31 bytes"},
+       "--font: face name longer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -21,7 +21,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 unsigned long calls = 0;
 std::size_t failing = 0;
-}
+}  // namespace
 
 extern "C" {
 void* __real_malloc(std::size_t size);

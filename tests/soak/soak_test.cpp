@@ -32,7 +32,7 @@ struct Layout {
 // Each layout paired with the writer that fits it; neighbours differ in code, so every
 // SetPixelFormat below makes a new writer.
 const Layout kLayouts[] = {
-    {160, 40, 24, Rgb24}, {160, -40, 32, Rgb32}, {161, 40, 16, Rgb555},
+    {160, 40, 24, Rgb24},   {160, -40, 32, Rgb32}, {161, 40, 16, Rgb555},
     {161, -40, 16, Rgb565}, {99, 40, 8, Indexed8},
 };
 

@@ -89,7 +89,8 @@ TEST(Faces, OddDescriptionsGiveAFontOfBoundedSize) {
       {"garbage face", with([](LOGFONTA& f) {
          for (std::size_t i = 0; i < sizeof f.lfFaceName; ++i) f.lfFaceName[i] = char(0x80 + i * 3);
        })},
-      {"control bytes", with([](LOGFONTA& f) { std::memcpy(f.lfFaceName, "\x01\x1f\x7f\x81", 5); })},
+      {"control bytes",
+       with([](LOGFONTA& f) { std::memcpy(f.lfFaceName, "\x01\x1f\x7f\x81", 5); })},
       {"empty face", with([](LOGFONTA& f) { f.lfFaceName[0] = 0; })},
   };
   for (const Case& c : cases) {
@@ -216,14 +217,22 @@ TEST(CharacterSets, CodePagesOfEveryCharacterSet) {
     char32_t expected;
   };
   const Case cases[] = {
-      {ANSI_CHARSET, 0xE9, 0x00E9},       {ANSI_CHARSET, 0x80, 0x20AC},
-      {ANSI_CHARSET, 0x81, standin::kUnmapped}, {DEFAULT_CHARSET, 0x9F, 0x0178},
-      {EASTEUROPE_CHARSET, 0xC8, 0x010C}, {RUSSIAN_CHARSET, 0xC0, 0x0410},
-      {GREEK_CHARSET, 0xC1, 0x0391},      {TURKISH_CHARSET, 0xD0, 0x011E},
-      {HEBREW_CHARSET, 0xE0, 0x05D0},     {ARABIC_CHARSET, 0xC7, 0x0627},
-      {BALTIC_CHARSET, 0xC0, 0x0104},     {VIETNAMESE_CHARSET, 0xC3, 0x0102},
-      {VIETNAMESE_CHARSET, 0x41, 0x0041}, {THAI_CHARSET, 0xA1, 0x0E01},
-      {OEM_CHARSET, 0xE9, 0x00E9},        {SYMBOL_CHARSET, 0x80, 0x20AC},
+      {ANSI_CHARSET, 0xE9, 0x00E9},
+      {ANSI_CHARSET, 0x80, 0x20AC},
+      {ANSI_CHARSET, 0x81, standin::kUnmapped},
+      {DEFAULT_CHARSET, 0x9F, 0x0178},
+      {EASTEUROPE_CHARSET, 0xC8, 0x010C},
+      {RUSSIAN_CHARSET, 0xC0, 0x0410},
+      {GREEK_CHARSET, 0xC1, 0x0391},
+      {TURKISH_CHARSET, 0xD0, 0x011E},
+      {HEBREW_CHARSET, 0xE0, 0x05D0},
+      {ARABIC_CHARSET, 0xC7, 0x0627},
+      {BALTIC_CHARSET, 0xC0, 0x0104},
+      {VIETNAMESE_CHARSET, 0xC3, 0x0102},
+      {VIETNAMESE_CHARSET, 0x41, 0x0041},
+      {THAI_CHARSET, 0xA1, 0x0E01},
+      {OEM_CHARSET, 0xE9, 0x00E9},
+      {SYMBOL_CHARSET, 0x80, 0x20AC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.charSet) + " byte " + std::to_string(c.byte));

@@ -183,7 +183,9 @@ TEST_F(GdiCalls, WrongStaleAndDeletedHandlesFail) {
   ASSERT_TRUE(gdi.DeleteObject(goneBitmap));
 
   int stackObject = 0;
-  const std::vector<HDC> badDcs = {nullptr, gone, reinterpret_cast<HDC>(font),
+  const std::vector<HDC> badDcs = {nullptr,
+                                   gone,
+                                   reinterpret_cast<HDC>(font),
                                    reinterpret_cast<HDC>(bitmap),
                                    reinterpret_cast<HDC>(&stackObject),
                                    reinterpret_cast<HDC>(std::uintptr_t{0x1234}),
@@ -201,20 +203,25 @@ TEST_F(GdiCalls, WrongStaleAndDeletedHandlesFail) {
     EXPECT_EQ(gdi.GetDIBits(bad, bitmap, 0, 4, bits, &info.info, DIB_RGB_COLORS), 0);
     if (bad) {
       EXPECT_EQ(gdi.CreateCompatibleDC(bad), nullptr);
-      EXPECT_EQ(gdi.CreateDIBitmap(bad, &header.info.bmiHeader, 0, nullptr, nullptr, DIB_RGB_COLORS),
-                nullptr);
+      EXPECT_EQ(
+          gdi.CreateDIBitmap(bad, &header.info.bmiHeader, 0, nullptr, nullptr, DIB_RGB_COLORS),
+          nullptr);
     }
   }
-  const std::vector<HGDIOBJ> badObjects = {nullptr, goneFont, goneBitmap, dc,
-                                           &stackObject, reinterpret_cast<HGDIOBJ>(std::uintptr_t{0x1234})};
+  const std::vector<HGDIOBJ> badObjects = {
+      nullptr, goneFont,     goneBitmap,
+      dc,      &stackObject, reinterpret_cast<HGDIOBJ>(std::uintptr_t{0x1234})};
   for (HGDIOBJ bad : badObjects) {
     SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(bad));
     EXPECT_EQ(gdi.SelectObject(dc, bad), nullptr);
     EXPECT_FALSE(gdi.DeleteObject(bad));
-    EXPECT_EQ(gdi.GetDIBits(dc, static_cast<HBITMAP>(bad), 0, 4, bits, &info.info, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(gdi.GetDIBits(dc, static_cast<HBITMAP>(bad), 0, 4, bits, &info.info, DIB_RGB_COLORS),
+              0);
   }
   // A font is no bitmap to read back.
-  EXPECT_EQ(gdi.GetDIBits(dc, reinterpret_cast<HBITMAP>(font), 0, 4, bits, &info.info, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(
+      gdi.GetDIBits(dc, reinterpret_cast<HBITMAP>(font), 0, 4, bits, &info.info, DIB_RGB_COLORS),
+      0);
   EXPECT_TRUE(gdi.DeleteObject(font));
   EXPECT_FALSE(gdi.DeleteObject(font));
   EXPECT_TRUE(gdi.DeleteObject(bitmap));
@@ -252,11 +259,16 @@ TEST_F(GdiCalls, BitmapSizes) {
     bool counted;  // a bitmap of its own, not the shared 1x1 one
   };
   const Case cases[] = {
-      {1, 1, true, true},       {37, 5, true, true},      {12, -3, true, true},  // top-down header
-      {0, 10, true, false},     {10, 0, true, false},     {0, 0, true, false},
-      {-1, 5, false, false},    {5, INT_MIN, false, false},
+      {1, 1, true, true},
+      {37, 5, true, true},
+      {12, -3, true, true},  // top-down header
+      {0, 10, true, false},
+      {10, 0, true, false},
+      {0, 0, true, false},
+      {-1, 5, false, false},
+      {5, INT_MIN, false, false},
       {100000, 100000, false, false},  // 1.2 GB of bits: refused, not attempted
-      {INT_MAX, 1, false, false},  // 256 MB in one row: refused too
+      {INT_MAX, 1, false, false},      // 256 MB in one row: refused too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -275,7 +287,8 @@ TEST_F(GdiCalls, BitmapSizes) {
     const LONG rows = c.height < 0 ? -c.height : c.height;
     MonoInfo info = Describe(c.width, rows);
     std::vector<std::uint8_t> bits(std::size_t((c.width + 31) / 32 * 4 * rows));
-    EXPECT_EQ(gdi.GetDIBits(dc, bitmap, 0, UINT(rows), bits.data(), &info.info, DIB_RGB_COLORS), rows);
+    EXPECT_EQ(gdi.GetDIBits(dc, bitmap, 0, UINT(rows), bits.data(), &info.info, DIB_RGB_COLORS),
+              rows);
     EXPECT_TRUE(gdi.DeleteObject(bitmap));
   }
   BITMAPINFOHEADER tooShort = Describe(4, 4).info.bmiHeader;

@@ -39,8 +39,8 @@ TEST(Pipeline, EveryFormatAndRowOrderShowsTheSameGlyphPixels) {
     Picture first;
     for (const Format& format : kFormats)
       for (bool bottomUp : {true, false}) {
-        SCOPED_TRACE(std::to_string(format.code) + (bottomUp ? " bottom-up" : " top-down") + " at " +
-                     std::to_string(at.x) + "," + std::to_string(at.y));
+        SCOPED_TRACE(std::to_string(format.code) + (bottomUp ? " bottom-up" : " top-down") +
+                     " at " + std::to_string(at.x) + "," + std::to_string(at.y));
         std::unique_ptr<TextOverlay> overlay(CreateOverlay(PlatformGdi()));
         const std::int32_t w = width, h = bottomUp ? height : -height;
         overlay->SetFrameFormat(&w, &h, &format.bits);
@@ -57,9 +57,10 @@ TEST(Pipeline, EveryFormatAndRowOrderShowsTheSameGlyphPixels) {
         GuardedFrame frame(std::size_t(stride) * height, 0x5A);
         const std::vector<std::uint8_t> before = frame.Copy();
         ASSERT_EQ(overlay->Process(frame.data()), 1);
-        const Picture changed =
-            ChangedPixels(before.data(), frame.data(), width, height, stride, bytesPerPixel, bottomUp);
-        EXPECT_EQ(changed, Expected(mask, at.x, at.y, width, height)) << Show(mask) << Show(changed);
+        const Picture changed = ChangedPixels(before.data(), frame.data(), width, height, stride,
+                                              bytesPerPixel, bottomUp);
+        EXPECT_EQ(changed, Expected(mask, at.x, at.y, width, height))
+            << Show(mask) << Show(changed);
         if (first.empty()) first = changed;
         EXPECT_EQ(changed, first);
       }

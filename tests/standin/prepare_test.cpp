@@ -63,10 +63,13 @@ Picture DrawnTopDown(const std::string& text, const LOGFONTA& description) {
     BITMAPINFO info;
     RGBQUAD white;
   } described{};
-  described.info.bmiHeader = {sizeof(BITMAPINFOHEADER), box.cx, -box.cy, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-  HBITMAP bitmap = gdi.CreateDIBitmap(dc, &described.info.bmiHeader, 0, nullptr, nullptr, DIB_RGB_COLORS);
+  described.info.bmiHeader = {
+      sizeof(BITMAPINFOHEADER), box.cx, -box.cy, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  HBITMAP bitmap =
+      gdi.CreateDIBitmap(dc, &described.info.bmiHeader, 0, nullptr, nullptr, DIB_RGB_COLORS);
   HGDIOBJ oldBitmap = gdi.SelectObject(dc, bitmap);
-  gdi.ExtTextOutA(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, nullptr, text.data(), UINT(text.size()), nullptr);
+  gdi.ExtTextOutA(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, nullptr, text.data(), UINT(text.size()),
+                  nullptr);
   gdi.SelectObject(dc, oldBitmap);
   const std::size_t stride = std::size_t((box.cx + 31) / 32 * 4);
   std::vector<std::uint8_t> bits(stride * std::size_t(box.cy));
@@ -200,7 +203,8 @@ TEST(Concurrency, PreparesOnSeveralThreadsAgree) {
   std::vector<int> agreed(4, 0);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 25; ++i) agreed[std::size_t(t)] += Render("Four at once", &font).picture == reference.picture;
+      for (int i = 0; i < 25; ++i)
+        agreed[std::size_t(t)] += Render("Four at once", &font).picture == reference.picture;
     });
   for (std::thread& thread : threads) thread.join();
   for (int count : agreed) EXPECT_EQ(count, 25);

@@ -17,7 +17,8 @@ namespace {
 double PrepareMicroseconds(TextOverlay& overlay) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(overlay.Prepare(), 1);
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 TEST(PrepareTiming, ARepeatedPrepareReusesTheOpenFont) {
@@ -44,9 +45,10 @@ TEST(PrepareTiming, ARepeatedPrepareReusesTheOpenFont) {
 
   std::sort(repeated.begin(), repeated.end());
   const double median = repeated[repeated.size() / 2];
-  std::printf("Prepare of a 40-character line, 47-pixel bold serif: first %.1f us, repeated median %.1f us"
-              " (min %.1f, max %.1f)\n",
-              first, median, repeated.front(), repeated.back());
+  std::printf(
+      "Prepare of a 40-character line, 47-pixel bold serif: first %.1f us, repeated median %.1f us"
+      " (min %.1f, max %.1f)\n",
+      first, median, repeated.front(), repeated.back());
   RecordProperty("first_us", std::to_string(first));
   RecordProperty("repeated_median_us", std::to_string(median));
   EXPECT_LT(median, first);

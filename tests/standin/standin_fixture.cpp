@@ -30,8 +30,9 @@ Rendered Render(const std::string& text, const LOGFONTA* font) {
   rendered.stride = overlay->maskStride;
   if (rendered.prepared) {
     rendered.picture = MaskPicture(*overlay);
-    rendered.bits.assign(overlay->maskBits,
-                         overlay->maskBits + std::size_t(overlay->maskStride) * std::size_t(overlay->textHeight));
+    rendered.bits.assign(
+        overlay->maskBits,
+        overlay->maskBits + std::size_t(overlay->maskStride) * std::size_t(overlay->textHeight));
   }
   return rendered;
 }

@@ -20,7 +20,7 @@ struct Rendered {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t stride = 0;
-  Picture picture;  // top row first, '#' glyph
+  Picture picture;                 // top row first, '#' glyph
   std::vector<std::uint8_t> bits;  // the mask as Prepare left it
 };
 

@@ -28,8 +28,7 @@ Picture MaskPicture(const TextOverlay& overlay) {
   Picture picture;
   if (!overlay.maskBits) return picture;
   for (int i = 0; i < overlay.textHeight; ++i) {
-    const std::uint8_t* row =
-        overlay.maskBits + (overlay.textHeight - 1 - i) * overlay.maskStride;
+    const std::uint8_t* row = overlay.maskBits + (overlay.textHeight - 1 - i) * overlay.maskStride;
     std::string line;
     for (int j = 0; j < overlay.textWidth; ++j)
       line += (row[j / 8] & (0x80u >> (j % 8))) ? '.' : '#';
@@ -38,15 +37,15 @@ Picture MaskPicture(const TextOverlay& overlay) {
   return picture;
 }
 
-Picture ChangedPixels(const std::uint8_t* before, const std::uint8_t* after, int width,
-                      int height, int stride, int bytesPerPixel, bool bottomUp) {
+Picture ChangedPixels(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
+                      int stride, int bytesPerPixel, bool bottomUp) {
   Picture picture;
   for (int r = 0; r < height; ++r) {
     const int stored = bottomUp ? height - 1 - r : r;
     std::string line;
     for (int c = 0; c < width; ++c) {
-      const std::size_t at = static_cast<std::size_t>(stored) * stride +
-                             static_cast<std::size_t>(c) * bytesPerPixel;
+      const std::size_t at =
+          static_cast<std::size_t>(stored) * stride + static_cast<std::size_t>(c) * bytesPerPixel;
       line += std::memcmp(before + at, after + at, bytesPerPixel) ? '#' : '.';
     }
     picture.push_back(line);

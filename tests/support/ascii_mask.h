@@ -22,8 +22,8 @@ Picture MaskPicture(const TextOverlay& overlay);
 
 // Which pixels of a frame differ from `before`, as a picture of the whole frame in picture
 // order (top row first): '#' changed, '.' unchanged.
-Picture ChangedPixels(const std::uint8_t* before, const std::uint8_t* after, int width,
-                      int height, int stride, int bytesPerPixel, bool bottomUp);
+Picture ChangedPixels(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
+                      int stride, int bytesPerPixel, bool bottomUp);
 
 std::string Show(const Picture& picture);
 

@@ -38,7 +38,8 @@ GuardedFrame::GuardedFrame(std::size_t size, std::uint8_t fill) : size_(size) {
                       &old))
     std::abort();
 #else
-  mapping_ = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  mapping_ =
+      mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping_ == MAP_FAILED) std::abort();
   if (mprotect(static_cast<std::uint8_t*>(mapping_) + dataPages * page, page, PROT_NONE) != 0)
     std::abort();

@@ -84,8 +84,8 @@ struct RecordingGdi::Services {
                                        const void* bits, const BITMAPINFO* info, UINT usage) {
     return Fake().CreateDIBitmap(dc, header, init, bits, info, usage);
   }
-  static BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect,
-                                 LPCSTR text, UINT length, const INT* spacing) {
+  static BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                                 UINT length, const INT* spacing) {
     return Fake().ExtTextOutA(dc, x, y, options, rect, text, length, spacing);
   }
   static int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
@@ -98,9 +98,9 @@ struct RecordingGdi::Services {
 };
 
 const GdiApi RecordingGdi::Services::table = {
-    &Services::CreateCompatibleDC, &Services::DeleteDC,   &Services::CreateFontIndirectA,
+    &Services::CreateCompatibleDC, &Services::DeleteDC,     &Services::CreateFontIndirectA,
     &Services::SelectObject,       &Services::DeleteObject, &Services::GetTextExtentPoint32A,
-    &Services::CreateDIBitmap,     &Services::ExtTextOutA, &Services::GetDIBits,
+    &Services::CreateDIBitmap,     &Services::ExtTextOutA,  &Services::GetDIBits,
     &Services::lstrlenA,
 };
 
@@ -115,10 +115,11 @@ RecordingGdi::~RecordingGdi() { current = outer_; }
 const GdiApi& RecordingGdi::Api() const { return Services::table; }
 
 std::size_t RecordingGdi::CallCount(const std::string& name) const {
-  return static_cast<std::size_t>(std::count_if(log_.begin(), log_.end(), [&](const std::string& line) {
-    return line.compare(0, name.size(), name) == 0 && line.size() > name.size() &&
-           line[name.size()] == '(';
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(log_.begin(), log_.end(), [&](const std::string& line) {
+        return line.compare(0, name.size(), name) == 0 && line.size() > name.size() &&
+               line[name.size()] == '(';
+      }));
 }
 
 void RecordingGdi::FailCall(const std::string& name, int occurrence) {
@@ -314,8 +315,10 @@ HBITMAP RecordingGdi::CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header,
                            std::to_string(init) + ", " + Pointer(bits, "bits") + ", " +
                            Pointer(info, "info") + ", " + Usage(usage) + ")";
   Object* dc = Live(handle, Kind::Dc, "CreateDIBitmap");
-  if (header) bitmapHeaders_.push_back(*header);
-  else Fault("CreateDIBitmap: null header");
+  if (header)
+    bitmapHeaders_.push_back(*header);
+  else
+    Fault("CreateDIBitmap: null header");
   HBITMAP result = nullptr;
   if (dc && header && !ShouldFail("CreateDIBitmap")) {
     // No pixels are stored, so any size can be made.
@@ -342,13 +345,12 @@ BOOL RecordingGdi::ExtTextOutA(HDC handle, int x, int y, UINT options, const REC
   return result;
 }
 
-int RecordingGdi::GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines,
-                            LPVOID bits, BITMAPINFO* info, UINT usage) {
-  const std::string call = "GetDIBits(" + Name(handle) + ", " + Name(bitmapHandle) + ", " +
-                           std::to_string(start) + ", " + std::to_string(lines) + ", " +
-                           Pointer(bits, "bits") + ", " +
-                           (info ? Shape(info->bmiHeader) : std::string("null")) + ", " +
-                           Usage(usage) + ")";
+int RecordingGdi::GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID bits,
+                            BITMAPINFO* info, UINT usage) {
+  const std::string call =
+      "GetDIBits(" + Name(handle) + ", " + Name(bitmapHandle) + ", " + std::to_string(start) +
+      ", " + std::to_string(lines) + ", " + Pointer(bits, "bits") + ", " +
+      (info ? Shape(info->bmiHeader) : std::string("null")) + ", " + Usage(usage) + ")";
   Object* dc = Live(handle, Kind::Dc, "GetDIBits");
   Object* bitmap = Live(bitmapHandle, Kind::Bitmap, "GetDIBits");
   if (info) {
@@ -363,17 +365,16 @@ int RecordingGdi::GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT l
   if (bitmap && bitmap->selections > 0) Fault(call + " while the bitmap is still selected");
   if (bitmap && info &&
       (info->bmiHeader.biWidth != bitmap->width || info->bmiHeader.biHeight != bitmap->height))
-    Fault(call + ": description differs from the bitmap's " + std::to_string(bitmap->width) +
-          "x" + std::to_string(bitmap->height));
+    Fault(call + ": description differs from the bitmap's " + std::to_string(bitmap->width) + "x" +
+          std::to_string(bitmap->height));
 
   int result = 0;
   if (dc && bitmap && info && bitmap->selections == 0 && !ShouldFail("GetDIBits")) {
     const std::int64_t height = bitmap->height < 0 ? -std::int64_t{bitmap->height} : bitmap->height;
-    const std::int64_t rows = std::max<std::int64_t>(
-        0, std::min<std::int64_t>(lines, height - std::int64_t{start}));
+    const std::int64_t rows =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(lines, height - std::int64_t{start}));
     const std::int64_t width = info->bmiHeader.biWidth;
-    const std::int64_t stride =
-        width > 0 ? (width * info->bmiHeader.biBitCount + 31) / 32 * 4 : 0;
+    const std::int64_t stride = width > 0 ? (width * info->bmiHeader.biBitCount + 31) / 32 * 4 : 0;
     const std::int64_t count = stride * rows;
     if (count > kMaxDibBytes) {
       Fault(call + ": would write " + std::to_string(count) + " bytes");
@@ -395,8 +396,7 @@ int RecordingGdi::GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT l
 int RecordingGdi::lstrlenA(LPCSTR text) {
   if (!text) Fault("lstrlenA: null text");
   const int length = text && !ShouldFail("lstrlenA") ? static_cast<int>(std::strlen(text)) : 0;
-  Record("lstrlenA(" + Text(text, text ? std::strlen(text) : 0) + ") -> " +
-         std::to_string(length));
+  Record("lstrlenA(" + Text(text, text ? std::strlen(text) : 0) + ") -> " + std::to_string(length));
   return length;
 }
 

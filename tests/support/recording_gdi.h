@@ -114,13 +114,13 @@ class RecordingGdi {
   BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
   HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                          const BITMAPINFO* info, UINT usage);
-  BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
-                   UINT length, const INT* spacing);
+  BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+                   const INT* spacing);
   int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
                 UINT usage);
   int lstrlenA(LPCSTR text);
 
-  RecordingGdi* outer_;  // the fake that was current before this one
+  RecordingGdi* outer_;         // the fake that was current before this one
   std::deque<Object> objects_;  // a deque, so that handles (object addresses) stay valid
   Object* stockFont_;
   Object* stockBitmap_;

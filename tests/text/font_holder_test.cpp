@@ -68,7 +68,8 @@ TEST_P(FontHolderLog, CallsAndHandles) {
 
 const HolderCase kHolderCases[] = {
     {"NeverCreated", nullptr, [](FontHolder&, HDC) {}, {}, {"null", "null", "null"}, {}},
-    {"CreatedAndSelected", nullptr,
+    {"CreatedAndSelected",
+     nullptr,
      [](FontHolder& h, HDC dc) {
        h.Create(Description("Courier New", -20));
        h.Select(dc);
@@ -76,12 +77,14 @@ const HolderCase kHolderCases[] = {
      {"CreateFontIndirectA(\"Courier New\", -20) -> font1", "SelectObject(dc1, font1) -> font0"},
      {"dc1", "font1", "font0"},
      {"SelectObject(dc1, font0) -> font1", "DeleteObject(font1) -> 1"}},
-    {"CreatedNotSelected", nullptr,
+    {"CreatedNotSelected",
+     nullptr,
      [](FontHolder& h, HDC) { h.Create(Description("Courier New", -20)); },
      {"CreateFontIndirectA(\"Courier New\", -20) -> font1"},
      {"null", "font1", "null"},
      {"DeleteObject(font1) -> 1"}},
-    {"SelectIntoNullDc", nullptr,
+    {"SelectIntoNullDc",
+     nullptr,
      [](FontHolder& h, HDC) {
        h.Create(Description("Courier New", -20));
        h.Select(nullptr);
@@ -89,7 +92,8 @@ const HolderCase kHolderCases[] = {
      {"CreateFontIndirectA(\"Courier New\", -20) -> font1"},
      {"null", "font1", "null"},
      {"DeleteObject(font1) -> 1"}},
-    {"CreateAgainWhileSelected", nullptr,
+    {"CreateAgainWhileSelected",
+     nullptr,
      [](FontHolder& h, HDC dc) {
        h.Create(Description("Courier New", -20));
        h.Select(dc);
@@ -100,7 +104,8 @@ const HolderCase kHolderCases[] = {
       "CreateFontIndirectA(\"Times New Roman\", 30) -> font2"},
      {"dc1", "font2", "null"},
      {"DeleteObject(font2) -> 1"}},
-    {"FreedTwice", nullptr,
+    {"FreedTwice",
+     nullptr,
      [](FontHolder& h, HDC dc) {
        h.Create(Description("Courier New", -20));
        h.Select(dc);
@@ -111,7 +116,8 @@ const HolderCase kHolderCases[] = {
       "SelectObject(dc1, font0) -> font1", "DeleteObject(font1) -> 1"},
      {"dc1", "null", "null"},
      {}},
-    {"FontRefused", "CreateFontIndirectA",
+    {"FontRefused",
+     "CreateFontIndirectA",
      [](FontHolder& h, HDC dc) {
        h.Create(Description("Courier New", -20));
        h.Select(dc);
@@ -119,7 +125,8 @@ const HolderCase kHolderCases[] = {
      {"CreateFontIndirectA(\"Courier New\", -20) -> null"},
      {"null", "null", "null"},
      {}},
-    {"SelectionRefused", "SelectObject",
+    {"SelectionRefused",
+     "SelectObject",
      [](FontHolder& h, HDC dc) {
        h.Create(Description("Courier New", -20));
        h.Select(dc);

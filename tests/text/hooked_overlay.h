@@ -16,8 +16,8 @@ class HookedOverlay : public TextOverlay {
   explicit HookedOverlay(RecordingGdi& recorder) : TextOverlay(recorder.Api()), fake(recorder) {}
 
   std::int32_t OnTextMeasured() override {
-    fake.Note("OnTextMeasured() {" + std::to_string(textWidth) + ", " +
-              std::to_string(textHeight) + "}");
+    fake.Note("OnTextMeasured() {" + std::to_string(textWidth) + ", " + std::to_string(textHeight) +
+              "}");
     return refuse ? 0 : TextOverlay::OnTextMeasured();
   }
 

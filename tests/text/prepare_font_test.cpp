@@ -37,7 +37,9 @@ struct FontCase {
 };
 
 const FontCase kFontCases[] = {
-    {"NeverSet", false, false,
+    {"NeverSet",
+     false,
+     false,
      {"CreateCompatibleDC(null) -> dc1", "lstrlenA(\"abc\") -> 3",
       "GetTextExtentPoint32A(dc1, \"abc\", 3) -> 1 {24, 16}",
       "CreateDIBitmap(dc1, 24x16 1-bit, 0, null, null, DIB_RGB_COLORS) -> bitmap1",
@@ -47,7 +49,9 @@ const FontCase kFontCases[] = {
       "GetDIBits(dc1, bitmap1, 0, 16, bits, 24x16 1-bit, DIB_RGB_COLORS) -> 16",
       "DeleteDC(dc1) -> 1", "DeleteObject(bitmap1) -> 1"},
      {24, 16}},
-    {"Set", true, false,
+    {"Set",
+     true,
+     false,
      {"CreateCompatibleDC(null) -> dc1", "CreateFontIndirectA(\"Courier New\", -20) -> font1",
       "SelectObject(dc1, font1) -> font0", "lstrlenA(\"abc\") -> 3",
       "GetTextExtentPoint32A(dc1, \"abc\", 3) -> 1 {30, 20}",
@@ -59,7 +63,9 @@ const FontCase kFontCases[] = {
       "SelectObject(dc1, font0) -> font1", "DeleteObject(font1) -> 1", "DeleteDC(dc1) -> 1",
       "DeleteObject(bitmap1) -> 1"},
      {30, 20}},
-    {"SetButRefused", true, true,
+    {"SetButRefused",
+     true,
+     true,
      {"CreateCompatibleDC(null) -> dc1", "CreateFontIndirectA(\"Courier New\", -20) -> null",
       "lstrlenA(\"abc\") -> 3", "GetTextExtentPoint32A(dc1, \"abc\", 3) -> 1 {24, 16}",
       "CreateDIBitmap(dc1, 24x16 1-bit, 0, null, null, DIB_RGB_COLORS) -> bitmap1",

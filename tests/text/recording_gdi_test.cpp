@@ -70,8 +70,7 @@ const Script kScripts[] = {
      },
      {"CreateCompatibleDC(null) -> dc1", "CreateFontIndirectA(\"\", 0) -> font1",
       "SelectObject(dc1, font1) -> font0", "DeleteObject(font1) -> 0", "DeleteDC(dc1) -> 1"},
-     {"DeleteObject(font1) while it is still selected",
-      "DeleteDC(dc1) with font1 still selected"},
+     {"DeleteObject(font1) while it is still selected", "DeleteDC(dc1) with font1 still selected"},
      1},
     {"ReadBackWhileSelected",
      [](RecordingGdi&, const GdiApi& gdi) {

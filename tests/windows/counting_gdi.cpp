@@ -87,8 +87,8 @@ HBITMAP WINAPI CountingCreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DW
   return Made(::CreateDIBitmap(dc, header, init, bits, info, usage));
 }
 
-BOOL WINAPI CountingExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect,
-                                LPCSTR text, UINT length, const INT* spacing) {
+BOOL WINAPI CountingExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                                UINT length, const INT* spacing) {
   if (Fails(GdiService::ExtTextOutA)) return FALSE;
   return ::ExtTextOutA(dc, x, y, options, rect, text, length, spacing);
 }
@@ -105,9 +105,9 @@ int WINAPI CountingLstrlenA(LPCSTR text) { return ::lstrlenA(text); }
 
 const GdiApi& CountingGdi() {
   static const GdiApi gdi = {
-      &CountingCreateCompatibleDC, &CountingDeleteDC,       &CountingCreateFontIndirectA,
-      &CountingSelectObject,       &CountingDeleteObject,   &CountingGetTextExtentPoint32A,
-      &CountingCreateDIBitmap,     &CountingExtTextOutA,    &CountingGetDIBits,
+      &CountingCreateCompatibleDC, &CountingDeleteDC,     &CountingCreateFontIndirectA,
+      &CountingSelectObject,       &CountingDeleteObject, &CountingGetTextExtentPoint32A,
+      &CountingCreateDIBitmap,     &CountingExtTextOutA,  &CountingGetDIBits,
       &CountingLstrlenA,
   };
   return gdi;

@@ -62,8 +62,8 @@ TEST_P(GdiLifetime, EveryObjectIsGoneWhenPrepareReturns) {
     if (path.prepared >= 0) {
       ASSERT_EQ(result, path.prepared) << "round " << round;
     }
-    ASSERT_TRUE(test::Ledger().live.empty()) << "round " << round << ": "
-                                             << test::Ledger().live.size() << " objects alive";
+    ASSERT_TRUE(test::Ledger().live.empty())
+        << "round " << round << ": " << test::Ledger().live.size() << " objects alive";
     ASSERT_EQ(test::Ledger().deletedWhileSelected, 0) << "round " << round;
     ASSERT_EQ(test::Ledger().deletesOfUnknownObjects, 0) << "round " << round;
   }

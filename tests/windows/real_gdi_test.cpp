@@ -186,8 +186,8 @@ TEST(RealGdi, EmptyTextPaintsNothing) {
   Prepared p("", nullptr);
   // The platform decides whether a text of no width prepares (see the report of this test).
   RecordProperty("PrepareResult", p.result);
-  RecordProperty("MeasuredBox", std::to_string(p.overlay.textWidth) + "x" +
-                                    std::to_string(p.overlay.textHeight));
+  RecordProperty("MeasuredBox",
+                 std::to_string(p.overlay.textWidth) + "x" + std::to_string(p.overlay.textHeight));
   const std::int32_t w = 16;
   const std::int32_t h = 4;
   const std::uint16_t bits = 24;

@@ -29,15 +29,24 @@ int SlotOf(Member member) {
 
 TEST(TableLayout, SlotsFollowTheHostOrderThenTheObjectsOwn) {
   const int slots[] = {
-      SlotOf(&TextOverlay::SetFrameFormat), SlotOf(&TextOverlay::SetPixelFormat),
-      SlotOf(&TextOverlay::SetText),        SlotOf(&TextOverlay::SetColor),
-      SlotOf(&TextOverlay::SetPosition),    SlotOf(&TextOverlay::SetFont),
-      SlotOf(&TextOverlay::Prepare),        SlotOf(&TextOverlay::Process),
-      SlotOf(&TextOverlay::Release),        SlotOf(&TextOverlay::DeletingDestructor),
-      SlotOf(&TextOverlay::ResetState),     SlotOf(&TextOverlay::OnTextMeasured),
-      SlotOf(&TextOverlay::ComputeFrameWindow), SlotOf(&TextOverlay::CreatePixelWriter),
-      SlotOf(&TextOverlay::NormalizeFont),  SlotOf(&TextOverlay::CheckFrameWindow),
-      SlotOf(&TextOverlay::AdvanceFrame),   SlotOf(&TextOverlay::DrawMask),
+      SlotOf(&TextOverlay::SetFrameFormat),
+      SlotOf(&TextOverlay::SetPixelFormat),
+      SlotOf(&TextOverlay::SetText),
+      SlotOf(&TextOverlay::SetColor),
+      SlotOf(&TextOverlay::SetPosition),
+      SlotOf(&TextOverlay::SetFont),
+      SlotOf(&TextOverlay::Prepare),
+      SlotOf(&TextOverlay::Process),
+      SlotOf(&TextOverlay::Release),
+      SlotOf(&TextOverlay::DeletingDestructor),
+      SlotOf(&TextOverlay::ResetState),
+      SlotOf(&TextOverlay::OnTextMeasured),
+      SlotOf(&TextOverlay::ComputeFrameWindow),
+      SlotOf(&TextOverlay::CreatePixelWriter),
+      SlotOf(&TextOverlay::NormalizeFont),
+      SlotOf(&TextOverlay::CheckFrameWindow),
+      SlotOf(&TextOverlay::AdvanceFrame),
+      SlotOf(&TextOverlay::DrawMask),
   };
   for (int i = 0; i < 18; ++i) EXPECT_EQ(slots[i], i) << "entry " << i;
 }

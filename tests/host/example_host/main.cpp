@@ -3,8 +3,8 @@
 #include <vector>
 
 int main() {
-  std::vector<uint8_t> frame(320 * 240 * 3, 0);           // 24-bit, rows of 960 bytes
-  int32_t width = 320, height = -240;                     // negative height: top row first
+  std::vector<uint8_t> frame(320 * 240 * 3, 0);  // 24-bit, rows of 960 bytes
+  int32_t width = 320, height = -240;            // negative height: top row first
   uint16_t bits = 24;
   textburn::OverlayInterface* overlay = createI();
   overlay->SetFrameFormat(&width, &height, &bits);

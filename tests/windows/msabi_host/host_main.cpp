@@ -19,7 +19,7 @@ Tally tally;
 CreateIFunction createI;
 
 const char kSource[] = "Hello, Wine!xyz";
-const i32 kSourceLength = 12;  // SetText keeps only these characters ...
+const i32 kSourceLength = 12;         // SetText keeps only these characters ...
 const char kText[] = "Hello, Wine!";  // ... which are the text the host renders itself
 
 void Summary() {
@@ -102,8 +102,10 @@ void CheckTheStackCheck() {
 
 // Every host slot, many times over, each call checked on its own.
 void CheckStackBalance() {
-  const char* names[10] = {"SetFrameFormat", "SetPixelFormat", "SetText",  "SetColor",
-                           "SetPosition",    "SetFont",        "Prepare",  "Process",
+  const char* names[10] = {"SetFrameFormat", "SetPixelFormat",
+                           "SetText",        "SetColor",
+                           "SetPosition",    "SetFont",
+                           "Prepare",        "Process",
                            "Release",        "delete (scalar deleting destructor)"};
   bool balanced[10];
   for (bool& b : balanced) b = true;
@@ -186,7 +188,8 @@ void CheckFrame(Overlay* overlay, const FrameSetup& setup, const ReferenceMask& 
   label << name;
   if (result != 1) label << ": Process returned " << result;
   if (glyphPixels == 0) label << ": no glyph pixel in the frame";
-  if (firstDifference != size) label << ": first differing byte at " << static_cast<i32>(firstDifference);
+  if (firstDifference != size)
+    label << ": first differing byte at " << static_cast<i32>(firstDifference);
   Check(result == 1 && glyphPixels > 0 && firstDifference == size, label.text);
   HeapFree(GetProcessHeap(), 0, expected);
   FreeGuarded(frame);

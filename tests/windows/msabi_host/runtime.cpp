@@ -64,8 +64,8 @@ GuardedBuffer AllocateGuarded(u32 size, bool guardAfter) {
   const u32 page = 4096;
   const u32 dataPages = (size + page - 1) / page;
   const u32 total = (dataPages + 1) * page;
-  u8* mapping = static_cast<u8*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT,
-                                              PAGE_READWRITE));
+  u8* mapping =
+      static_cast<u8*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (!mapping) {
     Print("VirtualAlloc failed\n");
     ExitProcess(2);

@@ -7,17 +7,17 @@
 
 #include "win32.h"
 
-#define STACK_BALANCED(balanced, call)                              \
-  do {                                                              \
-    u32 stackBefore_;                                               \
-    u32 stackAfter_;                                                \
-    __asm__ volatile("movl %%esp, %0" : "=r"(stackBefore_));        \
-    call;                                                           \
-    __asm__ volatile("movl %%esp, %0" : "=r"(stackAfter_));         \
-    if (stackAfter_ != stackBefore_) {                              \
-      __asm__ volatile("movl %0, %%esp" : : "r"(stackBefore_));     \
-      (balanced) = false;                                           \
-    }                                                               \
+#define STACK_BALANCED(balanced, call)                          \
+  do {                                                          \
+    u32 stackBefore_;                                           \
+    u32 stackAfter_;                                            \
+    __asm__ volatile("movl %%esp, %0" : "=r"(stackBefore_));    \
+    call;                                                       \
+    __asm__ volatile("movl %%esp, %0" : "=r"(stackAfter_));     \
+    if (stackAfter_ != stackBefore_) {                          \
+      __asm__ volatile("movl %0, %%esp" : : "r"(stackBefore_)); \
+      (balanced) = false;                                       \
+    }                                                           \
   } while (0)
 
 #endif

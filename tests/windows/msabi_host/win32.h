@@ -101,13 +101,12 @@ __declspec(dllimport) HMODULE WINAPI LoadLibraryA(const char* name);
 __declspec(dllimport) void* WINAPI GetProcAddress(HMODULE module, const char* name);
 __declspec(dllimport) BOOL WINAPI FreeLibrary(HMODULE module);
 __declspec(dllimport) HANDLE WINAPI GetStdHandle(u32 which);
-__declspec(dllimport) BOOL WINAPI WriteFile(HANDLE file, const void* data, u32 size, u32* written,
-                                            void* overlapped);
+__declspec(dllimport) BOOL WINAPI
+    WriteFile(HANDLE file, const void* data, u32 size, u32* written, void* overlapped);
 __declspec(dllimport) __declspec(noreturn) void WINAPI ExitProcess(u32 code);
 __declspec(dllimport) char* WINAPI GetCommandLineA();
 __declspec(dllimport) void* WINAPI VirtualAlloc(void* address, usize size, u32 type, u32 protect);
-__declspec(dllimport) BOOL WINAPI VirtualProtect(void* address, usize size, u32 protect,
-                                                 u32* old);
+__declspec(dllimport) BOOL WINAPI VirtualProtect(void* address, usize size, u32 protect, u32* old);
 __declspec(dllimport) BOOL WINAPI VirtualFree(void* address, usize size, u32 type);
 __declspec(dllimport) HANDLE WINAPI GetProcessHeap();
 __declspec(dllimport) void* WINAPI HeapAlloc(HANDLE heap, u32 flags, usize size);
@@ -120,16 +119,15 @@ __declspec(dllimport) BOOL WINAPI DeleteDC(HDC dc);
 __declspec(dllimport) HGDIOBJ WINAPI CreateFontIndirectA(const LOGFONTA* font);
 __declspec(dllimport) HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 __declspec(dllimport) BOOL WINAPI DeleteObject(HGDIOBJ object);
-__declspec(dllimport) BOOL WINAPI GetTextExtentPoint32A(HDC dc, const char* text, i32 length,
-                                                        SIZE* size);
-__declspec(dllimport) HGDIOBJ WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header,
-                                                    u32 init, const void* bits,
-                                                    const void* info, u32 usage);
-__declspec(dllimport) BOOL WINAPI ExtTextOutA(HDC dc, i32 x, i32 y, u32 options,
-                                              const void* rect, const char* text, u32 length,
-                                              const i32* spacing);
-__declspec(dllimport) i32 WINAPI GetDIBits(HDC dc, HGDIOBJ bitmap, u32 start, u32 lines,
-                                           void* bits, MONOBITMAPINFO* info, u32 usage);
+__declspec(dllimport) BOOL WINAPI
+    GetTextExtentPoint32A(HDC dc, const char* text, i32 length, SIZE* size);
+__declspec(dllimport) HGDIOBJ WINAPI
+    CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, u32 init, const void* bits,
+                   const void* info, u32 usage);
+__declspec(dllimport) BOOL WINAPI ExtTextOutA(HDC dc, i32 x, i32 y, u32 options, const void* rect,
+                                              const char* text, u32 length, const i32* spacing);
+__declspec(dllimport) i32 WINAPI GetDIBits(HDC dc, HGDIOBJ bitmap, u32 start, u32 lines, void* bits,
+                                           MONOBITMAPINFO* info, u32 usage);
 }
 
 #endif
