@@ -1,0 +1,237 @@
+/* The caption engine's C interface: anti-aliased, multi-line text in any script, with outline,
+ * shadow and box, placed by anchor and painted in place into RGB, YUV and grey frames.
+ *
+ * One handle holds one caption: its text, font, style and placement, and the shaped and
+ * rasterised result of them. Setters may allocate and call the text services; painting never
+ * does. Every call that can fail returns a status and leaves a one-line message that
+ * textburn_caption_last_error() reads until the next call on the same handle. Handles are
+ * independent: different handles may be used on different threads at the same time; one handle
+ * is used by one thread at a time. */
+#ifndef TEXTBURN_CAPTION_H
+#define TEXTBURN_CAPTION_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define TEXTBURN_CAPTION_API __declspec(dllimport)
+#elif defined(__GNUC__)
+#define TEXTBURN_CAPTION_API __attribute__((visibility("default")))
+#else
+#define TEXTBURN_CAPTION_API
+#endif
+#if defined(TEXTBURN_CAPTION_BUILDING) && defined(_WIN32)
+#undef TEXTBURN_CAPTION_API
+#define TEXTBURN_CAPTION_API __declspec(dllexport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum textburn_status {
+  TEXTBURN_OK = 0,
+  TEXTBURN_ERROR_ARGUMENT = 1,    /* a null handle or pointer, a value out of range */
+  TEXTBURN_ERROR_NO_MEMORY = 2,   /* an allocation failed; the caption is as it was */
+  TEXTBURN_ERROR_TEXT = 3,        /* the text is not valid UTF-8 */
+  TEXTBURN_ERROR_FONT = 4,        /* no font could be loaded (a missing file, no face) */
+  TEXTBURN_ERROR_FORMAT = 5,      /* the frame's format, size or planes cannot be painted */
+  TEXTBURN_ERROR_TOO_LARGE = 6    /* the caption exceeds the engine's size limit */
+} textburn_status;
+
+/* Pixel formats, named by the order of bytes (or 16-bit words) in memory. */
+typedef enum textburn_format {
+  TEXTBURN_FORMAT_PAL8 = 1,      /* 8-bit palette indices: mono captions only */
+  TEXTBURN_FORMAT_RGB555 = 2,    /* 16-bit little-endian words 0rrrrrgggggbbbbb */
+  TEXTBURN_FORMAT_RGB565 = 3,    /* 16-bit little-endian words rrrrrggggggbbbbb */
+  TEXTBURN_FORMAT_BGR24 = 4,     /* blue, green, red: the plug-in's 24-bit */
+  TEXTBURN_FORMAT_BGRX = 5,      /* blue, green, red, unused: the plug-in's 32-bit */
+  TEXTBURN_FORMAT_RGB24 = 6,
+  TEXTBURN_FORMAT_RGBX = 7,
+  TEXTBURN_FORMAT_XRGB = 8,
+  TEXTBURN_FORMAT_XBGR = 9,
+  TEXTBURN_FORMAT_BGRA = 10,     /* formats with alpha: the caption composites over it */
+  TEXTBURN_FORMAT_RGBA = 11,
+  TEXTBURN_FORMAT_ARGB = 12,
+  TEXTBURN_FORMAT_ABGR = 13,
+  TEXTBURN_FORMAT_GRAY8 = 20,
+  TEXTBURN_FORMAT_I420 = 21,     /* planes Y, U, V; chroma halved both ways */
+  TEXTBURN_FORMAT_YV12 = 22,     /* planes Y, V, U */
+  TEXTBURN_FORMAT_NV12 = 23,     /* planes Y, interleaved UV */
+  TEXTBURN_FORMAT_NV21 = 24,     /* planes Y, interleaved VU */
+  TEXTBURN_FORMAT_I422 = 25,     /* planes Y, U, V; chroma halved across */
+  TEXTBURN_FORMAT_I444 = 26,
+  TEXTBURN_FORMAT_YUY2 = 27,     /* packed Y0 U Y1 V */
+  TEXTBURN_FORMAT_UYVY = 28,     /* packed U Y0 V Y1 */
+  TEXTBURN_FORMAT_I420_10LE = 29, /* as I420, 16-bit little-endian samples holding 10 bits */
+  TEXTBURN_FORMAT_P010 = 30      /* as NV12, 16-bit little-endian samples, 10 bits at the top */
+} textburn_format;
+
+typedef enum textburn_matrix {
+  TEXTBURN_MATRIX_AUTO = 0,      /* BT.709 above 576 rows, BT.601 otherwise */
+  TEXTBURN_MATRIX_BT601 = 1,
+  TEXTBURN_MATRIX_BT709 = 2,
+  TEXTBURN_MATRIX_BT2020 = 3     /* non-constant luminance */
+} textburn_matrix;
+
+typedef enum textburn_range {
+  TEXTBURN_RANGE_LIMITED = 0,    /* 16-235 luma, 16-240 chroma (scaled for 10 bits) */
+  TEXTBURN_RANGE_FULL = 1
+} textburn_range;
+
+/* A frame to paint into. plane[i] addresses the top row of plane i and stride[i] is the signed
+ * distance in bytes from one row to the one below it, so a bottom-up frame passes its last
+ * stored row and a negative stride (RGB and grey formats only). Planes the format lacks are
+ * ignored. */
+typedef struct textburn_frame {
+  textburn_format format;
+  int32_t width;
+  int32_t height;
+  uint8_t *plane[3];
+  ptrdiff_t stride[3];
+  textburn_matrix matrix;        /* YUV formats only */
+  textburn_range range;          /* YUV and grey formats only */
+  int32_t palette_index;         /* PAL8 only: the index painted */
+} textburn_frame;
+
+/* Sets every field to the defaults: no planes, automatic matrix, limited range, index 10. */
+TEXTBURN_CAPTION_API void textburn_frame_init(textburn_frame *frame);
+
+typedef enum textburn_anchor {
+  TEXTBURN_ANCHOR_TOP_LEFT = 0,
+  TEXTBURN_ANCHOR_TOP = 1,
+  TEXTBURN_ANCHOR_TOP_RIGHT = 2,
+  TEXTBURN_ANCHOR_LEFT = 3,
+  TEXTBURN_ANCHOR_CENTER = 4,
+  TEXTBURN_ANCHOR_RIGHT = 5,
+  TEXTBURN_ANCHOR_BOTTOM_LEFT = 6,
+  TEXTBURN_ANCHOR_BOTTOM = 7,
+  TEXTBURN_ANCHOR_BOTTOM_RIGHT = 8
+} textburn_anchor;
+
+typedef enum textburn_align {
+  TEXTBURN_ALIGN_LEFT = 0,
+  TEXTBURN_ALIGN_CENTER = 1,
+  TEXTBURN_ALIGN_RIGHT = 2
+} textburn_align;
+
+/* Colours are 0xRRGGBBAA: red in the top byte, opacity in the low one (0xFF opaque). */
+typedef uint32_t textburn_rgba;
+
+typedef struct textburn_rect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+} textburn_rect;
+
+typedef struct textburn_caption textburn_caption;
+
+/* A new caption: empty text, "DejaVu Sans" at 32 pixels, opaque white fill, no outline,
+ * shadow or box, anchored top-left at offset 0,0 with no margins, anti-aliased. Null when it
+ * cannot be allocated or no font is available. */
+TEXTBURN_CAPTION_API textburn_caption *textburn_caption_new(void);
+TEXTBURN_CAPTION_API void textburn_caption_free(textburn_caption *caption);
+
+/* The message of the last call that failed on this handle, or "" after one that succeeded. */
+TEXTBURN_CAPTION_API const char *textburn_caption_last_error(const textburn_caption *caption);
+
+/* UTF-8 text of `length` bytes; lines end at "\n" or "\r\n". An invalid sequence is an error and
+ * leaves the text as it was. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_text(textburn_caption *caption,
+                                                               const char *utf8, size_t length);
+
+/* A fontconfig name or pattern such as "DejaVu Sans:bold". An unknown family is not an error:
+ * the substitute fontconfig chooses is used and textburn_caption_font_substitute() names it. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_font(textburn_caption *caption,
+                                                               const char *pattern);
+/* A font file and the index of the face within it. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_font_file(textburn_caption *caption,
+                                                                    const char *path,
+                                                                    int32_t face_index);
+/* The family used instead of the one asked for, or null when the font is the one asked for. */
+TEXTBURN_CAPTION_API const char *textburn_caption_font_substitute(const textburn_caption *caption);
+
+/* Size in pixels (the em size), 1 to 1000. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_size(textburn_caption *caption,
+                                                               double pixels);
+/* Bold and italic, synthesised where the face has none. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_style(textburn_caption *caption,
+                                                                int bold, int italic);
+/* Line spacing as a factor of the font's own line height (1.0 by default), 0.1 to 10. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_line_spacing(textburn_caption *caption,
+                                                                       double factor);
+/* Mono: hinted one-bit glyphs painted only where opaque, in exactly the packed colour. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_mono(textburn_caption *caption, int mono);
+
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_fill(textburn_caption *caption,
+                                                               textburn_rgba colour);
+/* A stroke of the glyph outlines, `width` pixels outward; 0 turns it off. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_outline(textburn_caption *caption,
+                                                                  double width,
+                                                                  textburn_rgba colour);
+/* The glyphs (and outline) again, offset by dx, dy pixels, behind them; 0,0 or a transparent
+ * colour turns it off. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_shadow(textburn_caption *caption,
+                                                                 int32_t dx, int32_t dy,
+                                                                 textburn_rgba colour);
+/* A filled box `padding` pixels around the block (per_line 0) or around each line (per_line 1);
+ * a negative padding turns it off. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_box(textburn_caption *caption,
+                                                              int32_t padding,
+                                                              textburn_rgba colour,
+                                                              int per_line);
+
+/* Where the caption's block goes: the anchor point of the frame (shrunk by the margins), the
+ * block's same point placed there, then moved by dx, dy (negative allowed). */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_anchor(textburn_caption *caption,
+                                                                 textburn_anchor anchor);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_offset(textburn_caption *caption,
+                                                                 int32_t dx, int32_t dy);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_margins(textburn_caption *caption,
+                                                                  int32_t left, int32_t top,
+                                                                  int32_t right, int32_t bottom);
+/* Alignment of each line within the block. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_align(textburn_caption *caption,
+                                                                textburn_align align);
+
+/* The rectangle the caption covers in a frame of the given size, outline, shadow and box
+ * included; it may reach beyond the frame, where painting clips it. An empty text gives an
+ * empty rectangle. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_get_extent(textburn_caption *caption,
+                                                                 int32_t frame_width,
+                                                                 int32_t frame_height,
+                                                                 textburn_rect *extent);
+
+/* Paints the caption into the frame in place. Only pixels the caption covers are written;
+ * every other byte of every plane stays as it was. Allocates nothing. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_paint(textburn_caption *caption,
+                                                            const textburn_frame *frame);
+
+/* An 8-bit coverage image in one colour placed at x, y in the frame (as subtitle renderers
+ * return them), for hosts that draw their own text and want this library's compositing. */
+typedef struct textburn_image {
+  const uint8_t *coverage;
+  int32_t width;
+  int32_t height;
+  ptrdiff_t stride;
+  int32_t x;
+  int32_t y;
+  textburn_rgba colour;
+} textburn_image;
+
+/* Blends `count` images, in order, back to front, with the same rules as textburn_caption_paint.
+ * The handle only carries the error message. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_caption *caption,
+                                                                   const textburn_frame *frame,
+                                                                   const textburn_image *images,
+                                                                   size_t count);
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+TEXTBURN_CAPTION_API const char *textburn_caption_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
