@@ -1,6 +1,7 @@
 # Fails unless the DLL exports exactly one name, createI, and imports from no DLL but
-# KERNEL32, GDI32 and msvcrt (GDI32 must be among them: the text is drawn with the real GDI).
-#   cmake -DOBJDUMP=<objdump> -DDLL=<file> -P check_dll_tables.cmake
+# KERNEL32, GDI32 and msvcrt (GDI32 must be among them: the text is drawn with the real GDI);
+# with FORMAT, also unless objdump reads it as that file format (pei-i386, pei-x86-64).
+#   cmake -DOBJDUMP=<objdump> -DDLL=<file> [-DFORMAT=<format>] -P check_dll_tables.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -8,6 +9,12 @@ if(NOT status EQUAL 0)
 endif()
 
 set(problems "")
+
+string(REGEX MATCH "file format [^\n]+" formatLine "${dump}")
+string(REPLACE "file format " "" format "${formatLine}")
+if(DEFINED FORMAT AND NOT format STREQUAL FORMAT)
+  list(APPEND problems "file format ${format}, not ${FORMAT}")
+endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" importLines "${dump}")
 set(imports "")
@@ -47,6 +54,7 @@ if(NOT "createI" IN_LIST exports)
   list(APPEND problems "createI is not exported by that name")
 endif()
 
+message("format: ${format}")
 message("exports: ${exports}")
 message("imports: ${imports}")
 if(problems)
