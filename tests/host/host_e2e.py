@@ -475,16 +475,16 @@ class BadInput(Workdir):
         cases = [
             ("short final frame", video, 1, "standard input: frame 2 is short: 10 of 24 bytes",
              frame * 2 + bytes(10)),
-            ("no size", ["video", "--pix-fmt", "bgr24", "--text", "x"], 2, "--size WxH is required",
-             b""),
+            ("no size", ["video", "--pix-fmt", "bgr24", "--text", "x"], 2,
+             "--frame-size WxH is required for raw frames", b""),
             ("zero width", ["video", "--size", "0x2", "--pix-fmt", "bgr24", "--text", "x"], 2,
-             "--size: expected WxH", b""),
+             "--frame-size: expected WxH", b""),
             ("huge frame", ["video", "--size", "32768x32768", "--pix-fmt", "bgra", "--text", "x"], 2,
              "exceeds the limit", b""),
             ("no pixel format", ["video", "--size", "4x2", "--text", "x"], 2, "--pix-fmt is required",
              b""),
             ("palette format", ["video", "--size", "4x2", "--pix-fmt", "pal8", "--text", "x"], 2,
-             "a raw stream carries no palette", b""),
+             "unsupported --pix-fmt 'pal8'", b""),
             ("an upper-case X in the size", ["video", "--size", "4X2", "--pix-fmt", "bgr24",
                                               "--text", "x"], 1, "frame 0 is short: 10 of 24",
              bytes(10)),
@@ -497,8 +497,8 @@ class BadInput(Workdir):
         for name, args, status, message, stdin in cases:
             with self.subTest(name):
                 result = self.check(args, status, message, stdin=stdin, files={})
-                if name == "short final frame":
-                    self.assertEqual(len(result.stdout), 2 * len(frame))
+                if name == "short final frame":  # passed on unpainted, as far as it goes
+                    self.assertEqual(len(result.stdout), 2 * len(frame) + 10)
 
     def test_closed_output_pipe(self):
         burn = subprocess.Popen(TEXTBURN + ["video", "--size", "64x64", "--pix-fmt", "bgr24",

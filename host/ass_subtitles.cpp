@@ -1,0 +1,85 @@
+#include "host/ass_subtitles.h"
+
+#if defined(TEXTBURN_HOST_CAPTION)
+
+#include <ass/ass.h>
+
+#include <cstdio>
+
+namespace textburn::host {
+
+namespace {
+
+// libass reports through a callback; only errors are worth a line on standard error, and the
+// file's name goes with them.
+void QuietMessages(int level, const char* format, va_list args, void*) {
+  if (level > 1) return;
+  std::fputs("textburn: libass: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+struct AssSubtitles::State {
+  ASS_Library* library = nullptr;
+  ASS_Renderer* renderer = nullptr;
+  ASS_Track* track = nullptr;
+  ~State() {
+    if (track) ass_free_track(track);
+    if (renderer) ass_renderer_done(renderer);
+    if (library) ass_library_done(library);
+  }
+};
+
+AssSubtitles::AssSubtitles() : state_(new State) {}
+AssSubtitles::~AssSubtitles() = default;
+
+bool AssSubtitles::Load(const std::string& path, std::int32_t width, std::int32_t height,
+                        std::string* error) {
+  state_->library = ass_library_init();
+  if (!state_->library) {
+    *error = "libass could not start";
+    return false;
+  }
+  ass_set_message_cb(state_->library, QuietMessages, nullptr);
+  ass_set_extract_fonts(state_->library, 1);
+  state_->track = ass_read_file(state_->library, const_cast<char*>(path.c_str()), nullptr);
+  if (!state_->track) {
+    *error = path + ": not a readable ASS or SSA file";
+    return false;
+  }
+  if (state_->track->n_events == 0 && state_->track->n_styles == 0) {
+    *error = path + ": no styles and no events: not an ASS or SSA file";
+    return false;
+  }
+  state_->renderer = ass_renderer_init(state_->library);
+  if (!state_->renderer) {
+    *error = "libass could not start its renderer";
+    return false;
+  }
+  ass_set_frame_size(state_->renderer, width, height);
+  ass_set_storage_size(state_->renderer, width, height);
+  ass_set_fonts(state_->renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+  images_.reserve(256);
+  return true;
+}
+
+const std::vector<textburn_image>& AssSubtitles::Render(std::int64_t ms) {
+  int change = 0;
+  ASS_Image* image = ass_render_frame(state_->renderer, state_->track, ms, &change);
+  if (change == 0) return images_;
+  images_.clear();
+  for (; image; image = image->next) {
+    if (image->w <= 0 || image->h <= 0) continue;
+    // libass's low byte is transparency; ours is opacity.
+    const textburn_rgba colour = (image->color & 0xFFFFFF00u) | (0xFFu - (image->color & 0xFFu));
+    images_.push_back(
+        {image->bitmap, image->w, image->h, image->stride, image->dst_x, image->dst_y, colour});
+  }
+  return images_;
+}
+
+}  // namespace textburn::host
+
+#endif

@@ -1,0 +1,38 @@
+// ASS and SSA subtitle files rendered with libass, with the file's own styles, positions and
+// effects: per frame, the list of one-colour coverage images that the compose layer blends.
+#ifndef TEXTBURN_HOST_ASS_SUBTITLES_H
+#define TEXTBURN_HOST_ASS_SUBTITLES_H
+
+#if defined(TEXTBURN_HOST_CAPTION)
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "textburn/caption.h"
+
+namespace textburn::host {
+
+class AssSubtitles {
+ public:
+  AssSubtitles();
+  ~AssSubtitles();
+  AssSubtitles(const AssSubtitles&) = delete;
+  AssSubtitles& operator=(const AssSubtitles&) = delete;
+
+  // Reads the file and sets up rendering for frames of width x height.
+  bool Load(const std::string& path, std::int32_t width, std::int32_t height, std::string* error);
+  // The images shown at `ms`, back to front. The list stays valid until the next call.
+  const std::vector<textburn_image>& Render(std::int64_t ms);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::vector<textburn_image> images_;
+};
+
+}  // namespace textburn::host
+
+#endif
+#endif

@@ -1,0 +1,299 @@
+#include "host/caption_options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "host/colour.h"
+#include "host/file_io.h"
+#include "textburn/caption.h"
+
+namespace textburn::host {
+
+namespace {
+
+constexpr std::int64_t kMaxOffset = 1 << 20;
+constexpr std::size_t kMaxTextFileBytes = 1 << 20;
+
+const char* const kAnchorNames[] = {"top-left", "top",         "top-right", "left",        "center",
+                                    "right",    "bottom-left", "bottom",    "bottom-right"};
+const char* const kAlignNames[] = {"left", "center", "right"};
+
+bool ParseNumber(const std::string& text, double min, double max, double* value) {
+  if (text.empty() || text.size() > 32) return false;
+  char* end = nullptr;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(parsed) || parsed < min || parsed > max) {
+    return false;
+  }
+  *value = parsed;
+  return true;
+}
+
+// "VALUE[:COLOUR]": splits off the colour when there is one.
+bool SplitColour(const std::string& option, const std::string& text, std::string* value,
+                 Rgba* colour, std::string* error) {
+  const std::size_t colon = text.find(':');
+  *value = text.substr(0, colon);
+  if (colon == std::string::npos) return true;
+  if (!ParseRgba(text.substr(colon + 1), colour, error)) {
+    *error = "--" + option + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+int FindName(const char* const* names, int count, const std::string& name) {
+  for (int i = 0; i < count; ++i) {
+    if (name == names[i]) return i;
+  }
+  return -1;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+const char* const kPluginOnlyOptions[] = {"underline", "strikeout",     "charset",
+                                          "library",   "palette-color", nullptr};
+const char* const kCaptionOnlyOptions[] = {"text-file", "font-file",     "anchor", "margin",
+                                           "align",     "outline",       "shadow", "box",
+                                           "mono",      "palette-index", nullptr};
+
+const char kCaptionOptionsHelp[] =
+    "Caption options:\n"
+    "  --text TEXT          the caption, UTF-8; a newline or the two characters \\n start a line\n"
+    "  --text-file FILE     the caption from a UTF-8 file\n"
+    "  --font NAME          a fontconfig name or pattern (default DejaVu Sans)\n"
+    "  --font-file PATH     a font file\n"
+    "  --size PX            the font size in pixels, up to 1000 (default 32)\n"
+    "  --bold --italic      synthesised where the face has none\n"
+    "  --color COLOUR       #RRGGBB, #RRGGBBAA, #RGB, R,G,B or a CSS name; NAME@0.5 for half\n"
+    "                       opacity (default white)\n"
+    "  --anchor WHERE       top-left, top, top-right, left, center, right, bottom-left, bottom\n"
+    "                       or bottom-right (default top-left)\n"
+    "  --pos X,Y            offset from the anchor, negative allowed (default 0,0)\n"
+    "  --margin PX          keep the anchor this far inside the picture's edges\n"
+    "  --align WHERE        left, center or right: each line within the block\n"
+    "  --outline PX[:COLOUR]    a stroke around the glyphs (default colour black)\n"
+    "  --shadow DX,DY[:COLOUR]  a shadow offset by DX,DY (default translucent black)\n"
+    "  --box PAD[:COLOUR]       a box PAD pixels around the text (default translucent black)\n"
+    "  --mono               one-bit glyphs in exactly the colour, no anti-aliasing\n"
+    "  --plugin             draw through the plug-in library instead, as a host of it does: one\n"
+    "                       line, its five formats and options (--charset, --underline,\n"
+    "                       --strikeout, --library)\n";
+
+bool ParseRgba(const std::string& text, Rgba* colour, std::string* error) {
+  std::string base = text;
+  double opacity = 1;
+  const std::size_t at = text.rfind('@');
+  if (at != std::string::npos) {
+    base = text.substr(0, at);
+    if (!ParseNumber(text.substr(at + 1), 0, 1, &opacity)) {
+      *error = "invalid opacity '" + text.substr(at + 1) + "' in '" + text + "' (use 0 to 1)";
+      return false;
+    }
+  }
+  std::uint32_t alpha = 0xFF;
+  if (base.size() == 9 && base[0] == '#') {
+    const int high = HexDigit(base[7]), low = HexDigit(base[8]);
+    if (high < 0 || low < 0) {
+      *error = "invalid colour '" + text + "' (use #RRGGBB, #RRGGBBAA, #RGB, R,G,B or a CSS name)";
+      return false;
+    }
+    alpha = static_cast<std::uint32_t>(high * 16 + low);
+    base.resize(7);
+  }
+  Rgb rgb;
+  if (!ParseColour(base, &rgb, error)) {
+    *error = "invalid colour '" + text + "' (use #RRGGBB, #RRGGBBAA, #RGB, R,G,B or a CSS name)";
+    return false;
+  }
+  alpha = static_cast<std::uint32_t>(std::lround(alpha * opacity));
+  *colour = std::uint32_t{rgb.red} << 24 | std::uint32_t{rgb.green} << 16 |
+            std::uint32_t{rgb.blue} << 8 | alpha;
+  return true;
+}
+
+void AddCaptionOptionKinds(std::vector<OptionKind>* kinds) {
+  kinds->insert(kinds->end(),
+                {{"text", true},    {"text-file", true},  {"font", true},       {"font-file", true},
+                 {"size", true},    {"bold", false},      {"italic", false},    {"color", true},
+                 {"anchor", true},  {"pos", true},        {"margin", true},     {"align", true},
+                 {"outline", true}, {"shadow", true},     {"box", true},        {"mono", false},
+                 {"plugin", false}, {"underline", false}, {"strikeout", false}, {"charset", true},
+                 {"library", true}});
+}
+
+std::string CaptionText(const std::string& written, std::vector<std::string>* warnings) {
+  std::string text;
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(written[i]);
+    if (c == '\\' && i + 1 < written.size() && written[i + 1] == 'n') {
+      text += '\n';
+      ++i;
+    } else if (c == '\r' && i + 1 < written.size() && written[i + 1] == '\n') {
+      continue;  // the newline that follows ends the line
+    } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      ++dropped;
+    } else if (c == 0xC2 && i + 1 < written.size() &&
+               static_cast<unsigned char>(written[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(written[i + 1]) < 0xA0) {
+      ++dropped;  // a C1 control character, U+0080 to U+009F
+      ++i;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  if (dropped > 0) {
+    warnings->push_back(std::to_string(dropped) + " control character" + (dropped == 1 ? "" : "s") +
+                        " dropped from the text");
+  }
+  return text;
+}
+
+bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
+                        CaptionOptions* options, std::string* error) {
+  if (arguments.Has("text") && arguments.Has("text-file")) {
+    *error = "--text and --text-file: give one of them";
+    return false;
+  }
+  std::string written;
+  if (arguments.Has("text-file")) {
+    std::vector<std::uint8_t> data;
+    if (!ReadWholeFile(arguments.Value("text-file"), kMaxTextFileBytes, &data, error)) {
+      *error = "--text-file: " + *error;
+      return false;
+    }
+    written.assign(data.begin(), data.end());
+    if (written.compare(0, 3, "\xEF\xBB\xBF") == 0) written.erase(0, 3);
+    while (!written.empty() && (written.back() == '\n' || written.back() == '\r')) {
+      written.pop_back();
+    }
+  } else if (arguments.Has("text")) {
+    written = arguments.Value("text");
+  }
+  options->text = CaptionText(written, &options->warnings);
+  if (textRequired && options->text.empty()) {
+    *error = arguments.Has("text-file")
+                 ? "--text-file: " + arguments.Value("text-file") + " holds no text"
+                 : "--text is required and must not be empty";
+    return false;
+  }
+  if (arguments.Has("font") && arguments.Has("font-file")) {
+    *error = "--font and --font-file: give one of them";
+    return false;
+  }
+  if (arguments.Has("font")) options->font = arguments.Value("font");
+  if (arguments.Has("font-file")) options->fontFile = arguments.Value("font-file");
+  if (arguments.Has("size")) {
+    double size;
+    if (!ParseNumber(arguments.Value("size"), 1, 1e6, &size)) {
+      *error = "--size: expected a size in pixels, 1 to " +
+               std::to_string(static_cast<int>(kMaxCaptionSize)) + ", got '" +
+               arguments.Value("size") + "'";
+      return false;
+    }
+    if (size > kMaxCaptionSize) {
+      options->warnings.push_back("--size " + arguments.Value("size") + " capped at " +
+                                  std::to_string(static_cast<int>(kMaxCaptionSize)) + " pixels");
+      size = kMaxCaptionSize;
+    }
+    options->size = size;
+  }
+  options->bold = arguments.Has("bold");
+  options->italic = arguments.Has("italic");
+  options->mono = arguments.Has("mono");
+  if (arguments.Has("color")) {
+    Rgba colour;
+    if (!ParseRgba(arguments.Value("color"), &colour, error)) {
+      *error = "--color: " + *error;
+      return false;
+    }
+    options->colour = colour;
+  }
+  if (arguments.Has("anchor")) {
+    const int anchor = FindName(kAnchorNames, 9, arguments.Value("anchor"));
+    if (anchor < 0) {
+      *error =
+          "--anchor: expected top-left, top, top-right, left, center, right, bottom-left, "
+          "bottom or bottom-right, got '" +
+          arguments.Value("anchor") + "'";
+      return false;
+    }
+    options->anchor = anchor;
+  }
+  if (arguments.Has("align")) {
+    const int align = FindName(kAlignNames, 3, arguments.Value("align"));
+    if (align < 0) {
+      *error = "--align: expected left, center or right, got '" + arguments.Value("align") + "'";
+      return false;
+    }
+    options->align = align;
+  }
+  if (arguments.Has("pos")) {
+    std::int64_t x, y;
+    if (!ParseIntegerPair(arguments.Value("pos"), ',', -kMaxOffset, kMaxOffset, &x, &y)) {
+      *error = "--pos: expected X,Y with whole numbers -" + std::to_string(kMaxOffset) + " to " +
+               std::to_string(kMaxOffset) + ", got '" + arguments.Value("pos") + "'";
+      return false;
+    }
+    options->dx = static_cast<std::int32_t>(x);
+    options->dy = static_cast<std::int32_t>(y);
+  }
+  if (arguments.Has("margin")) {
+    std::int64_t margin;
+    if (!ParseInteger(arguments.Value("margin"), 0, kMaxOffset, &margin)) {
+      *error = "--margin: expected pixels 0 to " + std::to_string(kMaxOffset) + ", got '" +
+               arguments.Value("margin") + "'";
+      return false;
+    }
+    options->margin = static_cast<std::int32_t>(margin);
+  }
+  std::string value;
+  if (arguments.Has("outline")) {
+    double width;
+    if (!SplitColour("outline", arguments.Value("outline"), &value, &options->outlineColour,
+                     error)) {
+      return false;
+    }
+    if (!ParseNumber(value, 0, 100, &width)) {
+      *error = "--outline: expected PX[:COLOUR] with PX 0 to 100, got '" +
+               arguments.Value("outline") + "'";
+      return false;
+    }
+    options->outline = width;
+  }
+  if (arguments.Has("shadow")) {
+    std::int64_t x, y;
+    if (!SplitColour("shadow", arguments.Value("shadow"), &value, &options->shadowColour, error)) {
+      return false;
+    }
+    if (!ParseIntegerPair(value, ',', -1000, 1000, &x, &y)) {
+      *error = "--shadow: expected DX,DY[:COLOUR] with offsets -1000 to 1000, got '" +
+               arguments.Value("shadow") + "'";
+      return false;
+    }
+    options->shadow = std::make_pair(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  }
+  if (arguments.Has("box")) {
+    std::int64_t padding;
+    if (!SplitColour("box", arguments.Value("box"), &value, &options->boxColour, error)) {
+      return false;
+    }
+    if (!ParseInteger(value, 0, 10000, &padding)) {
+      *error = "--box: expected PAD[:COLOUR] with PAD 0 to 10000 pixels, got '" +
+               arguments.Value("box") + "'";
+      return false;
+    }
+    options->box = static_cast<std::int32_t>(padding);
+  }
+  return true;
+}
+
+}  // namespace textburn::host

@@ -1,0 +1,65 @@
+// The caption options of `image` and `video`, read into what the caption engine is told: the
+// text (with "\n" for a new line), font, size, style, colours, placement and decorations.
+#ifndef TEXTBURN_HOST_CAPTION_OPTIONS_H
+#define TEXTBURN_HOST_CAPTION_OPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace textburn::host {
+
+constexpr double kMaxCaptionSize = 1000;
+
+// 0xRRGGBBAA, as the engine takes colours.
+using Rgba = std::uint32_t;
+
+// #RRGGBB, #RRGGBBAA, #RGB, R,G,B or a CSS name, each with an optional @OPACITY (0 to 1).
+bool ParseRgba(const std::string& text, Rgba* colour, std::string* error);
+
+struct CaptionOptions {
+  std::string text;                 // UTF-8, lines split by '\n', control characters removed
+  std::optional<std::string> font;  // a fontconfig name or pattern
+  std::optional<std::string> fontFile;
+  std::optional<double> size;  // pixels, at most kMaxCaptionSize
+  bool bold = false;
+  bool italic = false;
+  bool mono = false;
+  std::optional<Rgba> colour;
+  std::optional<int> anchor;  // a textburn_anchor
+  std::int32_t dx = 0, dy = 0;
+  std::optional<std::int32_t> margin;
+  std::optional<int> align;  // a textburn_align
+  std::optional<double> outline;
+  Rgba outlineColour = 0x000000FF;
+  std::optional<std::pair<std::int32_t, std::int32_t>> shadow;
+  Rgba shadowColour = 0x000000B0;
+  std::optional<std::int32_t> box;
+  Rgba boxColour = 0x00000080;
+  // What the user should hear about: a size capped, characters dropped.
+  std::vector<std::string> warnings;
+};
+
+// The options every caption command accepts (besides the command's own).
+void AddCaptionOptionKinds(std::vector<OptionKind>* kinds);
+// Options that only the plug-in draws with, and options that only the caption engine has.
+extern const char* const kPluginOnlyOptions[];
+extern const char* const kCaptionOnlyOptions[];
+
+// Reads the caption options. `textRequired`: --text or --text-file must give a text (video
+// with --subtitles takes its text from the file). A bad value is a usage error.
+bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
+                        CaptionOptions* options, std::string* error);
+
+// The text as the engine takes it: the two characters \n become a new line; control
+// characters other than newline and tab are removed, with a warning in `warnings`.
+std::string CaptionText(const std::string& written, std::vector<std::string>* warnings);
+
+extern const char kCaptionOptionsHelp[];
+
+}  // namespace textburn::host
+
+#endif
