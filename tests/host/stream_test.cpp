@@ -1,0 +1,339 @@
+// The video command's stream parts: raw frame layouts, YUV4MPEG2 headers, frame rates,
+// timecodes and text templates, and subtitle cue files.
+#include <gtest/gtest.h>
+
+#include "host/frame_clock.h"
+#include "host/pixel_formats.h"
+#include "host/subtitle_file.h"
+#include "host/y4m.h"
+
+namespace textburn::host {
+namespace {
+
+TEST(RawFormatTest, PlanesAsFfmpegStoresThem) {
+  // Frame sizes checked against av_image_get_buffer_size with alignment 1; odd sides round
+  // the subsampled planes up.
+  struct Case {
+    const char* name;
+    std::int32_t width, height;
+    std::size_t frameBytes;
+    std::size_t planeOffset[3];
+    std::size_t rowBytes[3];
+  };
+  const Case cases[] = {
+      {"yuv420p", 5, 3, 27, {0, 15, 21}, {5, 3, 3}},
+      {"yuv422p", 5, 3, 33, {0, 15, 24}, {5, 3, 3}},
+      {"yuv444p", 5, 3, 45, {0, 15, 30}, {5, 5, 5}},
+      {"nv12", 5, 3, 27, {0, 15, 0}, {5, 6, 0}},
+      {"nv21", 4, 2, 12, {0, 8, 0}, {4, 4, 0}},
+      {"yuyv422", 5, 2, 24, {0, 0, 0}, {12, 0, 0}},
+      {"uyvy422", 4, 1, 8, {0, 0, 0}, {8, 0, 0}},
+      {"yuv420p10le", 4, 2, 24, {0, 16, 20}, {8, 4, 4}},
+      {"p010le", 5, 3, 54, {0, 30, 0}, {10, 12, 0}},
+      {"gray", 5, 3, 15, {0, 0, 0}, {5, 0, 0}},
+      {"bgr24", 5, 3, 45, {0, 0, 0}, {15, 0, 0}},
+      {"rgb0", 5, 3, 60, {0, 0, 0}, {20, 0, 0}},
+      {"rgb565le", 5, 3, 30, {0, 0, 0}, {10, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawFormat* format = FindRawFormat(c.name);
+    ASSERT_NE(format, nullptr);
+    const FrameGeometry geometry = GeometryOf(*format, c.width, c.height);
+    EXPECT_EQ(geometry.frameBytes, c.frameBytes);
+    for (int i = 0; i < geometry.planes; ++i) {
+      EXPECT_EQ(geometry.plane[i].offset, c.planeOffset[i]) << "plane " << i;
+      EXPECT_EQ(geometry.plane[i].rowBytes, c.rowBytes[i]) << "plane " << i;
+    }
+  }
+  EXPECT_EQ(FindRawFormat("pal8"), nullptr);
+  EXPECT_EQ(FindRawFormat("BGR24"), nullptr);
+}
+
+TEST(Y4mTest, HeadersAsFfmpegWritesThem) {
+  struct Case {
+    const char* line;
+    std::int32_t width, height;
+    std::int64_t numerator, denominator;
+    const char* pixFmt;
+    bool rangeGiven, fullRange;
+  };
+  const Case cases[] = {
+      {"YUV4MPEG2 W64 H48 F30000:1001 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED", 64, 48,
+       30000, 1001, "yuv420p", true, false},
+      {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C422 XYSCSS=422 XCOLORRANGE=LIMITED", 64, 48, 25, 1,
+       "yuv422p", true, false},
+      {"YUV4MPEG2 W3 H5 F25:1 C444", 3, 5, 25, 1, "yuv444p", false, false},
+      {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 Cmono XCOLORRANGE=FULL", 64, 48, 25, 1, "gray", true, true},
+      {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420p10 XYSCSS=420P10 XCOLORRANGE=LIMITED", 64, 48, 25, 1,
+       "yuv420p10le", true, false},
+      {"YUV4MPEG2 W720 H576 F25:1 It A16:15 C420paldv", 720, 576, 25, 1, "yuv420p", false, false},
+      {"YUV4MPEG2 W720 H480 C420mpeg2", 720, 480, 0, 0, "yuv420p", false, false},
+      {"YUV4MPEG2 H2 W2", 2, 2, 0, 0, "yuv420p", false, false},  // no C: 4:2:0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Y4mHeader header;
+    std::string error;
+    ASSERT_TRUE(ParseY4mHeader(c.line, &header, &error)) << error;
+    EXPECT_EQ(header.width, c.width);
+    EXPECT_EQ(header.height, c.height);
+    EXPECT_EQ(header.rateNumerator, c.numerator);
+    EXPECT_EQ(header.rateDenominator, c.denominator);
+    ASSERT_NE(header.format, nullptr);
+    EXPECT_STREQ(header.format->name, c.pixFmt);
+    EXPECT_EQ(header.rangeGiven, c.rangeGiven);
+    EXPECT_EQ(header.fullRange, c.fullRange);
+  }
+}
+
+TEST(Y4mTest, RefusesBrokenHeaders) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"YUV4MPEG W64 H48", "not a YUV4MPEG2 stream"},
+      {"YUV4MPEG2 H48 F25:1", "no frame width or height"},
+      {"YUV4MPEG2 W0 H48", "bad frame width '0'"},
+      {"YUV4MPEG2 W64 H99999", "bad frame height '99999'"},
+      {"YUV4MPEG2 W64 H48 F25:0", "bad frame rate '25:0'"},
+      {"YUV4MPEG2 W64 H48 F25", "bad frame rate '25'"},
+      {"YUV4MPEG2 W64 H48 C411", "chroma layout '411' cannot be painted"},
+      {"YUV4MPEG2 W64 H48 C444p10", "chroma layout '444p10' cannot be painted"},
+      {"YUV4MPEG2 W64 H48 XCOLORRANGE=WIDE", "bad colour range 'WIDE'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Y4mHeader header;
+    std::string error;
+    EXPECT_FALSE(ParseY4mHeader(c.line, &header, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  EXPECT_TRUE(IsY4mFrameHeader("FRAME", 5));
+  EXPECT_TRUE(IsY4mFrameHeader("FRAME Ixyz", 10));
+  EXPECT_FALSE(IsY4mFrameHeader("FRAMES", 6));
+  EXPECT_FALSE(IsY4mFrameHeader("FRAM", 4));
+}
+
+TEST(FrameRateTest, WrittenForms) {
+  const struct {
+    const char* text;
+    std::int64_t numerator, denominator;
+  } cases[] = {{"25", 25, 1},
+               {"30000/1001", 30000, 1001},
+               {"29.97", 30000, 1001},
+               {"23.976", 24000, 1001},
+               {"59.94", 60000, 1001},
+               {"50/2", 25, 1},
+               {"24.5", 49, 2},
+               {"30.0", 30, 1},
+               {"1", 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FrameRate rate;
+    std::string error;
+    ASSERT_TRUE(ParseFrameRate(c.text, &rate, &error)) << error;
+    EXPECT_EQ(rate.numerator, c.numerator);
+    EXPECT_EQ(rate.denominator, c.denominator);
+  }
+  for (const char* text : {"", "0", "-25", "abc", "1/0", "25/", ".5x", "25.", "1e3"}) {
+    SCOPED_TRACE(text);
+    FrameRate rate;
+    std::string error;
+    EXPECT_FALSE(ParseFrameRate(text, &rate, &error));
+  }
+}
+
+TEST(FrameClockTest, Timecodes) {
+  const struct {
+    const char* rate;
+    const char* start;
+    std::int64_t frame;
+    const char* timecode;
+  } cases[] = {
+      {"25", "", 0, "00:00:00:00"},
+      {"25", "", 1, "00:00:00:01"},
+      {"25", "", 24, "00:00:00:24"},
+      {"25", "", 25, "00:00:01:00"},
+      {"25", "", 90000, "01:00:00:00"},
+      {"25", "23:59:59:24", 1, "00:00:00:00"},  // the day wraps
+      {"25", "10:00:00:00", 24, "10:00:00:24"},
+      {"24000/1001", "", 24, "00:00:01:00"},  // 23.976 counts 24 a second, no frames dropped
+      {"29.97", "", 0, "00:00:00;00"},
+      {"29.97", "", 1, "00:00:00;01"},
+      {"29.97", "", 24, "00:00:00;24"},
+      {"29.97", "", 1799, "00:00:59;29"},
+      {"29.97", "", 1800, "00:01:00;02"},  // ;00 and ;01 are skipped at each minute
+      {"29.97", "", 1801, "00:01:00;03"},
+      {"29.97", "", 3597, "00:01:59;29"},
+      {"29.97", "", 3598, "00:02:00;02"},
+      {"29.97", "", 17981, "00:09:59;29"},
+      {"29.97", "", 17982, "00:10:00;00"},  // but not at every tenth minute
+      {"29.97", "", 17983, "00:10:00;01"},
+      {"29.97", "", 19781, "00:10:59;29"},
+      {"29.97", "", 19782, "00:11:00;02"},
+      {"29.97", "", 107892, "01:00:00;00"},
+      {"29.97", "00:00:59;28", 2, "00:01:00;02"},
+      {"29.97", "00:09:59;29", 1, "00:10:00;00"},
+      {"29.97", "01:00:00;00", 0, "01:00:00;00"},
+      {"59.94", "", 3599, "00:00:59;59"},
+      {"59.94", "", 3600, "00:01:00;04"},
+      {"59.94", "", 35964, "00:10:00;00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rate) + " " + c.start + " +" + std::to_string(c.frame));
+    FrameRate rate;
+    std::string error;
+    ASSERT_TRUE(ParseFrameRate(c.rate, &rate, &error));
+    FrameClock clock;
+    ASSERT_TRUE(clock.Set(rate, c.start, &error)) << error;
+    char out[32];
+    EXPECT_EQ(std::string(out, clock.Timecode(c.frame, out)), c.timecode);
+  }
+}
+
+TEST(FrameClockTest, RefusesStartTimecodes) {
+  const struct {
+    const char* rate;
+    const char* start;
+    const char* message;
+  } cases[] = {
+      {"25", "00:00:00;00", "only 29.97 and 59.94"},
+      {"25", "00:00:00:25", "frames below 25"},
+      {"25", "24:00:00:00", "expected HH:MM:SS:FF"},
+      {"25", "0:00:00:00", "expected HH:MM:SS:FF"},
+      {"25", "00:60:00:00", "expected HH:MM:SS:FF"},
+      {"25", "00:00:00:00:00", "expected HH:MM:SS:FF"},
+      {"25", "00;00:00:00", "expected HH:MM:SS:FF"},
+      {"29.97", "00:01:00;00", "skips"},
+      {"29.97", "00:01:00;01", "skips"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rate) + " " + c.start);
+    FrameRate rate;
+    std::string error;
+    ASSERT_TRUE(ParseFrameRate(c.rate, &rate, &error));
+    FrameClock clock;
+    EXPECT_FALSE(clock.Set(rate, c.start, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(TextTemplateTest, FieldsPerFrame) {
+  FrameRate rate;
+  std::string error;
+  ASSERT_TRUE(ParseFrameRate("25", &rate, &error));
+  FrameClock clock;
+  ASSERT_TRUE(clock.Set(rate, "", &error));
+  const struct {
+    const char* text;
+    std::int64_t frame;
+    const char* expanded;
+  } cases[] = {
+      {"Frame %{frame}", 0, "Frame 0"},   {"Frame %{frame}", 1, "Frame 1"},
+      {"Frame %{frame}", 24, "Frame 24"}, {"%{timecode}", 24, "00:00:00:24"},
+      {"%{time} s", 0, "0.000 s"},        {"%{time} s", 1, "0.040 s"},
+      {"%{time} s", 1000, "40.000 s"},    {"100%% at %{frame}%%", 7, "100% at 7%"},
+      {"50% off", 3, "50% off"},          {"trailing %", 3, "trailing %"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextTemplate text;
+    ASSERT_TRUE(text.Parse(c.text, &error)) << error;
+    std::string out;
+    text.Expand(c.frame, clock, &out);
+    EXPECT_EQ(out, c.expanded);
+  }
+  TextTemplate text;
+  EXPECT_FALSE(text.Parse("at %{frames}", &error));
+  EXPECT_NE(error.find("unknown field '%{frames}'"), std::string::npos) << error;
+  EXPECT_FALSE(text.Parse("at %{frame", &error));
+  ASSERT_TRUE(text.Parse("plain", &error));
+  EXPECT_FALSE(text.usesFields());
+  ASSERT_TRUE(text.Parse("%{frame}", &error));
+  EXPECT_FALSE(text.needsRate());
+  ASSERT_TRUE(text.Parse("%{time}", &error));
+  EXPECT_TRUE(text.needsRate());
+
+  FrameClock ntsc;
+  ASSERT_TRUE(ParseFrameRate("30000/1001", &rate, &error));
+  ASSERT_TRUE(ntsc.Set(rate, "", &error));
+  char out[32];
+  EXPECT_EQ(std::string(out, ntsc.Time(1, out)), "0.033");
+  EXPECT_EQ(std::string(out, ntsc.Time(30, out)), "1.001");
+}
+
+std::vector<SubtitleSpan> Spans(const std::string& contents, bool webVtt) {
+  std::vector<SubtitleSpan> spans;
+  std::string error;
+  EXPECT_TRUE(ParseSubtitles(contents, webVtt, &spans, &error)) << error;
+  return spans;
+}
+
+TEST(SubtitleFileTest, SubRip) {
+  const std::vector<SubtitleSpan> spans = Spans(
+      "\xEF\xBB\xBF"
+      "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello <i>there</i>\r\n{\\an8}second line\r\n\r\n"
+      "2\n00:00:03,000 --> 00:00:04,000 X1:10 X2:20\nBye\n\n\n"
+      "3\n00:00:03.500 --> 01:00:00.000\nlast\n",
+      false);
+  ASSERT_EQ(spans.size(), 4u);
+  EXPECT_EQ(spans[0].startMs, 1000);
+  EXPECT_EQ(spans[0].endMs, 2500);
+  EXPECT_EQ(spans[0].text, "Hello there\nsecond line");
+  // Overlapping cues show together in the order they start.
+  EXPECT_EQ(spans[1].startMs, 3000);
+  EXPECT_EQ(spans[1].endMs, 3500);
+  EXPECT_EQ(spans[1].text, "Bye");
+  EXPECT_EQ(spans[2].startMs, 3500);
+  EXPECT_EQ(spans[2].endMs, 4000);
+  EXPECT_EQ(spans[2].text, "Bye\nlast");
+  EXPECT_EQ(spans[3].endMs, 3600000);
+  EXPECT_EQ(spans[3].text, "last");
+
+  SubtitleCursor cursor(spans);
+  EXPECT_EQ(cursor.At(999), nullptr);
+  EXPECT_EQ(cursor.At(1000), &spans[0]);
+  EXPECT_EQ(cursor.At(2499), &spans[0]);
+  EXPECT_EQ(cursor.At(2500), nullptr);
+  EXPECT_EQ(cursor.At(3700), &spans[2]);
+  EXPECT_EQ(cursor.At(3600000), nullptr);
+}
+
+TEST(SubtitleFileTest, WebVtt) {
+  const std::vector<SubtitleSpan> spans = Spans(
+      "WEBVTT - a title\nKind: captions\n\nNOTE a comment\n00:00:09.000 --> 00:00:10.000\n\n"
+      "intro\n00:01.000 --> 00:02.000 align:start position:10%\n<v Anna>Fish &amp; chips</v>\n\n"
+      "00:00:05.000 --> 00:00:06.000\n&lt;b&gt; shown\n",
+      true);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0].startMs, 1000);
+  EXPECT_EQ(spans[0].endMs, 2000);
+  EXPECT_EQ(spans[0].text, "Fish & chips");
+  EXPECT_EQ(spans[1].text, "<b> shown");
+}
+
+TEST(SubtitleFileTest, RefusesBadTimings) {
+  const struct {
+    const char* contents;
+    bool webVtt;
+    const char* message;
+  } cases[] = {
+      {"1\n00:00:01,000 -> 00:00:02,000\nx\n", false, "line 2: expected a cue timing"},
+      {"1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n00:61:00,000 --> 00:62:00,000\ny\n", false,
+       "line 6: expected a cue timing"},
+      {"just text\n", false, "line 1: expected a cue timing"},
+      {"00:01.000 --> 00:02.000\nx\n", true, "line 1: a WebVTT file starts with WEBVTT"},
+      {"WEBVTT\n\n00:01 --> 00:02\nx\n", true, "line 3: expected a cue timing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contents);
+    std::vector<SubtitleSpan> spans;
+    std::string error;
+    EXPECT_FALSE(ParseSubtitles(c.contents, c.webVtt, &spans, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace textburn::host
