@@ -147,7 +147,8 @@ const char* BmpKindName(BmpPixelKind kind) {
   return "unknown";
 }
 
-bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* error) {
+bool ParseBmpHeaders(const std::uint8_t* data, std::size_t size, BmpImage* image,
+                     std::string* error) {
   if (size < 2 || data[0] != 'B' || data[1] != 'M') {
     return Fail(error, "not a BMP file (no BM signature)");
   }
@@ -232,12 +233,6 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
     return Fail(error, "pixel data of " + std::to_string(pixelBytes) +
                            " bytes exceeds the limit of " + std::to_string(kMaxBmpPixelBytes));
   }
-  if (pixelOffset > size || size - pixelOffset < pixelBytes) {
-    const std::uint64_t present = pixelOffset > size ? 0 : size - pixelOffset;
-    return Fail(error, "truncated pixel data (" + std::to_string(present) + " of " +
-                           std::to_string(pixelBytes) + " bytes)");
-  }
-
   image->width = width;
   image->height = static_cast<std::int32_t>(height);
   image->topDown = storedHeight < 0;
@@ -250,6 +245,18 @@ bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::
   image->pixelOffset = pixelOffset;
   image->stride = static_cast<std::size_t>(stride);
   image->pixelBytes = static_cast<std::size_t>(pixelBytes);
+  return true;
+}
+
+bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* error) {
+  BmpImage found;
+  if (!ParseBmpHeaders(data, size, &found, error)) return false;
+  if (found.pixelOffset > size || size - found.pixelOffset < found.pixelBytes) {
+    const std::uint64_t present = found.pixelOffset > size ? 0 : size - found.pixelOffset;
+    return Fail(error, "truncated pixel data (" + std::to_string(present) + " of " +
+                           std::to_string(found.pixelBytes) + " bytes)");
+  }
+  *image = found;
   return true;
 }
 

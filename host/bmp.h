@@ -35,6 +35,14 @@ struct BmpImage {
   std::size_t pixelBytes = 0;  // stride * height
 };
 
+// The headers that tell what the rest of a BMP must hold, and the most bytes they take.
+constexpr std::size_t kMaxBmpHeaderBytes = 14 + 124 + 12;
+
+// Checks the headers in data[0, size) as ParseBmp does, without asking for the palette or the
+// pixels to be present: enough to know how many bytes the file must have before reading them.
+bool ParseBmpHeaders(const std::uint8_t* data, std::size_t size, BmpImage* image,
+                     std::string* error);
+
 // Checks the whole file in data[0, size). On failure returns false and sets `error` to one
 // line saying what is wrong (without the file's name).
 bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* error);

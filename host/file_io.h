@@ -1,4 +1,5 @@
-// Whole-file reading, and writing that never leaves a half-written file behind.
+// Reading input files within bounds, and writing outputs so that no half-written file is left
+// behind and nothing that is not a regular file is ever replaced by one.
 #ifndef TEXTBURN_HOST_FILE_IO_H
 #define TEXTBURN_HOST_FILE_IO_H
 
@@ -9,13 +10,26 @@
 
 namespace textburn::host {
 
-// Reads the whole file; a file longer than maxBytes is refused before it is read.
+// Reads the whole file; a file longer than maxBytes is refused, a regular one before it is read.
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
                    std::string* error);
 
-// Writes the bytes to a new temporary file in the target's directory and renames it over the
-// target, so the target is either untouched or complete. The temporary file is removed on
-// every failure.
+// Reads a BMP file: its headers first, so that anything else is refused after a few bytes,
+// then no more than the headers describe (the pixels' end or the stated file size, whichever
+// is further, and at most maxBytes). Leaves the checking of the whole to ParseBmp.
+bool ReadBmpFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+                 std::string* error);
+
+// Writes an output:
+// - "-" is standard output; a FIFO or a character device (or a symbolic link to one) is
+//   opened and written directly, never replaced;
+// - a regular file, or the file a symbolic link leads to, is replaced whole: the bytes go to a
+//   temporary file beside it, which is renamed over it, so it is either untouched or complete.
+//   The new file keeps the old one's permission bits, and its owner and group when run as
+//   root; a file the user may not write is refused. SIGINT, SIGTERM and SIGHUP arriving while
+//   the temporary file exists remove it, then end the program with that signal.
+// - a directory or any other kind of file is refused.
+// The temporary file is removed on every failure.
 bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& data,
                         std::string* error);
 

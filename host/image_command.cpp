@@ -64,7 +64,7 @@ int RunImage(const std::vector<std::string>& arguments) {
   }
 
   std::vector<std::uint8_t> file;
-  if (!ReadWholeFile(input, kMaxImageFileBytes, &file, &error)) return ReportFailure(error);
+  if (!ReadBmpFile(input, kMaxImageFileBytes, &file, &error)) return ReportFailure(error);
   BmpImage image;
   if (!ParseBmp(file.data(), file.size(), &image, &error))
     return ReportFailure(input + ": " + error);
