@@ -19,9 +19,12 @@ struct CoverageImage {
   std::ptrdiff_t stride = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
+  // Every coverage value is 0 or 255 (hinted one-bit glyphs): a chroma sample then takes the
+  // colour wherever any of its pixels is covered, instead of the mean of its pixels.
+  bool mono = false;
 };
 
-class CoverageWriter;
+class CoverageWriter;  // the writer family: compose/coverage/coverage_writer.h
 
 // A frame checked and described once per paint: its format's writer, planes and clip.
 struct BlendTarget {

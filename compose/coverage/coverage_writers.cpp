@@ -1,0 +1,377 @@
+// The writer family: per format, how a colour is packed and how one covered sample is blended.
+// The walks in coverage_walk.h find the samples; nothing here loops over anything but a run.
+#include <cstddef>
+#include <cstdint>
+
+#include "compose/coverage/colour_space.h"
+#include "compose/coverage/coverage_walk.h"
+#include "compose/coverage/coverage_writer.h"
+
+namespace textburn {
+
+namespace {
+
+using coverage::Div255;
+using coverage::Mix;
+using coverage::Weight;
+
+BlendColour PackRgb(textburn_rgba colour) {
+  BlendColour packed;
+  packed.sample[0] = static_cast<std::uint8_t>(colour >> 8);   // blue
+  packed.sample[1] = static_cast<std::uint8_t>(colour >> 16);  // green
+  packed.sample[2] = static_cast<std::uint8_t>(colour >> 24);  // red
+  packed.alpha = static_cast<std::uint8_t>(colour);
+  return packed;
+}
+
+// Palette indices cannot be blended: only pixels of full weight take the index.
+class IndexedWriter final : public CoverageWriter {
+ public:
+  using CoverageWriter::CoverageWriter;
+
+  BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
+    BlendColour packed;
+    packed.sample[0] = static_cast<std::uint16_t>(target.frame.palette_index & 0xFF);
+    packed.alpha = static_cast<std::uint8_t>(colour);
+    return packed;
+  }
+
+  void Blend(const textburn_frame& frame, const ClippedImage& image,
+             const BlendColour& colour) const override {
+    if (colour.alpha != 255) return;
+    const auto index = static_cast<std::uint8_t>(colour.sample[0]);
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [index](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+                           for (std::int32_t i = 0; i < n; ++i)
+                             if (cov[i] == 255) p[i] = index;
+                         });
+  }
+};
+
+// Little-endian 16-bit words. The colour's fields are the plug-in's (channels truncated to 5
+// or 6 bits), and blending mixes each field in its own bits, so a pixel of full weight holds
+// exactly the plug-in's word. The unused top bit of 5-5-5 is cleared by a full-weight pixel,
+// as the plug-in's store does, and kept by any other.
+template <bool Green6>
+class Packed16Writer final : public CoverageWriter {
+ public:
+  using CoverageWriter::CoverageWriter;
+
+  static constexpr unsigned kGreenBits = Green6 ? 6 : 5;
+  static constexpr unsigned kGreenMask = (1u << kGreenBits) - 1;
+
+  BlendColour Pack(const BlendTarget&, textburn_rgba colour) const override {
+    BlendColour packed;
+    const unsigned r = (colour >> 24) >> 3;
+    const unsigned g = ((colour >> 16) & 0xFF) >> (8 - kGreenBits);
+    const unsigned b = ((colour >> 8) & 0xFF) >> 3;
+    packed.sample[0] = static_cast<std::uint16_t>(b);
+    packed.sample[1] = static_cast<std::uint16_t>(g);
+    packed.sample[2] = static_cast<std::uint16_t>(r);
+    packed.packed = static_cast<std::uint16_t>((r << (5 + kGreenBits)) | (g << 5) | b);
+    packed.alpha = static_cast<std::uint8_t>(colour);
+    return packed;
+  }
+
+  void Blend(const textburn_frame& frame, const ClippedImage& image,
+             const BlendColour& colour) const override {
+    const unsigned opacity = colour.alpha;
+    const BlendColour c = colour;
+    coverage::WalkPixels(
+        frame, layout.pixel, image,
+        [opacity, &c](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+          for (std::int32_t i = 0; i < n; ++i, p += 2) {
+            const unsigned a = Weight(cov[i], opacity);
+            if (a == 0) continue;
+            unsigned word = c.packed;
+            if (a != 255) {
+              const unsigned old = p[0] | (p[1] << 8);
+              const unsigned b = Mix(old & 31, c.sample[0], a);
+              const unsigned g = Mix((old >> 5) & kGreenMask, c.sample[1], a);
+              const unsigned r = Mix((old >> (5 + kGreenBits)) & 31, c.sample[2], a);
+              word = (r << (5 + kGreenBits)) | (g << 5) | b | (Green6 ? 0 : (old & 0x8000));
+            }
+            p[0] = static_cast<std::uint8_t>(word);
+            p[1] = static_cast<std::uint8_t>(word >> 8);
+          }
+        });
+  }
+};
+
+enum class Fourth { kNone, kUnused, kAlpha };
+
+// 8-bit channels at byte offsets R, G, B (and E for the fourth byte) of a Bytes-byte pixel.
+// The unused byte is written 0 by a pixel of full weight, as the plug-in's 32-bit store does,
+// and kept by any other. Alpha composites over the frame's: the result's alpha is
+// a + dst_a (1 - a) and its colour the straight-alpha mean of both, so a pixel of full weight
+// is the colour, opaque.
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+class RgbWriter final : public CoverageWriter {
+ public:
+  using CoverageWriter::CoverageWriter;
+
+  BlendColour Pack(const BlendTarget&, textburn_rgba colour) const override {
+    return PackRgb(colour);
+  }
+
+  void Blend(const textburn_frame& frame, const ClippedImage& image,
+             const BlendColour& colour) const override {
+    const unsigned opacity = colour.alpha;
+    const unsigned sb = colour.sample[0];
+    const unsigned sg = colour.sample[1];
+    const unsigned sr = colour.sample[2];
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+                           for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
+                             const unsigned a = Weight(cov[i], opacity);
+                             if (a == 0) continue;
+                             if (a == 255) {
+                               p[R] = static_cast<std::uint8_t>(sr);
+                               p[G] = static_cast<std::uint8_t>(sg);
+                               p[B] = static_cast<std::uint8_t>(sb);
+
+                               if constexpr (Kind == Fourth::kUnused) p[E] = 0;
+                               if constexpr (Kind == Fourth::kAlpha) p[E] = 255;
+                               continue;
+                             }
+                             if constexpr (Kind == Fourth::kAlpha) {
+                               const unsigned da = p[E];
+                               if (da != 255) {
+                                 Composite(p, a, da, sr, sg, sb);
+                                 continue;
+                               }
+                             }
+                             p[R] = static_cast<std::uint8_t>(Mix(p[R], sr, a));
+                             p[G] = static_cast<std::uint8_t>(Mix(p[G], sg, a));
+                             p[B] = static_cast<std::uint8_t>(Mix(p[B], sb, a));
+                           }
+                         });
+  }
+
+ private:
+  // Over a translucent pixel: alpha a*255 + da*(255-a) in 255ths, each channel the weighted
+  // mean of both colours by their share of it.
+  static void Composite(std::uint8_t* p, unsigned a, unsigned da, unsigned sr, unsigned sg,
+                        unsigned sb) {
+    const unsigned total = a * 255 + da * (255 - a);
+    const unsigned dw = da * (255 - a);
+    auto channel = [&](unsigned s, unsigned d) {
+      return static_cast<std::uint8_t>((2 * (s * a * 255 + d * dw) + total) / (2 * total));
+    };
+    p[R] = channel(sr, p[R]);
+    p[G] = channel(sg, p[G]);
+    p[B] = channel(sb, p[B]);
+    p[E] = static_cast<std::uint8_t>(Div255(total));
+  }
+};
+
+// Samples of one byte.
+struct Sample8 {
+  static unsigned Load(const std::uint8_t* p) { return p[0]; }
+  static void Store(std::uint8_t* p, unsigned v) { p[0] = static_cast<std::uint8_t>(v); }
+};
+
+// 16-bit little-endian words holding the sample in their low bits.
+struct SampleLow16 {
+  static unsigned Load(const std::uint8_t* p) { return p[0] | (p[1] << 8u); }
+  static void Store(std::uint8_t* p, unsigned v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+  }
+};
+
+// 16-bit little-endian words holding 10 bits at the top; a written sample's low bits are 0.
+struct SampleHigh10 {
+  static unsigned Load(const std::uint8_t* p) { return (p[0] | (p[1] << 8u)) >> 6; }
+  static void Store(std::uint8_t* p, unsigned v) { SampleLow16::Store(p, v << 6); }
+};
+
+// Luma per pixel and, where the layout has chroma, Cb and Cr per block.
+template <typename Sample>
+class YuvWriter final : public CoverageWriter {
+ public:
+  using CoverageWriter::CoverageWriter;
+
+  BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
+    const YCbCr ycc = ToYCbCr(
+        static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+        static_cast<std::uint8_t>(colour >> 8), target.matrix, target.frame.range, layout.bits);
+    BlendColour packed;
+    packed.sample[0] = ycc.y;
+    packed.sample[1] = ycc.cb;
+    packed.sample[2] = ycc.cr;
+    packed.alpha = static_cast<std::uint8_t>(colour);
+    return packed;
+  }
+
+  void Blend(const textburn_frame& frame, const ClippedImage& image,
+             const BlendColour& colour) const override {
+    const unsigned opacity = colour.alpha;
+    const unsigned sy = colour.sample[0];
+    const unsigned scb = colour.sample[1];
+    const unsigned scr = colour.sample[2];
+    const std::ptrdiff_t step = layout.pixel.step;
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+                           for (std::int32_t i = 0; i < n; ++i, p += step) {
+                             const unsigned a = Weight(cov[i], opacity);
+                             if (a != 0) Sample::Store(p, Mix(Sample::Load(p), sy, a));
+                           }
+                         });
+    if (!layout.chroma) return;
+    coverage::WalkChroma(frame, layout, image, opacity,
+                         [=](std::uint8_t* cb, std::uint8_t* cr, unsigned a) {
+                           Sample::Store(cb, Mix(Sample::Load(cb), scb, a));
+                           Sample::Store(cr, Mix(Sample::Load(cr), scr, a));
+                         });
+  }
+};
+
+constexpr SampleSite Site(std::uint8_t plane, std::uint8_t offset, std::uint8_t step,
+                          std::uint8_t size) {
+  SampleSite site;
+  site.plane = plane;
+  site.offset = offset;
+  site.step = step;
+  site.size = size;
+  return site;
+}
+
+constexpr FormatLayout Packed(std::uint8_t bytes) {
+  FormatLayout layout;
+  layout.bottomUp = true;
+  layout.pixel = Site(0, 0, bytes, bytes);
+  return layout;
+}
+
+constexpr FormatLayout Grey() {
+  FormatLayout layout;
+  layout.bottomUp = true;
+  layout.pixel = Site(0, 0, 1, 1);
+  return layout;
+}
+
+// Luma in plane 0; Cb and Cr at their own sites, one per block of 2^xs by 2^ys pixels.
+constexpr FormatLayout Yuv(std::uint8_t planes, std::uint8_t bits, SampleSite luma, std::uint8_t xs,
+                           std::uint8_t ys, SampleSite cb, SampleSite cr) {
+  FormatLayout layout;
+  layout.planes = planes;
+  layout.bits = bits;
+  layout.pixel = luma;
+  layout.chroma = true;
+  layout.xShift = xs;
+  layout.yShift = ys;
+  layout.cb = cb;
+  layout.cr = cr;
+  return layout;
+}
+
+constexpr FormatLayout kPal8 = Packed(1);
+constexpr FormatLayout kPacked16 = Packed(2);
+constexpr FormatLayout kPacked24 = Packed(3);
+constexpr FormatLayout kPacked32 = Packed(4);
+constexpr FormatLayout kGray8 = Grey();
+constexpr FormatLayout kI420 =
+    Yuv(3, 8, Site(0, 0, 1, 1), 1, 1, Site(1, 0, 1, 1), Site(2, 0, 1, 1));
+constexpr FormatLayout kYv12 =
+    Yuv(3, 8, Site(0, 0, 1, 1), 1, 1, Site(2, 0, 1, 1), Site(1, 0, 1, 1));
+constexpr FormatLayout kNv12 =
+    Yuv(2, 8, Site(0, 0, 1, 1), 1, 1, Site(1, 0, 2, 1), Site(1, 1, 2, 1));
+constexpr FormatLayout kNv21 =
+    Yuv(2, 8, Site(0, 0, 1, 1), 1, 1, Site(1, 1, 2, 1), Site(1, 0, 2, 1));
+constexpr FormatLayout kI422 =
+    Yuv(3, 8, Site(0, 0, 1, 1), 1, 0, Site(1, 0, 1, 1), Site(2, 0, 1, 1));
+constexpr FormatLayout kI444 =
+    Yuv(3, 8, Site(0, 0, 1, 1), 0, 0, Site(1, 0, 1, 1), Site(2, 0, 1, 1));
+constexpr FormatLayout kYuy2 =
+    Yuv(1, 8, Site(0, 0, 2, 1), 1, 0, Site(0, 1, 4, 1), Site(0, 3, 4, 1));
+constexpr FormatLayout kUyvy =
+    Yuv(1, 8, Site(0, 1, 2, 1), 1, 0, Site(0, 0, 4, 1), Site(0, 2, 4, 1));
+constexpr FormatLayout kI420p10 =
+    Yuv(3, 10, Site(0, 0, 2, 2), 1, 1, Site(1, 0, 2, 2), Site(2, 0, 2, 2));
+constexpr FormatLayout kP010 =
+    Yuv(2, 10, Site(0, 0, 2, 2), 1, 1, Site(1, 0, 4, 2), Site(1, 2, 4, 2));
+
+const IndexedWriter kPal8Writer{kPal8};
+const Packed16Writer<false> kRgb555Writer{kPacked16};
+const Packed16Writer<true> kRgb565Writer{kPacked16};
+const RgbWriter<3, 2, 1, 0, 0, Fourth::kNone> kBgr24Writer{kPacked24};
+const RgbWriter<3, 0, 1, 2, 0, Fourth::kNone> kRgb24Writer{kPacked24};
+const RgbWriter<4, 2, 1, 0, 3, Fourth::kUnused> kBgrxWriter{kPacked32};
+const RgbWriter<4, 0, 1, 2, 3, Fourth::kUnused> kRgbxWriter{kPacked32};
+const RgbWriter<4, 1, 2, 3, 0, Fourth::kUnused> kXrgbWriter{kPacked32};
+const RgbWriter<4, 3, 2, 1, 0, Fourth::kUnused> kXbgrWriter{kPacked32};
+const RgbWriter<4, 2, 1, 0, 3, Fourth::kAlpha> kBgraWriter{kPacked32};
+const RgbWriter<4, 0, 1, 2, 3, Fourth::kAlpha> kRgbaWriter{kPacked32};
+const RgbWriter<4, 1, 2, 3, 0, Fourth::kAlpha> kArgbWriter{kPacked32};
+const RgbWriter<4, 3, 2, 1, 0, Fourth::kAlpha> kAbgrWriter{kPacked32};
+const YuvWriter<Sample8> kGray8Writer{kGray8};
+const YuvWriter<Sample8> kI420Writer{kI420};
+const YuvWriter<Sample8> kYv12Writer{kYv12};
+const YuvWriter<Sample8> kNv12Writer{kNv12};
+const YuvWriter<Sample8> kNv21Writer{kNv21};
+const YuvWriter<Sample8> kI422Writer{kI422};
+const YuvWriter<Sample8> kI444Writer{kI444};
+const YuvWriter<Sample8> kYuy2Writer{kYuy2};
+const YuvWriter<Sample8> kUyvyWriter{kUyvy};
+const YuvWriter<SampleLow16> kI420p10Writer{kI420p10};
+const YuvWriter<SampleHigh10> kP010Writer{kP010};
+
+}  // namespace
+
+const CoverageWriter* FindCoverageWriter(int format) {
+  switch (format) {
+    case TEXTBURN_FORMAT_PAL8:
+      return &kPal8Writer;
+    case TEXTBURN_FORMAT_RGB555:
+      return &kRgb555Writer;
+    case TEXTBURN_FORMAT_RGB565:
+      return &kRgb565Writer;
+    case TEXTBURN_FORMAT_BGR24:
+      return &kBgr24Writer;
+    case TEXTBURN_FORMAT_BGRX:
+      return &kBgrxWriter;
+    case TEXTBURN_FORMAT_RGB24:
+      return &kRgb24Writer;
+    case TEXTBURN_FORMAT_RGBX:
+      return &kRgbxWriter;
+    case TEXTBURN_FORMAT_XRGB:
+      return &kXrgbWriter;
+    case TEXTBURN_FORMAT_XBGR:
+      return &kXbgrWriter;
+    case TEXTBURN_FORMAT_BGRA:
+      return &kBgraWriter;
+    case TEXTBURN_FORMAT_RGBA:
+      return &kRgbaWriter;
+    case TEXTBURN_FORMAT_ARGB:
+      return &kArgbWriter;
+    case TEXTBURN_FORMAT_ABGR:
+      return &kAbgrWriter;
+    case TEXTBURN_FORMAT_GRAY8:
+      return &kGray8Writer;
+    case TEXTBURN_FORMAT_I420:
+      return &kI420Writer;
+    case TEXTBURN_FORMAT_YV12:
+      return &kYv12Writer;
+    case TEXTBURN_FORMAT_NV12:
+      return &kNv12Writer;
+    case TEXTBURN_FORMAT_NV21:
+      return &kNv21Writer;
+    case TEXTBURN_FORMAT_I422:
+      return &kI422Writer;
+    case TEXTBURN_FORMAT_I444:
+      return &kI444Writer;
+    case TEXTBURN_FORMAT_YUY2:
+      return &kYuy2Writer;
+    case TEXTBURN_FORMAT_UYVY:
+      return &kUyvyWriter;
+    case TEXTBURN_FORMAT_I420_10LE:
+      return &kI420p10Writer;
+    case TEXTBURN_FORMAT_P010:
+      return &kP010Writer;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace textburn

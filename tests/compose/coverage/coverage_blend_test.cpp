@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blend_model.h"
+#include "compose/coverage/coverage_blend.h"
+
+namespace textburn {
+namespace {
+
+using test::ModelFormat;
+using test::ModelFormatOf;
+using test::ModelFormats;
+using test::ModelFrame;
+using test::ModelImage;
+using Planes = std::vector<std::vector<std::uint8_t>>;
+
+CoverageImage ToCoverage(const ModelImage& m) {
+  CoverageImage image;
+  image.coverage = m.Top();
+  image.width = m.width;
+  image.height = m.height;
+  image.stride = m.stride;
+  image.x = m.x;
+  image.y = m.y;
+  image.mono = m.mono;
+  return image;
+}
+
+// Paints the images through the library, and checks every byte of every plane against the
+// model.
+void PaintAndCompare(ModelFrame& frame, textburn_matrix matrix, textburn_range range,
+                     const std::vector<ModelImage>& images, const std::string& scene) {
+  frame.frame.matrix = matrix;
+  frame.frame.range = range;
+  Planes want = frame.Snapshot();
+  test::ModelBlend(frame, matrix, range, frame.frame.palette_index, images, want);
+
+  BlendTarget target;
+  const char* message = nullptr;
+  ASSERT_EQ(PrepareBlendTarget(frame.frame, &target, &message), TEXTBURN_OK) << message;
+  for (const ModelImage& m : images)
+    BlendImage(target, ToCoverage(m), PackBlendColour(target, m.colour));
+  const std::string difference = test::FirstDifference(frame, frame.Snapshot(), want);
+  EXPECT_EQ(difference, "") << scene;
+}
+
+// A coverage image somewhere around the frame, often reaching past its edges or lying wholly
+// outside, with stretches of zeros longer than eight bytes, runs of full coverage and edges
+// of partial coverage.
+ModelImage RandomImage(std::mt19937& random, int frameWidth, int frameHeight, bool mono) {
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  ModelImage m;
+  m.width = pick(1, frameWidth + 24);
+  m.height = pick(1, frameHeight + 6);
+  m.x = pick(-m.width - 2, frameWidth + 1);
+  m.y = pick(-m.height - 1, frameHeight + 1);
+  if (pick(0, 4) == 0) {  // over every edge at once
+    m.x = -pick(1, 3);
+    m.y = -pick(1, 3);
+    m.width = frameWidth + pick(2, 6);
+    m.height = frameHeight + pick(2, 6);
+  }
+  m.mono = mono;
+  const int rowBytes = m.width + pick(0, 9);
+  m.storage.assign(static_cast<std::size_t>(rowBytes) * m.height, 0);
+  // Rows stored bottom-up half the time: the image's stride is negative.
+  const bool up = pick(0, 1) == 1;
+  m.stride = up ? -rowBytes : rowBytes;
+  m.firstRow = up ? static_cast<std::ptrdiff_t>(rowBytes) * (m.height - 1) : 0;
+  const std::array<int, 4> kinds = {0, 0, 255, -1};
+  for (int r = 0; r < m.height; ++r) {
+    std::uint8_t* row = m.storage.data() + m.firstRow + r * m.stride;
+    int c = 0;
+    while (c < m.width) {
+      const int run = pick(1, 14);
+      const int kind = kinds[pick(0, 3)];
+      for (int k = 0; k < run && c < m.width; ++k, ++c) {
+        int v = kind >= 0 ? kind : pick(0, 255);
+        if (mono) v = v >= 128 ? 255 : 0;
+        row[c] = static_cast<std::uint8_t>(v);
+      }
+    }
+  }
+  // Padding bytes past each row hold junk the blend must not read as coverage.
+  for (int r = 0; r < m.height; ++r)
+    for (int c = m.width; c < rowBytes; ++c)
+      m.storage[static_cast<std::size_t>(m.firstRow + r * m.stride + c)] = 0xEE;
+  static const std::array<textburn_rgba, 3> kOpacities = {0xFF, 0x80, 0x00};
+  const int o = pick(0, 5);
+  const unsigned opacity = o < 3 ? kOpacities[o] : static_cast<unsigned>(pick(1, 254));
+  m.colour = (static_cast<textburn_rgba>(random()) & 0xFFFFFF00u) | opacity;
+  return m;
+}
+
+TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
+  std::mt19937 random(20261222);
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const std::array<textburn_matrix, 4> matrices = {TEXTBURN_MATRIX_AUTO, TEXTBURN_MATRIX_BT601,
+                                                   TEXTBURN_MATRIX_BT709, TEXTBURN_MATRIX_BT2020};
+  for (const ModelFormat& format : ModelFormats()) {
+    for (int scene = 0; scene < 400; ++scene) {
+      const int width = pick(1, 21);
+      const int height = pick(1, 9);
+      const bool up = format.bottomUp && pick(0, 1) == 1;
+      ModelFrame frame(format, width, height, pick(0, 5), up, random());
+      const bool mono = format.kind == test::ModelKind::kIndexed || pick(0, 3) == 0;
+      std::vector<ModelImage> images;
+      for (int k = pick(1, 4); k > 0; --k)
+        images.push_back(RandomImage(random, width, height, mono));
+      const textburn_matrix matrix = matrices[pick(0, 3)];
+      const textburn_range range = pick(0, 1) ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
+      PaintAndCompare(frame, matrix, range, images,
+                      "scene " + std::to_string(scene) + (mono ? " mono" : ""));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Pixels whose coverage is zero keep every byte, whatever the frame held; here the image
+// covers only a checkerboard, so every covered pixel has uncovered neighbours on all sides.
+TEST(CoverageBlend, ZeroCoverageLeavesEveryByte) {
+  for (const ModelFormat& format : ModelFormats()) {
+    ModelFrame frame(format, 13, 7, 3, false, 7);
+    ModelImage m;
+    m.width = 13;
+    m.height = 7;
+    m.stride = 13;
+    m.storage.assign(13 * 7, 0);
+    m.colour = 0x20C040FF;
+    m.mono = true;
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 13; ++c)
+        if ((r / 2 + c / 2) % 2 == 0 && r % 2 == 0 && c % 2 == 0) m.storage[r * 13 + c] = 255;
+    const Planes before = frame.Snapshot();
+    PaintAndCompare(frame, TEXTBURN_MATRIX_AUTO, TEXTBURN_RANGE_LIMITED, {m}, "checkerboard");
+    // And nothing at all for an image of zeros.
+    std::fill(m.storage.begin(), m.storage.end(), 0);
+    ModelFrame untouched(format, 13, 7, 3, false, 7);
+    BlendTarget target;
+    ASSERT_EQ(PrepareBlendTarget(untouched.frame, &target, nullptr), TEXTBURN_OK);
+    BlendImage(target, ToCoverage(m), PackBlendColour(target, m.colour));
+    EXPECT_EQ(test::FirstDifference(untouched, untouched.Snapshot(), before), "") << format.name;
+  }
+}
+
+// A fully covered pixel of an opaque colour holds the plug-in's packed colour, whatever it held.
+struct OpaqueRow {
+  textburn_rgba colour;
+  std::vector<std::uint8_t> rgb555, rgb565, bgr24, rgb24, bgrx, rgbx, xrgb, xbgr;
+};
+
+const OpaqueRow kOpaque[] = {
+    {0x008000FF,
+     {0x00, 0x02},
+     {0x00, 0x04},
+     {0x00, 0x80, 0x00},
+     {0x00, 0x80, 0x00},
+     {0x00, 0x80, 0x00, 0x00},
+     {0x00, 0x80, 0x00, 0x00},
+     {0x00, 0x00, 0x80, 0x00},
+     {0x00, 0x00, 0x80, 0x00}},
+    {0xC86432FF,
+     {0x86, 0x65},
+     {0x26, 0xCB},
+     {0x32, 0x64, 0xC8},
+     {0xC8, 0x64, 0x32},
+     {0x32, 0x64, 0xC8, 0x00},
+     {0xC8, 0x64, 0x32, 0x00},
+     {0x00, 0xC8, 0x64, 0x32},
+     {0x00, 0x32, 0x64, 0xC8}},
+    // Truncated, never rounded: below 8 (below 4 for 5-6-5 green) a channel vanishes.
+    {0x070307FF,
+     {0x00, 0x00},
+     {0x00, 0x00},
+     {0x07, 0x03, 0x07},
+     {0x07, 0x03, 0x07},
+     {0x07, 0x03, 0x07, 0x00},
+     {0x07, 0x03, 0x07, 0x00},
+     {0x00, 0x07, 0x03, 0x07},
+     {0x00, 0x07, 0x03, 0x07}},
+    {0x080408FF,
+     {0x01, 0x04},
+     {0x21, 0x08},
+     {0x08, 0x04, 0x08},
+     {0x08, 0x04, 0x08},
+     {0x08, 0x04, 0x08, 0x00},
+     {0x08, 0x04, 0x08, 0x00},
+     {0x00, 0x08, 0x04, 0x08},
+     {0x00, 0x08, 0x04, 0x08}},
+    {0xFFFFFFFF,
+     {0xFF, 0x7F},
+     {0xFF, 0xFF},
+     {0xFF, 0xFF, 0xFF},
+     {0xFF, 0xFF, 0xFF},
+     {0xFF, 0xFF, 0xFF, 0x00},
+     {0xFF, 0xFF, 0xFF, 0x00},
+     {0x00, 0xFF, 0xFF, 0xFF},
+     {0x00, 0xFF, 0xFF, 0xFF}},
+    {0xFF0000FF,
+     {0x00, 0x7C},
+     {0x00, 0xF8},
+     {0x00, 0x00, 0xFF},
+     {0xFF, 0x00, 0x00},
+     {0x00, 0x00, 0xFF, 0x00},
+     {0xFF, 0x00, 0x00, 0x00},
+     {0x00, 0xFF, 0x00, 0x00},
+     {0x00, 0x00, 0x00, 0xFF}},
+    {0x0000FFFF,
+     {0x1F, 0x00},
+     {0x1F, 0x00},
+     {0xFF, 0x00, 0x00},
+     {0x00, 0x00, 0xFF},
+     {0xFF, 0x00, 0x00, 0x00},
+     {0x00, 0x00, 0xFF, 0x00},
+     {0x00, 0x00, 0x00, 0xFF},
+     {0x00, 0xFF, 0x00, 0x00}},
+};
+
+std::vector<std::uint8_t> PaintOnePixel(textburn_format format, textburn_rgba colour,
+                                        std::uint8_t fill) {
+  std::vector<std::uint8_t> memory(12, fill);
+  textburn_frame frame{};
+  frame.format = format;
+  frame.width = 1;
+  frame.height = 1;
+  frame.plane[0] = memory.data() + 4;
+  frame.stride[0] = 4;
+  frame.palette_index = 10;
+  BlendTarget target;
+  EXPECT_EQ(PrepareBlendTarget(frame, &target, nullptr), TEXTBURN_OK);
+  const std::uint8_t full = 255;
+  CoverageImage image;
+  image.coverage = &full;
+  image.width = 1;
+  image.height = 1;
+  image.stride = 1;
+  BlendImage(target, image, PackBlendColour(target, colour));
+  for (int k : {0, 1, 2, 3, 8, 9, 10, 11}) EXPECT_EQ(memory[k], fill) << "byte " << k;
+  return {memory.begin() + 4, memory.begin() + 4 + ModelFormatOf(format).components[0].step};
+}
+
+TEST(CoverageBlend, OpaqueColourHoldsThePluginsPackedBytes) {
+  for (const OpaqueRow& row : kOpaque) {
+    const std::vector<std::pair<textburn_format, const std::vector<std::uint8_t>*>> cases = {
+        {TEXTBURN_FORMAT_RGB555, &row.rgb555}, {TEXTBURN_FORMAT_RGB565, &row.rgb565},
+        {TEXTBURN_FORMAT_BGR24, &row.bgr24},   {TEXTBURN_FORMAT_RGB24, &row.rgb24},
+        {TEXTBURN_FORMAT_BGRX, &row.bgrx},     {TEXTBURN_FORMAT_RGBX, &row.rgbx},
+        {TEXTBURN_FORMAT_XRGB, &row.xrgb},     {TEXTBURN_FORMAT_XBGR, &row.xbgr},
+    };
+    for (const auto& [format, want] : cases)
+      for (std::uint8_t fill : {0x00, 0xA5, 0xFF})
+        EXPECT_EQ(PaintOnePixel(format, row.colour, fill), *want)
+            << ModelFormatOf(format).name << " colour " << std::hex << row.colour;
+    // With alpha, the bytes of the 32-bit formats with the fourth byte opaque.
+    const std::vector<std::pair<textburn_format, const std::vector<std::uint8_t>*>> alpha = {
+        {TEXTBURN_FORMAT_BGRA, &row.bgrx},
+        {TEXTBURN_FORMAT_RGBA, &row.rgbx},
+        {TEXTBURN_FORMAT_ARGB, &row.xrgb},
+        {TEXTBURN_FORMAT_ABGR, &row.xbgr},
+    };
+    for (const auto& [format, unused] : alpha) {
+      std::vector<std::uint8_t> want = *unused;
+      want[ModelFormatOf(format).order.find('A')] = 0xFF;
+      for (std::uint8_t fill : {0x00, 0x40, 0xFF})
+        EXPECT_EQ(PaintOnePixel(format, row.colour, fill), want)
+            << ModelFormatOf(format).name << " colour " << std::hex << row.colour;
+    }
+  }
+}
+
+TEST(CoverageBlend, PaletteTakesTheIndexOnlyWhereFullyCoveredAndOpaque) {
+  std::vector<std::uint8_t> memory(8, 0x33);
+  textburn_frame frame{};
+  frame.format = TEXTBURN_FORMAT_PAL8;
+  frame.width = 8;
+  frame.height = 1;
+  frame.plane[0] = memory.data();
+  frame.stride[0] = 8;
+  frame.palette_index = 200;
+  BlendTarget target;
+  ASSERT_EQ(PrepareBlendTarget(frame, &target, nullptr), TEXTBURN_OK);
+  const std::uint8_t coverage[8] = {0, 255, 254, 1, 255, 128, 255, 0};
+  CoverageImage image;
+  image.coverage = coverage;
+  image.width = 8;
+  image.height = 1;
+  image.stride = 8;
+  BlendImage(target, image, PackBlendColour(target, 0x123456FF));
+  EXPECT_EQ(memory, (std::vector<std::uint8_t>{0x33, 200, 0x33, 0x33, 200, 0x33, 200, 0x33}));
+  std::fill(memory.begin(), memory.end(), 0x33);
+  BlendImage(target, image, PackBlendColour(target, 0x123456FE));
+  EXPECT_EQ(memory, std::vector<std::uint8_t>(8, 0x33));
+}
+
+// Half coverage of white over black in each byte order: 128 where the channel is, the unused
+// byte kept, an opaque frame's alpha kept opaque and a clear frame's alpha taking the caption's.
+TEST(CoverageBlend, PartialCoverageMixesWithExactRounding) {
+  struct Case {
+    textburn_format format;
+    std::uint8_t fill;
+    textburn_rgba colour;
+    std::uint8_t coverage;
+    std::vector<std::uint8_t> want;
+  };
+  const Case cases[] = {
+      {TEXTBURN_FORMAT_BGR24, 0x00, 0xFFFFFFFF, 128, {128, 128, 128}},
+      // 255 * 127 / 255 = 127 exactly; 100 + (200 - 100) * 64 / 255 = 125.098.
+      {TEXTBURN_FORMAT_RGB24, 0x00, 0xFFFFFFFF, 127, {127, 127, 127}},
+      {TEXTBURN_FORMAT_RGB24, 100, 0xC8C8C8FF, 64, {125, 125, 125}},
+      // Opacity 0x80 times coverage 255: weight 128.
+      {TEXTBURN_FORMAT_RGB24, 0x00, 0xFF000080, 255, {128, 0, 0}},
+      // Coverage 1 at opacity 127 rounds to weight 0: nothing changes.
+      {TEXTBURN_FORMAT_RGB24, 0x00, 0xFFFFFF7F, 1, {0, 0, 0}},
+      {TEXTBURN_FORMAT_BGRX, 0x5A, 0xFFFFFFFF, 128, {173, 173, 173, 0x5A}},
+      {TEXTBURN_FORMAT_BGRA, 0xFF, 0x0000FFFF, 128, {255, 127, 127, 255}},
+      // Over a transparent pixel the colour is the caption's, the alpha its weight.
+      {TEXTBURN_FORMAT_BGRA, 0x00, 0x0000FFFF, 128, {255, 0, 0, 128}},
+      // 5-5-5 white at half over black: each field 31 * 128 / 255 = 15.56 -> 16; top bit kept.
+      {TEXTBURN_FORMAT_RGB555, 0x00, 0xFFFFFFFF, 128, {0x10, 0x42}},
+      {TEXTBURN_FORMAT_RGB555, 0x80, 0x000000FF, 255, {0x00, 0x00}},
+      {TEXTBURN_FORMAT_RGB555, 0x80, 0x000000FF, 254, {0x00, 0x80}},
+      {TEXTBURN_FORMAT_RGB565, 0x00, 0xFFFFFFFF, 128, {0x10, 0x84}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t bytes = c.want.size();
+    std::vector<std::uint8_t> memory(bytes, c.fill);
+    textburn_frame frame{};
+    frame.format = c.format;
+    frame.width = 1;
+    frame.height = 1;
+    frame.plane[0] = memory.data();
+    frame.stride[0] = static_cast<std::ptrdiff_t>(bytes);
+    BlendTarget target;
+    ASSERT_EQ(PrepareBlendTarget(frame, &target, nullptr), TEXTBURN_OK);
+    CoverageImage image;
+    image.coverage = &c.coverage;
+    image.width = 1;
+    image.height = 1;
+    image.stride = 1;
+    BlendImage(target, image, PackBlendColour(target, c.colour));
+    EXPECT_EQ(memory, c.want) << ModelFormatOf(c.format).name << " fill " << int(c.fill)
+                              << " colour " << std::hex << c.colour << " coverage " << std::dec
+                              << int(c.coverage);
+  }
+}
+
+TEST(CoverageBlend, PrepareRefusesFramesItCannotPaint) {
+  std::vector<std::uint8_t> memory(4096);
+  auto frameOf = [&memory](textburn_format format, std::ptrdiff_t stride) {
+    textburn_frame frame{};
+    frame.format = format;
+    frame.width = 8;
+    frame.height = 4;
+    for (int p = 0; p < 3; ++p) {
+      frame.plane[p] = memory.data() + 1024 * p;
+      frame.stride[p] = stride;
+    }
+    frame.palette_index = 10;
+    return frame;
+  };
+  struct Case {
+    const char* what;
+    textburn_frame frame;
+    textburn_status status;
+  };
+  std::vector<Case> cases;
+  cases.push_back(
+      {"unknown format", frameOf(static_cast<textburn_format>(99), 64), TEXTBURN_ERROR_FORMAT});
+  textburn_frame f = frameOf(TEXTBURN_FORMAT_BGR24, 64);
+  f.width = 0;
+  cases.push_back({"no width", f, TEXTBURN_ERROR_FORMAT});
+  f = frameOf(TEXTBURN_FORMAT_BGR24, 64);
+  f.height = -1;
+  cases.push_back({"negative height", f, TEXTBURN_ERROR_FORMAT});
+  cases.push_back(
+      {"24-bit stride of 23", frameOf(TEXTBURN_FORMAT_BGR24, 23), TEXTBURN_ERROR_FORMAT});
+  cases.push_back(
+      {"bottom-up 24-bit, stride -23", frameOf(TEXTBURN_FORMAT_BGR24, -23), TEXTBURN_ERROR_FORMAT});
+  cases.push_back({"bottom-up I420", frameOf(TEXTBURN_FORMAT_I420, -64), TEXTBURN_ERROR_FORMAT});
+  cases.push_back({"bottom-up NV12", frameOf(TEXTBURN_FORMAT_NV12, -64), TEXTBURN_ERROR_FORMAT});
+  cases.push_back({"YUY2 stride of 15", frameOf(TEXTBURN_FORMAT_YUY2, 15), TEXTBURN_ERROR_FORMAT});
+  cases.push_back({"P010 stride of 15", frameOf(TEXTBURN_FORMAT_P010, 15), TEXTBURN_ERROR_FORMAT});
+  f = frameOf(TEXTBURN_FORMAT_I420, 64);
+  f.plane[2] = nullptr;
+  cases.push_back({"I420 without V", f, TEXTBURN_ERROR_FORMAT});
+  f = frameOf(TEXTBURN_FORMAT_NV12, 64);
+  f.plane[1] = nullptr;
+  cases.push_back({"NV12 without UV", f, TEXTBURN_ERROR_FORMAT});
+  f = frameOf(TEXTBURN_FORMAT_BGRA, 64);
+  f.plane[0] = nullptr;
+  cases.push_back({"BGRA without pixels", f, TEXTBURN_ERROR_FORMAT});
+  f = frameOf(TEXTBURN_FORMAT_I420, 64);
+  f.matrix = static_cast<textburn_matrix>(7);
+  cases.push_back({"unknown matrix", f, TEXTBURN_ERROR_ARGUMENT});
+  f = frameOf(TEXTBURN_FORMAT_I420, 64);
+  f.range = static_cast<textburn_range>(2);
+  cases.push_back({"unknown range", f, TEXTBURN_ERROR_ARGUMENT});
+  f = frameOf(TEXTBURN_FORMAT_PAL8, 64);
+  f.palette_index = 256;
+  cases.push_back({"palette index 256", f, TEXTBURN_ERROR_ARGUMENT});
+  for (const Case& c : cases) {
+    BlendTarget target;
+    const char* message = nullptr;
+    EXPECT_EQ(PrepareBlendTarget(c.frame, &target, &message), c.status) << c.what;
+    ASSERT_NE(message, nullptr) << c.what;
+    EXPECT_NE(std::string(message), "") << c.what;
+  }
+
+  // The tightest frames each format allows.
+  struct Fits {
+    textburn_format format;
+    std::ptrdiff_t stride;
+  };
+  for (const Fits& fit : {Fits{TEXTBURN_FORMAT_BGR24, -24}, Fits{TEXTBURN_FORMAT_RGB565, 16},
+                          Fits{TEXTBURN_FORMAT_GRAY8, -8}, Fits{TEXTBURN_FORMAT_YUY2, 16},
+                          Fits{TEXTBURN_FORMAT_P010, 16}, Fits{TEXTBURN_FORMAT_I420_10LE, 16},
+                          Fits{TEXTBURN_FORMAT_I444, 8}}) {
+    BlendTarget target;
+    EXPECT_EQ(PrepareBlendTarget(frameOf(fit.format, fit.stride), &target, nullptr), TEXTBURN_OK)
+        << ModelFormatOf(fit.format).name;
+  }
+}
+
+}  // namespace
+}  // namespace textburn
