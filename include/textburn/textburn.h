@@ -11,6 +11,9 @@
 // (the callee pops its arguments) and the virtual destructor takes a single slot, the scalar
 // deleting destructor. GCC and Clang building for MinGW use their own ABI, which would put two
 // destructor entries there, so in that configuration slot 9 is declared in Microsoft's form.
+// 64-bit Windows has a single calling convention, which MinGW shares with Microsoft's compiler
+// (a LOGFONTA argument is passed as a pointer to the caller's copy under both); there, only
+// slot 9 needs that care.
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
 #define TEXTBURN_METHOD __thiscall
 #else

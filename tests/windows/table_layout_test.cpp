@@ -1,7 +1,7 @@
-// The object's table as GCC lays it out for 32-bit Windows: the ten host slots in Microsoft's
-// order with one slot for the deleting destructor, then the object's own eight. A host built
-// with Microsoft's compiler reaches slots 0 to 9 by position (the MS-ABI host test drives
-// them); this pins slots 10 to 17 behind them.
+// The object's table as GCC lays it out for 32-bit and 64-bit Windows: the ten host slots in
+// Microsoft's order with one slot for the deleting destructor, then the object's own eight. A
+// host built with Microsoft's compiler reaches slots 0 to 9 by position (the MS-ABI host test
+// drives them); this pins slots 10 to 17 behind them.
 #include <gtest/gtest.h>
 
 #include <cstdint>

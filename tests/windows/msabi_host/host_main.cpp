@@ -1,13 +1,20 @@
-// A video host as Microsoft's compiler would build it: it loads textburn.dll by name, obtains
-// objects from createI, drives all ten host slots through its own declaration of the table and
-// disposes of the objects with `delete`. It checks that every call leaves the stack pointer
-// where it was, that the frames receive exactly the pixels of its own GDI rendering of the
-// text, and that no byte outside the glyph pixels, nor any byte beyond the frame, is written.
+// A video host as Microsoft's compiler would build it, for 32-bit or 64-bit Windows: it loads
+// textburn.dll by name, obtains objects from createI, drives all ten host slots through its own
+// declaration of the table and disposes of the objects with `delete`. It checks that every call
+// keeps the convention (on 32-bit Windows the stack pointer is where it was; on 64-bit Windows
+// the preserved registers hold what they held, and junk above a narrow argument is ignored),
+// that `delete` frees the object, that the frames receive exactly the pixels of its own GDI
+// rendering of the text, and that no byte outside the glyph pixels, nor any byte beyond the
+// frame, is written.
 // Usage: msabi_host <path of textburn.dll>. Prints "N passed, M failed".
 #include "overlay_interface.h"
 #include "reference.h"
 #include "runtime.h"
+#if defined(_M_IX86)
 #include "stack_check.h"
+#else
+#include "register_check.h"
+#endif
 
 namespace {
 
@@ -47,7 +54,7 @@ i32 WINAPI OnFault(EXCEPTION_POINTERS* pointers) {
   Print("FAIL: access violation at ");
   PrintHex(record->NumberParameters > 1 ? record->ExceptionInformation[1] : 0);
   Print(" (code at ");
-  PrintHex(static_cast<u32>(reinterpret_cast<usize>(record->ExceptionAddress)));
+  PrintHex(reinterpret_cast<usize>(record->ExceptionAddress));
   Print(")\n");
   ++tally.failed;
   Summary();
@@ -81,6 +88,7 @@ LOGFONTA BoldArial(i32 angle) {
   return font;
 }
 
+#if defined(_M_IX86)
 __declspec(noinline) void __stdcall PopsEightBytes(i32, i32) {}
 
 // The check must notice a callee that pops the wrong number of bytes, in either direction.
@@ -160,9 +168,165 @@ void CheckStackBalance() {
   Check(painted == rounds, "Process returns 1 through the table every round");
 }
 
+#endif
+
 void FillPattern(u8* bytes, u32 size) {
   for (u32 i = 0; i < size; ++i) bytes[i] = static_cast<u8>(i * 13 + 7);
 }
+
+#if defined(_M_X64)
+const char* const kSlotNames[10] = {
+    "SetFrameFormat", "SetPixelFormat", "SetText", "SetColor", "SetPosition",
+    "SetFont",        "Prepare",        "Process", "Release",  "scalar deleting destructor"};
+
+// The register check must see a change in either group of preserved registers, and pass a
+// narrow argument's register whole.
+void CheckTheRegisterCheck() {
+  struct Case {
+    void (*callee)();
+    u32 changes;
+    const char* name;
+  };
+  const Case cases[] = {
+      {PreservesAll, 0, "a callee that preserves every register"},
+      {ChangesRbx, 1u << 0, "a callee changing RBX"},
+      {ChangesRbp, 1u << 1, "a callee changing RBP"},
+      {ChangesRdi, 1u << 2, "a callee changing RDI"},
+      {ChangesRsi, 1u << 3, "a callee changing RSI"},
+      {ChangesR12, 1u << 4, "a callee changing R12"},
+      {ChangesR15, 1u << 7, "a callee changing R15"},
+      {ChangesXmm6, 1u << 8, "a callee changing XMM6"},
+      {ChangesXmm15, 1u << 17, "a callee changing XMM15"},
+  };
+  for (const Case& c : cases) {
+    PreservingCall call;
+    memset(&call, 0, sizeof call);
+    call.target = reinterpret_cast<const void*>(c.callee);
+    CallPreserving(&call);
+    Label label;
+    label << "register check: " << c.name << " is "
+          << (c.changes ? "caught, and nothing else" : "let through");
+    Check(ChangedRegisters(call) == c.changes, label.text);
+  }
+  PreservingCall echo;
+  memset(&echo, 0, sizeof echo);
+  echo.target = reinterpret_cast<const void*>(&ReturnsRdx);
+  echo.arguments[1] = 0x8badf00d00000007ull;
+  CallPreserving(&echo);
+  Check(echo.result == echo.arguments[1], "register check: argument registers are passed whole");
+}
+
+// Junk in the register bits above a narrow argument, which the callee must ignore.
+u64 Narrow(u8 value) { return 0xa5c3e1f00d2b4900ull | value; }
+u64 Narrow(i32 value) { return 0x5ac3e1f000000000ull | static_cast<u32>(value); }
+u64 Address(const void* pointer) { return reinterpret_cast<usize>(pointer); }
+
+struct SlotCaller {
+  Overlay* overlay;
+  u32 changed[10];
+
+  u64 operator()(i32 slot, u64 a = 0, u64 b = 0, u64 c = 0) {
+    PreservingCall call;
+    memset(&call, 0, sizeof call);
+    call.target = (*reinterpret_cast<const void* const* const*>(overlay))[slot];
+    call.arguments[0] = Address(overlay);
+    call.arguments[1] = a;
+    call.arguments[2] = b;
+    call.arguments[3] = c;
+    CallPreserving(&call);
+    changed[slot] |= ChangedRegisters(call);
+    return call.result;
+  }
+};
+
+// Every host slot, many times over, called as the x64 convention allows at its loosest: every
+// preserved register must come back unchanged, and the frames painted with junk above the
+// narrow arguments must be the frames the host expects.
+void CheckRegisterPreservation() {
+  ReferenceMask mask;
+  const LOGFONTA font = BoldArial(0);
+  if (!RenderReference(kText, &font, mask)) {
+    Check(false, "the host's own GDI rendering succeeds");
+    FreeReference(mask);
+    return;
+  }
+  SlotCaller call{createI(), {}};
+  if (!call.overlay) {
+    Check(false, "createI returns an object");
+    FreeReference(mask);
+    return;
+  }
+  const i32 width = 64;
+  GuardedBuffer frames[2] = {AllocateGuarded(64 * 3 * 16, true),
+                             AllocateGuarded(64 * 4 * 16, true)};
+  u8* expected = static_cast<u8*>(HeapAlloc(GetProcessHeap(), 0, 64 * 4 * 16));
+  const i32 rounds = 300;
+  i32 prepared = 0;
+  i32 painted = 0;
+  i32 matching = 0;
+  for (i32 k = 0; k < rounds; ++k) {
+    // A code other than the last, so that every round makes a writer again after Release.
+    const FrameSetup setup{width,
+                           k % 4 < 2 ? -16 : 16,
+                           k % 2 ? 4 : 5,
+                           k % 7,
+                           k % 5,
+                           static_cast<u8>(k),
+                           static_cast<u8>(255 - k),
+                           static_cast<u8>(k * 7)};
+    const u16 bitCount = static_cast<u16>(BytesPerPixel(setup.format) * 8);
+    const u32 size = static_cast<u32>(FrameStride(setup) * FrameRows(setup));
+    u8* frame = frames[k % 2 ? 0 : 1].data;
+    // The callee owns the copy a LOGFONTA argument is passed in.
+    LOGFONTA copy = font;
+    call(0, Address(&setup.width), Address(&setup.height), Address(&bitCount));
+    call(1, Narrow(setup.format));
+    call(2, Address(kSource), Narrow(kSourceLength));
+    call(3, Narrow(setup.red), Narrow(setup.green), Narrow(setup.blue));
+    call(4, Narrow(setup.x), Narrow(setup.y));
+    call(5, Address(&copy));
+    prepared += static_cast<i32>(call(6));
+    FillPattern(frame, size);
+    FillPattern(expected, size);
+    PaintExpected(setup, mask, expected);
+    painted += static_cast<i32>(call(7, Address(frame)));
+    if (memcmp(frame, expected, size) == 0) ++matching;
+    call(8);
+  }
+  const u64 destroyed = call(9, Narrow(1));
+  Check(destroyed == Address(call.overlay),
+        "the scalar deleting destructor returns the object's address");
+  for (i32 k = 0; k < rounds; ++k) {
+    Overlay* fresh = createI();
+    if (!fresh) break;
+    SlotCaller deleter{fresh, {}};
+    deleter(9, Narrow(1));
+    call.changed[9] |= deleter.changed[9];
+  }
+  HeapFree(GetProcessHeap(), 0, expected);
+  FreeGuarded(frames[0]);
+  FreeGuarded(frames[1]);
+  FreeReference(mask);
+
+  for (i32 slot = 0; slot < 10; ++slot) {
+    Label label;
+    label << "slot " << slot << " " << kSlotNames[slot] << " preserves RBX, RBP, RDI, RSI, "
+          << "R12 to R15 and XMM6 to XMM15";
+    const char* separator = ": changed ";
+    for (u32 r = 0; r < kPreservedRegisters; ++r)
+      if (call.changed[slot] & (1u << r)) {
+        label << separator << RegisterName(r);
+        separator = ", ";
+      }
+    Check(call.changed[slot] == 0, label.text);
+  }
+  Check(prepared == rounds, "Prepare returns 1 through the table every round");
+  Check(painted == rounds, "Process returns 1 through the table every round");
+  Label label;
+  label << "junk above narrow arguments: " << matching << " of " << rounds << " frames as expected";
+  Check(matching == rounds, label.text);
+}
+#endif
 
 // One frame, painted by the library and by the host's own reckoning, compared whole.
 void CheckFrame(Overlay* overlay, const FrameSetup& setup, const ReferenceMask& mask,
@@ -304,6 +468,28 @@ void CheckEmptyText() {
   FreeGuarded(frame);
 }
 
+// Slot 9 frees the object when bit 0 of its flags is set, as `delete` sets it, and leaves the
+// memory to the caller when it is clear, as an explicit destructor call leaves it.
+void CheckDestruction() {
+  const i32 rounds = 200;
+  const usize start = HeapBytesInUse();
+  for (i32 k = 0; k < rounds; ++k) delete createI();
+  const usize deleted = HeapBytesInUse();
+  for (i32 k = 0; k < rounds; ++k) {
+    Overlay* overlay = createI();
+    if (overlay) overlay->~Overlay();  // its memory stays behind, on purpose
+  }
+  const usize destroyed = HeapBytesInUse();
+  Label freed;
+  freed << "destruction: " << rounds << " objects deleted leave "
+        << static_cast<i32>(deleted - start) << " more heap bytes in use";
+  Check(deleted < start + 16 * rounds, freed.text);
+  Label kept;
+  kept << "destruction: " << rounds << " objects destroyed without freeing keep "
+       << static_cast<i32>(destroyed - deleted) << " heap bytes";
+  Check(destroyed >= deleted + 64 * rounds, kept.text);
+}
+
 // The first argument of the command line, without quotes.
 char* FirstArgument() {
   char* line = GetCommandLineA();
@@ -342,11 +528,17 @@ extern "C" void __cdecl HostMain() {
   createI = reinterpret_cast<CreateIFunction>(GetProcAddress(library, "createI"));
   Check(createI != nullptr, "createI is found by that name");
   if (createI) {
+#if defined(_M_IX86)
     CheckTheStackCheck();
     CheckStackBalance();
+#else
+    CheckTheRegisterCheck();
+    CheckRegisterPreservation();
+#endif
     CheckPixels();
     CheckRelease();
     CheckEmptyText();
+    CheckDestruction();
   }
   FreeLibrary(library);
   Summary();

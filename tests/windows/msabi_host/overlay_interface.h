@@ -1,6 +1,7 @@
 // The overlay's ten host slots as a host built with Microsoft's compiler declares them: plain
-// virtual member functions (thiscall, callee pops) and a virtual destructor at slot 9, which
-// this ABI turns into the scalar deleting destructor that `delete` calls.
+// virtual member functions (on 32-bit Windows thiscall, callee pops; on 64-bit Windows the one
+// convention, LOGFONTA passed as a pointer to the caller's copy) and a virtual destructor at
+// slot 9, which this ABI turns into the scalar deleting destructor that `delete` calls.
 #ifndef TEXTBURN_MSABI_HOST_OVERLAY_INTERFACE_H
 #define TEXTBURN_MSABI_HOST_OVERLAY_INTERFACE_H
 

@@ -33,7 +33,8 @@ usize Length(const char* text) {
 
 void Print(const char* text) {
   u32 written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, Length(text), &written, nullptr);
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<u32>(Length(text)), &written,
+            nullptr);
 }
 
 const char* FormatNumber(i32 value, char (&digits)[12]) {
@@ -53,11 +54,27 @@ void PrintNumber(i32 value) {
   Print(FormatNumber(value, digits));
 }
 
-void PrintHex(u32 value) {
-  char digits[11] = "0x";
-  for (int i = 0; i < 8; ++i) digits[2 + i] = "0123456789abcdef"[(value >> (28 - 4 * i)) & 15];
-  digits[10] = 0;
+void PrintHex(usize value) {
+  const int count = 2 * sizeof value;
+  char digits[2 + 2 * sizeof value + 1] = "0x";
+  for (int i = 0; i < count; ++i)
+    digits[2 + i] = "0123456789abcdef"[(value >> (4 * (count - 1 - i))) & 15];
+  digits[2 + count] = 0;
   Print(digits);
+}
+
+usize HeapBytesInUse() {
+  HANDLE heaps[64];
+  u32 count = GetProcessHeaps(64, heaps);
+  if (count > 64) count = 64;
+  usize total = 0;
+  for (u32 i = 0; i < count; ++i) {
+    PROCESS_HEAP_ENTRY entry;
+    memset(&entry, 0, sizeof entry);
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+  }
+  return total;
 }
 
 GuardedBuffer AllocateGuarded(u32 size, bool guardAfter) {

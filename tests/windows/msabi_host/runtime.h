@@ -13,7 +13,11 @@ void Print(const char* text);
 // The decimal digits of `value`, written into `digits`.
 const char* FormatNumber(i32 value, char (&digits)[12]);
 void PrintNumber(i32 value);
-void PrintHex(u32 value);
+void PrintHex(usize value);  // as many digits as a pointer has
+
+// The bytes of all busy blocks in all of the process's heaps: the library's allocations land
+// in one of them.
+usize HeapBytesInUse();
 
 // Pages with a no-access page right before the first byte or right after the last one, so
 // that a write outside faults.

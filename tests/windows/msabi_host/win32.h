@@ -7,8 +7,9 @@
 typedef unsigned char u8;
 typedef unsigned short u16;
 typedef unsigned int u32;
+typedef unsigned long long u64;
 typedef int i32;
-typedef unsigned int usize;
+typedef decltype(sizeof 0) usize;  // the size of a pointer as well, on both targets
 typedef int BOOL;
 typedef void* HANDLE;
 typedef void* HMODULE;
@@ -68,13 +69,39 @@ struct MONOBITMAPINFO {
   RGBQUAD bmiColors[2];
 };
 
+struct HEAP_ENTRY_BLOCK {
+  HANDLE hMem;
+  u32 dwReserved[3];
+};
+
+struct HEAP_ENTRY_REGION {
+  u32 dwCommittedSize;
+  u32 dwUnCommittedSize;
+  void* lpFirstBlock;
+  void* lpLastBlock;
+};
+
+struct PROCESS_HEAP_ENTRY {
+  void* lpData;
+  u32 cbData;
+  u8 cbOverhead;
+  u8 iRegionIndex;
+  u16 wFlags;
+  union {
+    HEAP_ENTRY_BLOCK Block;
+    HEAP_ENTRY_REGION Region;
+  };
+};
+static_assert(sizeof(PROCESS_HEAP_ENTRY) == (sizeof(void*) == 8 ? 40 : 28),
+              "PROCESS_HEAP_ENTRY as the platform lays it out");
+
 struct EXCEPTION_RECORD {
   u32 ExceptionCode;
   u32 ExceptionFlags;
   EXCEPTION_RECORD* ExceptionRecord;
   void* ExceptionAddress;
   u32 NumberParameters;
-  u32 ExceptionInformation[15];
+  usize ExceptionInformation[15];
 };
 
 struct EXCEPTION_POINTERS {
@@ -93,6 +120,7 @@ enum : u32 {
   ETO_OPAQUE = 2,
   ETO_CLIPPED = 4,
   HEAP_ZERO_MEMORY = 8,
+  PROCESS_HEAP_ENTRY_BUSY = 4,
 };
 
 extern "C" {
@@ -111,6 +139,8 @@ __declspec(dllimport) BOOL WINAPI VirtualFree(void* address, usize size, u32 typ
 __declspec(dllimport) HANDLE WINAPI GetProcessHeap();
 __declspec(dllimport) void* WINAPI HeapAlloc(HANDLE heap, u32 flags, usize size);
 __declspec(dllimport) BOOL WINAPI HeapFree(HANDLE heap, u32 flags, void* memory);
+__declspec(dllimport) u32 WINAPI GetProcessHeaps(u32 count, HANDLE* heaps);
+__declspec(dllimport) BOOL WINAPI HeapWalk(HANDLE heap, PROCESS_HEAP_ENTRY* entry);
 __declspec(dllimport) void* WINAPI AddVectoredExceptionHandler(u32 first, void* handler);
 
 // GDI32
