@@ -2,8 +2,9 @@
 
 #include <iconv.h>
 
+#include <cstddef>
 #include <cstdio>
-#include <map>
+#include <mutex>
 
 namespace textburn::standin {
 
@@ -68,10 +69,20 @@ CodePageTable Convert(int codePage) {
 }  // namespace
 
 const CodePageTable& CodePage(int codePage) {
-  static std::map<int, CodePageTable> pages;  // at most the eleven pages above
-  auto found = pages.find(codePage);
-  if (found == pages.end()) found = pages.emplace(codePage, Convert(codePage)).first;
-  return found->second;
+  // One slot per page CodePageForCharSet names. Nothing here has a destructor, so a thread
+  // still drawing while the process exits finds its table intact, and nothing is allocated.
+  struct Slot {
+    std::once_flag converted;
+    CodePageTable table;
+  };
+  static Slot slots[10];
+  const std::size_t index = codePage == 874                        ? 9
+                            : codePage >= 1250 && codePage <= 1258 ? std::size_t(codePage - 1250)
+                                                                   : 2;
+  Slot& slot = slots[index];
+  std::call_once(slot.converted,
+                 [&] { slot.table = Convert(index == 9 ? 874 : 1250 + int(index)); });
+  return slot.table;
 }
 
 }  // namespace textburn::standin

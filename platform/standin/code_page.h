@@ -16,8 +16,7 @@ using CodePageTable = std::array<char32_t, 256>;
 // ANSI and DEFAULT: 1252; the national character sets their own page; anything else 1252.
 int CodePageForCharSet(std::uint8_t charSet);
 
-// The whole page, converted once per process with iconv and kept. Must be called under the
-// stand-in's lock.
+// The whole page, converted once per process with iconv and kept. Safe from any thread.
 const CodePageTable& CodePage(int codePage);
 
 }  // namespace textburn::standin

@@ -1,14 +1,19 @@
 // The fonts the stand-in has opened, keyed by the whole description, so that making the same
 // font again costs neither a fontconfig match nor a face load. Least recently used fonts are
 // dropped beyond a fixed count; a font still in use stays alive through its own reference.
+// Safe to use from many threads: the list is locked only to look up and insert, never while a
+// face is matched or opened.
 #ifndef TEXTBURN_PLATFORM_STANDIN_FONT_CACHE_H
 #define TEXTBURN_PLATFORM_STANDIN_FONT_CACHE_H
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <mutex>
 
+#include "platform/standin/font_match.h"
 #include "platform/standin/realized_font.h"
 #include "platform/standin/standin.h"
 
@@ -16,17 +21,16 @@ namespace textburn::standin {
 
 class FontCache {
  public:
-  static constexpr std::size_t kCapacity = 32;
+  static constexpr std::size_t kCapacity = kFontCacheCapacity;
 
   FontCache() = default;
-  ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
   // Null when no face can be found or opened.
   std::shared_ptr<RealizedFont> Realize(const LOGFONTA& description);
-  FontStats Stats() const { return stats; }
-  void CountCreation() { ++stats.fontsCreated; }
+  FontStats Stats() const;
+  void CountCreation() { ++fontsCreated; }
 
  private:
   using Key = std::array<unsigned char, sizeof(LOGFONTA)>;
@@ -35,11 +39,16 @@ class FontCache {
     std::shared_ptr<RealizedFont> font;
   };
   static Key KeyOf(const LOGFONTA& description);
+  // The cached font for the key, moved to the front; null if there is none. Under `lock`.
+  std::shared_ptr<RealizedFont> Find(const Key& key);
 
-  FT_Library library = nullptr;
-  bool libraryTried = false;
+  FaceMatcher matcher;       // destroyed after the entries, whose faces do not depend on it
+  std::mutex lock;           // guards `entries`
   std::list<Entry> entries;  // most recently used first
-  FontStats stats{};
+  std::atomic<long> fontsCreated{0};
+  std::atomic<long> cacheHits{0};
+  std::atomic<long> faceMatches{0};
+  std::atomic<long> faceLoads{0};
 };
 
 }  // namespace textburn::standin

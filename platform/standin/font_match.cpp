@@ -34,24 +34,19 @@ const char* GenericFamily(std::uint8_t pitchAndFamily) {
   }
 }
 
-// A fontconfig configuration of our own, loaded at the first match and destroyed when the
-// process exits or the library is unloaded; the process's default configuration, which a
-// host may use itself, is left alone.
-struct FontconfigSession {
-  FontconfigSession() : config(FcInitLoadConfigAndFonts()) {}
-  ~FontconfigSession() {
-    if (config) FcConfigDestroy(config);
-  }
-  FontconfigSession(const FontconfigSession&) = delete;
-  FontconfigSession& operator=(const FontconfigSession&) = delete;
-  FcConfig* config;
-};
-
 }  // namespace
 
-bool MatchFace(const LOGFONTA& description, MatchedFace& matched) {
-  static const FontconfigSession session;
-  if (!session.config) return false;
+FaceMatcher::~FaceMatcher() {
+  if (config) FcConfigDestroy(config);
+}
+
+bool FaceMatcher::Match(const LOGFONTA& description, MatchedFace& matched) {
+  std::lock_guard<std::mutex> hold(lock);
+  if (!loaded) {
+    loaded = true;
+    config = FcInitLoadConfigAndFonts();
+  }
+  if (!config) return false;
 
   Pattern wanted(FcPatternCreate());
   if (!wanted) return false;
@@ -69,11 +64,11 @@ bool MatchFace(const LOGFONTA& description, MatchedFace& matched) {
   FcPatternAddInteger(wanted.get(), FC_SLANT,
                       description.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(session.config, wanted.get(), FcMatchPattern);
+  FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
   FcDefaultSubstitute(wanted.get());
 
   FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(session.config, wanted.get(), &result));
+  Pattern found(FcFontMatch(config, wanted.get(), &result));
   if (!found) return false;
   FcChar8* file = nullptr;
   if (FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return false;

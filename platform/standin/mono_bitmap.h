@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace textburn::standin {
 
@@ -17,6 +18,9 @@ class MonoBitmap {
   // Null when the size is not positive, too large, or the memory cannot be had. The content
   // starts black, as a new device bitmap does.
   static std::unique_ptr<MonoBitmap> Create(std::int32_t width, std::int32_t height);
+
+  // Held by whoever draws into the bitmap or reads it back.
+  std::mutex use;
 
   std::int32_t Width() const { return width; }
   std::int32_t Height() const { return height; }

@@ -11,6 +11,13 @@ Handle ObjectTable::Add(Object object) {
   return handle;
 }
 
+Object ObjectTable::Take(Handle handle) {
+  auto found = objects.find(handle);
+  Object object = std::move(found->second);
+  objects.erase(found);
+  return object;
+}
+
 LiveObjects ObjectTable::Count() const {
   LiveObjects live{0, 0, 0};
   for (const auto& [handle, object] : objects) {

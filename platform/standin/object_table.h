@@ -23,8 +23,8 @@ struct FontObject {
 };
 
 struct BitmapObject {
-  std::unique_ptr<MonoBitmap> bitmap;
-  bool stock = false;  // the shared 1x1 bitmap a memory context starts with
+  std::shared_ptr<MonoBitmap> bitmap;  // shared with a drawing in progress
+  bool stock = false;                  // the shared 1x1 bitmap a memory context starts with
   int selections = 0;
 };
 
@@ -43,6 +43,8 @@ class ObjectTable {
     return found == objects.end() ? nullptr : std::get_if<Kind>(&found->second);
   }
   void Remove(Handle handle) { objects.erase(handle); }
+  // Removes the object and hands it over, to be destroyed where the caller chooses.
+  Object Take(Handle handle);
   LiveObjects Count() const;
 
  private:

@@ -1,9 +1,18 @@
-// The GDI text services on Linux: every call checks its handles against the table of live
-// objects, then works under one process-wide lock, since the handle table, the FreeType
-// faces and the font cache are shared by every caller.
+// The GDI text services on Linux. Every call checks its handles against the table of live
+// objects under a short lock, then measures or draws outside it: a font guards its own glyphs
+// and face, a bitmap its own bits, the font cache its list. So threads that draw with their
+// own objects run side by side.
+//
+// The shared state lives from the first call until the library is unloaded or the process
+// exits. Then it is freed, so that a host which loads and unloads the library clip after clip
+// gets its memory back; but only once no call is inside it any more, and a call that arrives
+// afterwards (from a thread still running while the process exits) fails as on a bad handle.
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/gdi.h"
 #include "platform/standin/font_cache.h"
@@ -18,34 +27,76 @@ using standin::BitmapObject;
 using standin::DeviceContext;
 using standin::FontObject;
 using standin::Handle;
+using standin::RealizedFont;
 
 constexpr DWORD CBM_INIT = 4;
 constexpr UINT DIB_PAL_COLORS = 1;
 
 struct State {
-  std::mutex lock;
-  standin::FontCache fonts;
+  standin::FontCache fonts;  // declared first, so it goes after the objects using its fonts
+  std::once_flag stockFaceMade;
+  std::shared_ptr<RealizedFont> stockFace;
+  std::mutex lock;  // guards the table and the stock handles; never held while drawing
   standin::ObjectTable objects;
   // Shared by every drawing context as its starting selection; never deleted.
   Handle stockFont = 0;
   Handle stockBitmap = 0;
 };
 
-// Destroyed when the library is unloaded or the process exits, so that a host which loads
-// and unloads the library, clip after clip, gets its memory back each time. The objects go
-// before the font cache that their fonts come from, and the cache closes its faces before it
-// closes FreeType.
-State& TheState() {
-  static State state;
-  return state;
+// Trivially destructible, so they stay usable however late a call comes.
+std::atomic<int> callsInside{0};
+std::atomic<bool> closed{false};
+std::atomic<State*> created{nullptr};
+
+State& Instance() {
+  static State* const state = [] {
+    State* made = new State;
+    created.store(made);
+    return made;
+  }();
+  return *state;
 }
 
+// One call inside the stand-in: counted, so that the state is not freed under it.
+class Call {
+ public:
+  Call() {
+    callsInside.fetch_add(1);
+    if (closed.load()) {
+      callsInside.fetch_sub(1);
+      return;
+    }
+    state = &Instance();
+  }
+  ~Call() {
+    if (state) callsInside.fetch_sub(1);
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  State* state = nullptr;
+};
+
+// Frees the state at unload or exit, once the calls inside it have left. Calls take
+// microseconds to milliseconds; one that has not left after two seconds is stuck (its thread
+// stopped, say), and the state is then left to the process rather than freed under it.
+struct Teardown {
+  ~Teardown() {
+    closed.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (callsInside.load() != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    delete created.exchange(nullptr);
+  }
+} teardown;
+
 template <typename Result, typename Body>
-Result Locked(Result failure, Body body) {
-  State& state = TheState();
-  std::lock_guard<std::mutex> hold(state.lock);
+Result Guarded(Result failure, Body body) {
+  Call call;
+  if (!call.state) return failure;
   try {
-    return body(state);
+    return body(*call.state);
   } catch (...) {  // a container that could not grow: the call fails, nothing escapes
     return failure;
   }
@@ -69,6 +120,13 @@ LOGFONTA DefaultFontDescription() {
   return description;
 }
 
+// The stock font's face is found once, outside the table's lock.
+void MakeStockFace(State& state) {
+  std::call_once(state.stockFaceMade,
+                 [&] { state.stockFace = state.fonts.Realize(DefaultFontDescription()); });
+}
+
+// Under the table's lock, after MakeStockFace.
 bool MakeStockObjects(State& state) {
   if (!state.stockBitmap) {
     BitmapObject bitmap;
@@ -79,7 +137,7 @@ bool MakeStockObjects(State& state) {
   }
   if (!state.stockFont) {
     FontObject font;
-    font.font = state.fonts.Realize(DefaultFontDescription());
+    font.font = state.stockFace;
     font.stock = true;
     // Without any face the context still exists; measuring and drawing in it then fail.
     state.stockFont = state.objects.Add(std::move(font));
@@ -87,13 +145,15 @@ bool MakeStockObjects(State& state) {
   return state.stockBitmap && state.stockFont;
 }
 
-standin::RealizedFont* SelectedFont(State& state, const DeviceContext& context) {
+std::shared_ptr<RealizedFont> SelectedFont(State& state, const DeviceContext& context) {
   FontObject* font = state.objects.Find<FontObject>(context.font);
-  return font ? font->font.get() : nullptr;
+  return font ? font->font : nullptr;
 }
 
 HDC WINAPI CreateCompatibleDC(HDC reference) {
-  return Locked<HDC>(nullptr, [&](State& state) -> HDC {
+  return Guarded<HDC>(nullptr, [&](State& state) -> HDC {
+    MakeStockFace(state);
+    std::lock_guard<std::mutex> hold(state.lock);
     if (reference && !state.objects.Find<DeviceContext>(HandleOf(reference))) return nullptr;
     if (!MakeStockObjects(state)) return nullptr;
     DeviceContext context;
@@ -107,7 +167,8 @@ HDC WINAPI CreateCompatibleDC(HDC reference) {
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
-  return Locked<BOOL>(0, [&](State& state) -> BOOL {
+  return Guarded<BOOL>(0, [&](State& state) -> BOOL {
+    std::lock_guard<std::mutex> hold(state.lock);
     DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
     if (!context) return 0;
     // What is selected stays alive and becomes free to delete or select elsewhere.
@@ -121,10 +182,11 @@ BOOL WINAPI DeleteDC(HDC dc) {
 
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* description) {
   if (!description) return nullptr;
-  return Locked<HFONT>(nullptr, [&](State& state) -> HFONT {
+  return Guarded<HFONT>(nullptr, [&](State& state) -> HFONT {
     FontObject font;
     font.font = state.fonts.Realize(*description);
     if (!font.font) return nullptr;
+    std::lock_guard<std::mutex> hold(state.lock);
     const Handle handle = state.objects.Add(std::move(font));
     state.fonts.CountCreation();
     return PointerOf<HFONT>(handle);
@@ -142,7 +204,8 @@ HGDIOBJ Swap(State& state, Handle& slot, Handle incoming, Kind& object) {
 }
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
-  return Locked<HGDIOBJ>(nullptr, [&](State& state) -> HGDIOBJ {
+  return Guarded<HGDIOBJ>(nullptr, [&](State& state) -> HGDIOBJ {
+    std::lock_guard<std::mutex> hold(state.lock);
     DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
     if (!context) return nullptr;
     const Handle incoming = HandleOf(object);
@@ -158,7 +221,9 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-  return Locked<BOOL>(0, [&](State& state) -> BOOL {
+  return Guarded<BOOL>(0, [&](State& state) -> BOOL {
+    standin::Object gone;  // a font's face is closed after the lock is released
+    std::lock_guard<std::mutex> hold(state.lock);
     const Handle handle = HandleOf(object);
     int selections = 0;
     bool stock = false;
@@ -173,19 +238,24 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     }
     if (stock) return 1;           // deleting a stock object is allowed and does nothing
     if (selections > 0) return 0;  // still selected in a drawing context
-    state.objects.Remove(handle);
+    gone = state.objects.Take(handle);
     return 1;
   });
 }
 
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
   if (!size || length < 0 || (!text && length > 0)) return 0;
-  return Locked<BOOL>(0, [&](State& state) -> BOOL {
-    DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
-    if (!context) return 0;
-    standin::RealizedFont* font = SelectedFont(state, *context);
+  return Guarded<BOOL>(0, [&](State& state) -> BOOL {
+    std::shared_ptr<RealizedFont> font;
+    {
+      std::lock_guard<std::mutex> hold(state.lock);
+      DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
+      if (!context) return 0;
+      font = SelectedFont(state, *context);
+    }
     if (!font) return 0;
-    const std::int64_t width = standin::TextAdvance(*font, text, std::size_t(length), nullptr);
+    RealizedFont::GlyphAccess glyphs(*font, text, std::size_t(length));
+    const std::int64_t width = standin::TextAdvance(glyphs, text, std::size_t(length), nullptr);
     if (width > INT32_MAX || width < INT32_MIN) return 0;
     size->cx = LONG(width);
     size->cy = font->CellHeight();
@@ -206,7 +276,9 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
   const std::int64_t height =
       header->biHeight < 0 ? -std::int64_t{header->biHeight} : header->biHeight;
   if (width < 0 || height > INT32_MAX) return nullptr;
-  return Locked<HBITMAP>(nullptr, [&](State& state) -> HBITMAP {
+  return Guarded<HBITMAP>(nullptr, [&](State& state) -> HBITMAP {
+    MakeStockFace(state);
+    std::lock_guard<std::mutex> hold(state.lock);
     // A null context asks for a monochrome bitmap; every memory context here holds one.
     if (dc && !state.objects.Find<DeviceContext>(HandleOf(dc))) return nullptr;
     if (!MakeStockObjects(state)) return nullptr;
@@ -222,12 +294,22 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
 BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
                         UINT length, const INT* spacing) {
   if (length > INT32_MAX || (!text && length > 0)) return 0;
-  return Locked<BOOL>(0, [&](State& state) -> BOOL {
-    DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
-    if (!context) return 0;
-    standin::RealizedFont* font = SelectedFont(state, *context);
-    BitmapObject* target = state.objects.Find<BitmapObject>(context->bitmap);
-    if (!font || !target || !target->bitmap) return 0;
+  return Guarded<BOOL>(0, [&](State& state) -> BOOL {
+    std::shared_ptr<RealizedFont> font;
+    std::shared_ptr<standin::MonoBitmap> target;
+    DeviceContext context;
+    {
+      std::lock_guard<std::mutex> hold(state.lock);
+      const DeviceContext* found = state.objects.Find<DeviceContext>(HandleOf(dc));
+      if (!found) return 0;
+      context = *found;
+      font = SelectedFont(state, context);
+      if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(context.bitmap))
+        target = bitmap->bitmap;
+    }
+    if (!font || !target) return 0;
+    std::lock_guard<std::mutex> drawingInto(target->use);
+    RealizedFont::GlyphAccess glyphs(*font, text, length);
 
     standin::TextDrawing drawing;
     drawing.x = x;
@@ -235,8 +317,8 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
     drawing.text = text;
     drawing.length = length;
     drawing.spacing = spacing;
-    drawing.textWhite = standin::IsNearerWhite(context->textColour);
-    drawing.backgroundWhite = standin::IsNearerWhite(context->backgroundColour);
+    drawing.textWhite = standin::IsNearerWhite(context.textColour);
+    drawing.backgroundWhite = standin::IsNearerWhite(context.backgroundColour);
     constexpr std::int64_t kEverywhere = std::int64_t{1} << 40;
     drawing.clip = {-kEverywhere, -kEverywhere, kEverywhere, kEverywhere};
     standin::Area given{0, 0, 0, 0};
@@ -252,14 +334,14 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
       fillOnly.fill = true;
       fillOnly.filled = given;
       fillOnly.clip = {-kEverywhere, -kEverywhere, kEverywhere, kEverywhere};
-      standin::DrawText(*font, *target->bitmap, fillOnly);
+      standin::DrawText(*font, glyphs, *target, fillOnly);
     }
-    if (context->backgroundMode == standin::BackgroundMode::Opaque) {
+    if (context.backgroundMode == standin::BackgroundMode::Opaque) {
       drawing.fill = true;
-      const std::int64_t width = standin::TextAdvance(*font, text, length, spacing);
+      const std::int64_t width = standin::TextAdvance(glyphs, text, length, spacing);
       drawing.filled = {x, y, x + width, std::int64_t{y} + font->CellHeight()};
     }
-    standin::DrawText(*font, *target->bitmap, drawing);
+    standin::DrawText(*font, glyphs, *target, drawing);
     return 1;
   });
 }
@@ -272,12 +354,18 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits
   if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 1 ||
       header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight == 0)
     return 0;
-  return Locked<int>(0, [&](State& state) -> int {
-    if (!state.objects.Find<DeviceContext>(HandleOf(dc))) return 0;
-    BitmapObject* source = state.objects.Find<BitmapObject>(HandleOf(bitmap));
-    // GDI requires the bitmap not to be selected into any drawing context.
-    if (!source || !source->bitmap || source->selections > 0) return 0;
-    const standin::MonoBitmap& image = *source->bitmap;
+  return Guarded<int>(0, [&](State& state) -> int {
+    std::shared_ptr<standin::MonoBitmap> source;
+    {
+      std::lock_guard<std::mutex> hold(state.lock);
+      if (!state.objects.Find<DeviceContext>(HandleOf(dc))) return 0;
+      BitmapObject* found = state.objects.Find<BitmapObject>(HandleOf(bitmap));
+      // GDI requires the bitmap not to be selected into any drawing context.
+      if (!found || !found->bitmap || found->selections > 0) return 0;
+      source = found->bitmap;
+    }
+    std::lock_guard<std::mutex> reading(source->use);
+    const standin::MonoBitmap& image = *source;
 
     const bool topDown = header.biHeight < 0;
     const std::int64_t dibHeight = topDown ? -std::int64_t{header.biHeight} : header.biHeight;
@@ -318,12 +406,15 @@ const GdiApi& PlatformGdi() {
 }
 
 standin::LiveObjects standin::CountLiveObjects() {
-  return Locked<LiveObjects>(LiveObjects{0, 0, 0},
-                             [](State& state) { return state.objects.Count(); });
+  return Guarded<LiveObjects>(LiveObjects{0, 0, 0}, [](State& state) {
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.objects.Count();
+  });
 }
 
 standin::FontStats standin::CountFontWork() {
-  return Locked<FontStats>(FontStats{0, 0, 0, 0}, [](State& state) { return state.fonts.Stats(); });
+  return Guarded<FontStats>(FontStats{0, 0, 0, 0},
+                            [](State& state) { return state.fonts.Stats(); });
 }
 
 }  // namespace textburn

@@ -33,33 +33,58 @@ bool IsBoldFace(FT_Face face) {
 
 }  // namespace
 
-std::unique_ptr<RealizedFont> RealizedFont::Open(FT_Library library, const MatchedFace& matched,
+std::unique_ptr<RealizedFont> RealizedFont::Open(const MatchedFace& matched,
                                                  const LOGFONTA& description) {
-  if (!library) return nullptr;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, matched.file.c_str(), matched.index, &face) != 0) return nullptr;
-  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-    FT_Done_Face(face);
+  if (FT_New_Face(library, matched.file.c_str(), matched.index, &face) != 0) {
+    FT_Done_FreeType(library);
     return nullptr;
   }
-  std::unique_ptr<RealizedFont> font(new (std::nothrow) RealizedFont(face, description));
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return nullptr;
+  }
+  std::unique_ptr<RealizedFont> font(new (std::nothrow) RealizedFont(library, face, description));
   if (!font) {
     FT_Done_Face(face);
+    FT_Done_FreeType(library);
     return nullptr;
   }
   if (!font->Size(description)) return nullptr;
   return font;
 }
 
-RealizedFont::RealizedFont(FT_Face face, const LOGFONTA& description)
-    : face(face),
+RealizedFont::RealizedFont(FT_Library library, FT_Face face, const LOGFONTA& description)
+    : library(library),
+      face(face),
       page(CodePage(CodePageForCharSet(description.lfCharSet))),
       embolden(EffectiveWeight(description) >= kBoldWeight && !IsBoldFace(face)),
       slant(description.lfItalic != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0),
       underlined(description.lfUnderline != 0),
       struckOut(description.lfStrikeOut != 0) {}
 
-RealizedFont::~RealizedFont() { FT_Done_Face(face); }
+RealizedFont::~RealizedFont() {
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+RealizedFont::GlyphAccess::GlyphAccess(RealizedFont& font, const char* text, std::size_t length)
+    : font(font), reading(font.glyphLock) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (font.glyphs[static_cast<unsigned char>(text[i])]) continue;
+    reading.unlock();
+    rendering = std::unique_lock<std::shared_mutex>(font.glyphLock);
+    return;
+  }
+}
+
+const Glyph& RealizedFont::GlyphAccess::operator()(std::uint8_t character) {
+  if (rendering.owns_lock()) return font.GlyphOf(character);
+  return *font.glyphs[character];
+}
 
 bool RealizedFont::Size(const LOGFONTA& description) {
   const std::int64_t unitsPerEm = face->units_per_EM;
@@ -123,7 +148,6 @@ bool RealizedFont::Size(const LOGFONTA& description) {
 const Glyph& RealizedFont::GlyphOf(std::uint8_t character) {
   std::unique_ptr<Glyph>& slot = glyphs[character];
   if (slot) return *slot;
-  static const Glyph empty;
   if (cachedBytes > kGlyphCacheBytes) {
     for (auto& kept : glyphs) kept.reset();
     cachedBytes = 0;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "platform/standin/code_page.h"
@@ -40,11 +42,13 @@ struct LineBand {
   std::int32_t thickness = 0;
 };
 
+// A font is used by many threads at once (every drawing context that selected it, and the
+// cache): its metrics never change after Open, and its glyphs are read through GlyphAccess.
 class RealizedFont {
  public:
-  // Null when the face cannot be opened or sized.
-  static std::unique_ptr<RealizedFont> Open(FT_Library library, const MatchedFace& face,
-                                            const LOGFONTA& description);
+  // Null when the face cannot be opened or sized. Each font has a FreeType library of its
+  // own, so that opening and closing faces needs no lock shared with other fonts.
+  static std::unique_ptr<RealizedFont> Open(const MatchedFace& face, const LOGFONTA& description);
   ~RealizedFont();
   RealizedFont(const RealizedFont&) = delete;
   RealizedFont& operator=(const RealizedFont&) = delete;
@@ -57,16 +61,32 @@ class RealizedFont {
   LineBand Underline() const { return underline; }
   LineBand Strikeout() const { return strikeout; }
 
-  // The glyph of an 8-bit character of the description's code page; an undefined character
-  // or one the face lacks gets the face's missing-glyph shape. The reference holds until the
-  // next call.
-  const Glyph& GlyphOf(std::uint8_t character);
+  // The glyphs of one piece of text, for as long as this lives. When every character of the
+  // text has been rendered before, threads read them side by side under a shared lock;
+  // otherwise this one thread renders what is missing under an exclusive lock, FreeType's
+  // face allowing one user at a time. The reference a call returns holds until the next call.
+  class GlyphAccess {
+   public:
+    GlyphAccess(RealizedFont& font, const char* text, std::size_t length);
+    GlyphAccess(const GlyphAccess&) = delete;
+    GlyphAccess& operator=(const GlyphAccess&) = delete;
+    const Glyph& operator()(std::uint8_t character);
+
+   private:
+    RealizedFont& font;
+    std::shared_lock<std::shared_mutex> reading;
+    std::unique_lock<std::shared_mutex> rendering;
+  };
 
  private:
-  RealizedFont(FT_Face face, const LOGFONTA& description);
+  RealizedFont(FT_Library library, FT_Face face, const LOGFONTA& description);
   bool Size(const LOGFONTA& description);
   void Render(std::uint32_t glyphIndex, Glyph& glyph);
+  // The glyph of an 8-bit character of the description's code page; an undefined character
+  // or one the face lacks gets the face's missing-glyph shape. Under the exclusive lock.
+  const Glyph& GlyphOf(std::uint8_t character);
 
+  FT_Library library;
   FT_Face face;
   const CodePageTable& page;
   bool embolden;
@@ -78,8 +98,10 @@ class RealizedFont {
   std::int32_t descent = 0;
   LineBand underline;
   LineBand strikeout;
+  std::shared_mutex glyphLock;  // guards the face's glyph slot and the glyphs below
   std::array<std::unique_ptr<Glyph>, 256> glyphs;
   std::size_t cachedBytes = 0;
+  const Glyph empty{};  // what a glyph that could not be allocated draws as
 };
 
 }  // namespace textburn::standin

@@ -2,7 +2,12 @@
 #ifndef TEXTBURN_PLATFORM_STANDIN_H
 #define TEXTBURN_PLATFORM_STANDIN_H
 
+#include <cstddef>
+
 namespace textburn::standin {
+
+// Font descriptions the stand-in keeps open after their last font is deleted.
+constexpr std::size_t kFontCacheCapacity = 32;
 
 // Drawing contexts, fonts and bitmaps made and not yet deleted, over the whole process. The
 // objects every drawing context starts with (its default font and 1x1 bitmap) are shared

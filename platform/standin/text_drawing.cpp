@@ -4,11 +4,11 @@
 
 namespace textburn::standin {
 
-std::int64_t TextAdvance(RealizedFont& font, const char* text, std::size_t length,
+std::int64_t TextAdvance(RealizedFont::GlyphAccess& glyphs, const char* text, std::size_t length,
                          const std::int32_t* spacing) {
   std::int64_t width = 0;
   for (std::size_t i = 0; i < length; ++i)
-    width += spacing ? spacing[i] : font.GlyphOf(static_cast<unsigned char>(text[i])).advance;
+    width += spacing ? spacing[i] : glyphs(static_cast<unsigned char>(text[i])).advance;
   return width;
 }
 
@@ -53,7 +53,8 @@ void DrawGlyph(const Glyph& glyph, MonoBitmap& bitmap, std::int64_t penX, std::i
 
 }  // namespace
 
-void DrawText(RealizedFont& font, MonoBitmap& bitmap, const TextDrawing& drawing) {
+void DrawText(const RealizedFont& font, RealizedFont::GlyphAccess& glyphs, MonoBitmap& bitmap,
+              const TextDrawing& drawing) {
   const Area clip = Intersect(drawing.clip, Area{0, 0, bitmap.Width(), bitmap.Height()});
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
   if (drawing.fill) FillArea(bitmap, Intersect(drawing.filled, clip), drawing.backgroundWhite);
@@ -61,7 +62,7 @@ void DrawText(RealizedFont& font, MonoBitmap& bitmap, const TextDrawing& drawing
   const std::int64_t baseline = drawing.y + font.Ascent();
   std::int64_t pen = drawing.x;
   for (std::size_t i = 0; i < drawing.length; ++i) {
-    const Glyph& glyph = font.GlyphOf(static_cast<unsigned char>(drawing.text[i]));
+    const Glyph& glyph = glyphs(static_cast<unsigned char>(drawing.text[i]));
     if (pen < clip.right) DrawGlyph(glyph, bitmap, pen, baseline, clip, drawing.textWhite);
     pen += drawing.spacing ? drawing.spacing[i] : glyph.advance;
   }

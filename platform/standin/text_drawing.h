@@ -13,7 +13,7 @@
 namespace textburn::standin {
 
 // Sum of the advances in whole pixels (the spacing array's entries instead, when given).
-std::int64_t TextAdvance(RealizedFont& font, const char* text, std::size_t length,
+std::int64_t TextAdvance(RealizedFont::GlyphAccess& glyphs, const char* text, std::size_t length,
                          const std::int32_t* spacing);
 
 struct Area {
@@ -33,7 +33,9 @@ struct TextDrawing {
   Area clip{0, 0, 0, 0};  // nothing outside it (nor outside the bitmap) is touched
 };
 
-void DrawText(RealizedFont& font, MonoBitmap& bitmap, const TextDrawing& drawing);
+// `glyphs` must have been made for the drawing's text.
+void DrawText(const RealizedFont& font, RealizedFont::GlyphAccess& glyphs, MonoBitmap& bitmap,
+              const TextDrawing& drawing);
 
 // GDI's mapping of a colour into a monochrome bitmap: the nearer of black and white.
 bool IsNearerWhite(std::uint32_t colour);

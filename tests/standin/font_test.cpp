@@ -280,6 +280,33 @@ TEST(Cache, TheSameDescriptionAgainNeedsNoLookup) {
   for (HFONT made : {first, second, third}) EXPECT_TRUE(gdi.DeleteObject(made));
 }
 
+// The cache keeps exactly kCapacity descriptions, the least recently used going first.
+TEST(Cache, KeepsExactlyItsCapacity) {
+  ASSERT_EQ(standin::kFontCacheCapacity, 32u);
+  HDC warm = gdi.CreateCompatibleDC(nullptr);  // the stock font, before counting starts
+  gdi.DeleteDC(warm);
+  auto make = [](const LOGFONTA& font) {
+    HFONT made = gdi.CreateFontIndirectA(&font);
+    EXPECT_NE(made, nullptr);
+    gdi.DeleteObject(made);
+  };
+  // Sizes no other test asks for, so each is a new description.
+  int next = 101;
+  auto others = [&](int count) {
+    for (int i = 0; i < count; ++i) make(Font("DejaVu Serif", -(next++)));
+  };
+  const LOGFONTA watched = Font("DejaVu Serif", -100);
+  make(watched);
+  others(31);  // the watched font and 31 others: 32 in all
+  long matches = standin::CountFontWork().faceMatches;
+  make(watched);
+  EXPECT_EQ(standin::CountFontWork().faceMatches, matches) << "evicted with 32 kept";
+  others(32);  // the 33rd description since it was last used pushes it out
+  matches = standin::CountFontWork().faceMatches;
+  make(watched);
+  EXPECT_EQ(standin::CountFontWork().faceMatches, matches + 1) << "kept beyond 32";
+}
+
 TEST(Cache, IsBoundedAndAFontOutlivesItsEviction) {
   const LOGFONTA kept = Font("Liberation Serif", -29);
   HFONT held = gdi.CreateFontIndirectA(&kept);
