@@ -1,0 +1,149 @@
+// The C interface: validates the handle, calls the engine, and turns a failed allocation into
+// a status, so no exception crosses into C.
+#include <new>
+
+#include "caption/caption_handle.h"
+#include "textburn/caption.h"
+
+using textburn::caption::CaptionEngine;
+
+namespace {
+
+template <typename Call>
+textburn_status Guarded(textburn_caption* caption, Call call) {
+  if (!caption) return TEXTBURN_ERROR_ARGUMENT;
+  try {
+    return call(*caption->engine);
+  } catch (const std::bad_alloc&) {
+    return caption->engine->Fail(TEXTBURN_ERROR_NO_MEMORY, "out of memory");
+  } catch (...) {
+    return caption->engine->Fail(TEXTBURN_ERROR_NO_MEMORY, "internal failure");
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void textburn_frame_init(textburn_frame* frame) {
+  if (!frame) return;
+  *frame = textburn_frame{};
+  frame->format = TEXTBURN_FORMAT_BGRX;
+  frame->matrix = TEXTBURN_MATRIX_AUTO;
+  frame->range = TEXTBURN_RANGE_LIMITED;
+  frame->palette_index = 10;
+}
+
+textburn_caption* textburn_caption_new(void) {
+  try {
+    std::string message;
+    auto engine = CaptionEngine::Create(&message);
+    if (!engine) return nullptr;
+    return new textburn_caption{std::move(engine)};
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void textburn_caption_free(textburn_caption* caption) { delete caption; }
+
+const char* textburn_caption_last_error(const textburn_caption* caption) {
+  return caption ? caption->engine->LastError() : "the caption handle is null";
+}
+
+textburn_status textburn_caption_set_text(textburn_caption* caption, const char* utf8,
+                                          size_t length) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetText(utf8, length); });
+}
+
+textburn_status textburn_caption_set_font(textburn_caption* caption, const char* pattern) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetFont(pattern); });
+}
+
+textburn_status textburn_caption_set_font_file(textburn_caption* caption, const char* path,
+                                               int32_t face_index) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetFontFile(path, face_index); });
+}
+
+const char* textburn_caption_font_substitute(const textburn_caption* caption) {
+  return caption ? caption->engine->Substitute() : nullptr;
+}
+
+textburn_status textburn_caption_set_size(textburn_caption* caption, double pixels) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetSize(pixels); });
+}
+
+textburn_status textburn_caption_set_style(textburn_caption* caption, int bold, int italic) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetStyle(bold != 0, italic != 0); });
+}
+
+textburn_status textburn_caption_set_line_spacing(textburn_caption* caption, double factor) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetLineSpacing(factor); });
+}
+
+textburn_status textburn_caption_set_mono(textburn_caption* caption, int mono) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetMono(mono != 0); });
+}
+
+textburn_status textburn_caption_set_fill(textburn_caption* caption, textburn_rgba colour) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetFill(colour); });
+}
+
+textburn_status textburn_caption_set_outline(textburn_caption* caption, double width,
+                                             textburn_rgba colour) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetOutline(width, colour); });
+}
+
+textburn_status textburn_caption_set_shadow(textburn_caption* caption, int32_t dx, int32_t dy,
+                                            textburn_rgba colour) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetShadow(dx, dy, colour); });
+}
+
+textburn_status textburn_caption_set_box(textburn_caption* caption, int32_t padding,
+                                         textburn_rgba colour, int per_line) {
+  return Guarded(caption,
+                 [&](CaptionEngine& e) { return e.SetBox(padding, colour, per_line != 0); });
+}
+
+textburn_status textburn_caption_set_anchor(textburn_caption* caption, textburn_anchor anchor) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetAnchor(anchor); });
+}
+
+textburn_status textburn_caption_set_offset(textburn_caption* caption, int32_t dx, int32_t dy) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetOffset(dx, dy); });
+}
+
+textburn_status textburn_caption_set_margins(textburn_caption* caption, int32_t left, int32_t top,
+                                             int32_t right, int32_t bottom) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetMargins(left, top, right, bottom); });
+}
+
+textburn_status textburn_caption_set_align(textburn_caption* caption, textburn_align align) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetAlign(align); });
+}
+
+textburn_status textburn_caption_get_extent(textburn_caption* caption, int32_t frame_width,
+                                            int32_t frame_height, textburn_rect* extent) {
+  return Guarded(caption,
+                 [&](CaptionEngine& e) { return e.GetExtent(frame_width, frame_height, extent); });
+}
+
+textburn_status textburn_caption_paint(textburn_caption* caption, const textburn_frame* frame) {
+  return Guarded(caption, [&](CaptionEngine& e) {
+    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
+    return e.Paint(*frame);
+  });
+}
+
+textburn_status textburn_caption_blend_images(textburn_caption* caption,
+                                              const textburn_frame* frame,
+                                              const textburn_image* images, size_t count) {
+  return Guarded(caption, [&](CaptionEngine& e) {
+    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
+    return e.BlendImages(*frame, images, count);
+  });
+}
+
+const char* textburn_caption_version(void) { return TEXTBURN_CAPTION_VERSION; }
+
+}  // extern "C"

@@ -1,0 +1,469 @@
+#include "caption/caption_engine.h"
+
+#include <cmath>
+#include <utility>
+
+namespace textburn::caption {
+
+namespace {
+
+constexpr std::int64_t kFarAway = std::int64_t{1} << 30;
+
+std::int64_t FloorHalf(std::int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+std::int32_t Clamp(std::int64_t value) {
+  return static_cast<std::int32_t>(value < -kFarAway  ? -kFarAway
+                                   : value > kFarAway ? kFarAway
+                                                      : value);
+}
+
+std::uint8_t Alpha(textburn_rgba colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
+
+std::size_t LayerIndex(Layer layer) { return static_cast<std::size_t>(layer); }
+
+}  // namespace
+
+std::unique_ptr<CaptionEngine> CaptionEngine::Create(std::string* message) {
+  auto services = MakeTextServices(message);
+  if (!services) return nullptr;
+  auto engine = std::make_unique<CaptionEngine>(std::move(services));
+  engine->request_.pattern = "DejaVu Sans";
+  return engine;
+}
+
+CaptionEngine::CaptionEngine(std::unique_ptr<TextServices> services)
+    : services_(std::move(services)) {
+  // Messages of the painting calls fit, so a failed paint allocates nothing either.
+  message_.reserve(256);
+  metrics_ = services_->Metrics();
+}
+
+textburn_status CaptionEngine::Succeed() {
+  message_.clear();
+  return TEXTBURN_OK;
+}
+
+textburn_status CaptionEngine::Fail(textburn_status status, const char* message) {
+  message_ = message;
+  return status;
+}
+
+void CaptionEngine::SetCacheBudget(std::size_t bytes) { cache_ = GlyphCache(bytes); }
+
+ImageStyle CaptionEngine::Style() const {
+  ImageStyle style;
+  style.fill = Alpha(colours_.fill) != 0;
+  style.outline = outlineWidth_ > 0 && Alpha(colours_.outline) != 0;
+  style.shadow = (shadowDx_ != 0 || shadowDy_ != 0) && Alpha(colours_.shadow) != 0;
+  style.shadowDx = shadowDx_;
+  style.shadowDy = shadowDy_;
+  style.box = boxPadding_ >= 0 && Alpha(colours_.box) != 0;
+  style.boxPerLine = boxPerLine_;
+  style.boxPadding = style.box ? boxPadding_ : 0;
+  return style;
+}
+
+textburn_rgba CaptionEngine::Effective(textburn_rgba colour) const {
+  // Mono paints exactly the packed colour: a layer is on or off, never translucent.
+  return mono_ && Alpha(colour) != 0 ? colour | 0xFF : colour;
+}
+
+textburn_status CaptionEngine::Compose(
+    const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
+    const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, BlockLayout* layout,
+    CaptionImages* images) {
+  const ImageStyle style = Style();
+  LayOutLines(lines, metrics, spacing_, align_, style.boxPadding, layout);
+  if (layout->width > kMaxImageSide || layout->height > kMaxImageSide) {
+    message_ = "the caption's block would be " + std::to_string(layout->width) + "x" +
+               std::to_string(layout->height) + " pixels, more than the engine's limit of " +
+               std::to_string(kMaxImageSide) + " a side";
+    return TEXTBURN_ERROR_TOO_LARGE;
+  }
+  return BuildImages(*layout, lines, glyphs, style, images, &message_);
+}
+
+textburn_status CaptionEngine::Rebuild(DecodedText* text) {
+  if (text->codePoints.size() > kMaxCodePoints) {
+    message_ = "the text has " + std::to_string(text->codePoints.size()) +
+               " characters, more than the engine's limit of " + std::to_string(kMaxCodePoints);
+    return TEXTBURN_ERROR_TOO_LARGE;
+  }
+  // A text without a character is an empty caption, whatever its line breaks.
+  spareLines_.resize(text->codePoints.empty() ? 0 : text->lines.size());
+  for (std::size_t i = 0; i < spareLines_.size(); ++i) {
+    const LineRange& range = text->lines[i];
+    const textburn_status status = services_->ShapeLine(
+        text->codePoints.data() + range.begin, range.end - range.begin, &spareLines_[i], &message_);
+    if (status != TEXTBURN_OK) return status;
+  }
+  spareMetrics_ = services_->Metrics();
+
+  RasterStyle style = services_->Style();
+  if (outlineWidth_ > 0 && Alpha(colours_.outline) != 0)
+    style.outline = static_cast<std::int32_t>(std::lround(outlineWidth_ * 64));
+  spareGlyphs_.clear();
+  for (const ShapedLine& line : spareLines_) {
+    for (const ShapedGlyph& shaped : line.glyphs) {
+      GlyphKey key;
+      key.face = shaped.face;
+      key.glyph = shaped.glyph;
+      key.style = style;
+      std::shared_ptr<const CachedGlyph> glyph = cache_.Find(key);
+      if (!glyph) {
+        CachedGlyph made;
+        if (!services_->Rasterise(shaped.face, shaped.glyph, style, &made.fill, &made.outline,
+                                  &message_))
+          return TEXTBURN_ERROR_FONT;
+        ++rasterisations_;
+        glyph = cache_.Store(key, std::move(made));
+      }
+      spareGlyphs_.push_back(std::move(glyph));
+    }
+  }
+
+  const textburn_status status =
+      Compose(spareLines_, spareMetrics_, spareGlyphs_, &spareLayout_, &spareImages_);
+  if (status != TEXTBURN_OK) return status;
+  if (text != &text_) std::swap(text_, *text);
+  std::swap(lines_, spareLines_);
+  std::swap(metrics_, spareMetrics_);
+  std::swap(glyphs_, spareGlyphs_);
+  spareGlyphs_.clear();
+  std::swap(layout_, spareLayout_);
+  std::swap(images_, spareImages_);
+  return Succeed();
+}
+
+textburn_status CaptionEngine::Recompose() {
+  const textburn_status status = Compose(lines_, metrics_, glyphs_, &spareLayout_, &spareImages_);
+  if (status != TEXTBURN_OK) return status;
+  std::swap(layout_, spareLayout_);
+  std::swap(images_, spareImages_);
+  for (PackedColours& packed : packed_) packed.valid = false;
+  return Succeed();
+}
+
+template <typename Apply, typename Undo>
+textburn_status CaptionEngine::ChangeServices(Apply apply, Undo undo) {
+  textburn_status status = apply();
+  if (status != TEXTBURN_OK) return status;
+  status = Rebuild(&text_);
+  if (status != TEXTBURN_OK) {
+    const std::string reason = message_;
+    undo();
+    message_ = reason;
+    return status;
+  }
+  for (PackedColours& packed : packed_) packed.valid = false;
+  return Succeed();
+}
+
+textburn_status CaptionEngine::SetText(const char* utf8, std::size_t length) {
+  if (!utf8 && length > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "text is null");
+  if (!DecodeUtf8(utf8 ? utf8 : "", length, &spareText_, &message_)) return TEXTBURN_ERROR_TEXT;
+  return Rebuild(&spareText_);
+}
+
+textburn_status CaptionEngine::SetFont(const char* pattern) {
+  if (!pattern) return Fail(TEXTBURN_ERROR_ARGUMENT, "font pattern is null");
+  FontRequest request = request_;
+  request.pattern = pattern;
+  request.path.clear();
+  request.faceIndex = 0;
+  const FontRequest previous = request_;
+  return ChangeServices(
+      [&] {
+        const textburn_status status = services_->SetFont(request, &message_);
+        if (status == TEXTBURN_OK) request_ = request;
+        return status;
+      },
+      [&] {
+        std::string ignored;
+        services_->SetFont(previous, &ignored);
+        request_ = previous;
+      });
+}
+
+textburn_status CaptionEngine::SetFontFile(const char* path, std::int32_t faceIndex) {
+  if (!path || !*path) return Fail(TEXTBURN_ERROR_ARGUMENT, "font file path is empty");
+  if (faceIndex < 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "face index is negative");
+  FontRequest request = request_;
+  request.path = path;
+  request.faceIndex = faceIndex;
+  const FontRequest previous = request_;
+  return ChangeServices(
+      [&] {
+        const textburn_status status = services_->SetFont(request, &message_);
+        if (status == TEXTBURN_OK) request_ = request;
+        return status;
+      },
+      [&] {
+        std::string ignored;
+        services_->SetFont(previous, &ignored);
+        request_ = previous;
+      });
+}
+
+textburn_status CaptionEngine::SetSize(double pixels) {
+  if (!(pixels >= 1 && pixels <= 1000))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "size must be 1 to 1000 pixels");
+  const double previous = size_;
+  return ChangeServices(
+      [&] {
+        const textburn_status status = services_->SetSize(pixels, &message_);
+        if (status == TEXTBURN_OK) size_ = pixels;
+        return status;
+      },
+      [&] {
+        std::string ignored;
+        services_->SetSize(previous, &ignored);
+        size_ = previous;
+      });
+}
+
+textburn_status CaptionEngine::SetStyle(bool bold, bool italic) {
+  FontRequest request = request_;
+  request.bold = bold;
+  request.italic = italic;
+  const FontRequest previous = request_;
+  return ChangeServices(
+      [&] {
+        const textburn_status status = services_->SetFont(request, &message_);
+        if (status == TEXTBURN_OK) request_ = request;
+        return status;
+      },
+      [&] {
+        std::string ignored;
+        services_->SetFont(previous, &ignored);
+        request_ = previous;
+      });
+}
+
+textburn_status CaptionEngine::SetLineSpacing(double factor) {
+  if (!(factor >= 0.1 && factor <= 10))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "line spacing must be 0.1 to 10");
+  const double previous = spacing_;
+  spacing_ = factor;
+  const textburn_status status = Recompose();
+  if (status != TEXTBURN_OK) spacing_ = previous;
+  return status;
+}
+
+textburn_status CaptionEngine::SetMono(bool mono) {
+  const bool previous = mono_;
+  return ChangeServices(
+      [&] {
+        mono_ = mono;
+        services_->SetMono(mono);
+        return TEXTBURN_OK;
+      },
+      [&] {
+        mono_ = previous;
+        services_->SetMono(previous);
+      });
+}
+
+textburn_status CaptionEngine::SetFill(textburn_rgba colour) {
+  const Colours previous = colours_;
+  colours_.fill = colour;
+  const textburn_status status = Recompose();
+  if (status != TEXTBURN_OK) colours_ = previous;
+  return status;
+}
+
+textburn_status CaptionEngine::SetOutline(double width, textburn_rgba colour) {
+  if (!(width >= 0 && width <= kMaxOutline))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "outline width must be 0 to 256 pixels");
+  const double previousWidth = outlineWidth_;
+  const Colours previous = colours_;
+  outlineWidth_ = width;
+  colours_.outline = colour;
+  const textburn_status status = Rebuild(&text_);
+  if (status != TEXTBURN_OK) {
+    outlineWidth_ = previousWidth;
+    colours_ = previous;
+    return status;
+  }
+  for (PackedColours& packed : packed_) packed.valid = false;
+  return status;
+}
+
+textburn_status CaptionEngine::SetShadow(std::int32_t dx, std::int32_t dy, textburn_rgba colour) {
+  if (dx < -kMaxShadowOffset || dx > kMaxShadowOffset || dy < -kMaxShadowOffset ||
+      dy > kMaxShadowOffset)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "shadow offset must be -4096 to 4096 pixels");
+  const Colours previous = colours_;
+  const std::int32_t previousDx = shadowDx_, previousDy = shadowDy_;
+  colours_.shadow = colour;
+  shadowDx_ = dx;
+  shadowDy_ = dy;
+  const textburn_status status = Recompose();
+  if (status != TEXTBURN_OK) {
+    colours_ = previous;
+    shadowDx_ = previousDx;
+    shadowDy_ = previousDy;
+  }
+  return status;
+}
+
+textburn_status CaptionEngine::SetBox(std::int32_t padding, textburn_rgba colour, bool perLine) {
+  if (padding > kMaxBoxPadding)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "box padding must be at most 4096 pixels");
+  const Colours previous = colours_;
+  const std::int32_t previousPadding = boxPadding_;
+  const bool previousPerLine = boxPerLine_;
+  colours_.box = colour;
+  boxPadding_ = padding < 0 ? -1 : padding;
+  boxPerLine_ = perLine;
+  const textburn_status status = Recompose();
+  if (status != TEXTBURN_OK) {
+    colours_ = previous;
+    boxPadding_ = previousPadding;
+    boxPerLine_ = previousPerLine;
+  }
+  return status;
+}
+
+textburn_status CaptionEngine::SetAnchor(textburn_anchor anchor) {
+  if (anchor < TEXTBURN_ANCHOR_TOP_LEFT || anchor > TEXTBURN_ANCHOR_BOTTOM_RIGHT)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "anchor must be one of the nine TEXTBURN_ANCHOR_ values");
+  anchor_ = anchor;
+  return Succeed();
+}
+
+textburn_status CaptionEngine::SetOffset(std::int32_t dx, std::int32_t dy) {
+  offsetX_ = dx;
+  offsetY_ = dy;
+  return Succeed();
+}
+
+textburn_status CaptionEngine::SetMargins(std::int32_t left, std::int32_t top, std::int32_t right,
+                                          std::int32_t bottom) {
+  marginLeft_ = left;
+  marginTop_ = top;
+  marginRight_ = right;
+  marginBottom_ = bottom;
+  return Succeed();
+}
+
+textburn_status CaptionEngine::SetAlign(textburn_align align) {
+  if (align < TEXTBURN_ALIGN_LEFT || align > TEXTBURN_ALIGN_RIGHT)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "alignment must be left, centre or right");
+  const textburn_align previous = align_;
+  align_ = align;
+  const textburn_status status = Recompose();
+  if (status != TEXTBURN_OK) align_ = previous;
+  return status;
+}
+
+CaptionEngine::Point CaptionEngine::Place(std::int32_t frameWidth, std::int32_t frameHeight) const {
+  const int column = static_cast<int>(anchor_) % 3;
+  const int row = static_cast<int>(anchor_) / 3;
+  const std::int64_t left = marginLeft_;
+  const std::int64_t right = std::int64_t{frameWidth} - marginRight_;
+  const std::int64_t top = marginTop_;
+  const std::int64_t bottom = std::int64_t{frameHeight} - marginBottom_;
+  Point point;
+  point.x = left + FloorHalf(column * (right - left)) -
+            FloorHalf(column * std::int64_t{layout_.width}) + offsetX_;
+  point.y = top + FloorHalf(row * (bottom - top)) - FloorHalf(row * std::int64_t{layout_.height}) +
+            offsetY_;
+  return point;
+}
+
+textburn_status CaptionEngine::GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
+                                         textburn_rect* extent) {
+  if (!extent) return Fail(TEXTBURN_ERROR_ARGUMENT, "extent is null");
+  if (frameWidth <= 0 || frameHeight <= 0)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "frame size must be positive");
+  *extent = textburn_rect{};
+  const textburn_rect& own = images_.extent;
+  if (own.width > 0 && own.height > 0) {
+    const Point origin = Place(frameWidth, frameHeight);
+    extent->x = Clamp(origin.x + own.x);
+    extent->y = Clamp(origin.y + own.y);
+    extent->width = own.width;
+    extent->height = own.height;
+  }
+  return Succeed();
+}
+
+const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget& target) {
+  TargetKey key;
+  key.format = target.frame.format;
+  key.matrix = target.matrix;
+  key.range = target.frame.range;
+  key.paletteIndex = target.frame.palette_index;
+  for (const PackedColours& packed : packed_)
+    if (packed.valid && packed.key == key) return packed;
+  PackedColours& slot = packed_[nextPacked_];
+  nextPacked_ = (nextPacked_ + 1) % packed_.size();
+  slot.key = key;
+  slot.layer[LayerIndex(Layer::kBox)] = PackBlendColour(target, Effective(colours_.box));
+  slot.layer[LayerIndex(Layer::kShadow)] = PackBlendColour(target, Effective(colours_.shadow));
+  slot.layer[LayerIndex(Layer::kOutline)] = PackBlendColour(target, Effective(colours_.outline));
+  slot.layer[LayerIndex(Layer::kFill)] = PackBlendColour(target, Effective(colours_.fill));
+  slot.valid = true;
+  return slot;
+}
+
+textburn_status CaptionEngine::PrepareTarget(const textburn_frame& frame, BlendTarget* target) {
+  const char* reason = "the frame cannot be painted";
+  const textburn_status status = PrepareBlendTarget(frame, target, &reason);
+  if (status != TEXTBURN_OK) return Fail(status, reason);
+  return TEXTBURN_OK;
+}
+
+textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
+  BlendTarget target;
+  const textburn_status status = PrepareTarget(frame, &target);
+  if (status != TEXTBURN_OK) return status;
+  if (frame.format == TEXTBURN_FORMAT_PAL8 && !mono_)
+    return Fail(TEXTBURN_ERROR_FORMAT,
+                "8-bit palette frames take mono captions only (textburn_caption_set_mono)");
+  if (images_.images.empty()) return Succeed();
+  const PackedColours& colours = ColoursFor(target);
+  const Point origin = Place(frame.width, frame.height);
+  for (const LayerImage& layer : images_.images) {
+    CoverageImage image = layer.image;
+    image.x = Clamp(origin.x + image.x);
+    image.y = Clamp(origin.y + image.y);
+    BlendImage(target, image, colours.layer[LayerIndex(layer.layer)]);
+  }
+  return Succeed();
+}
+
+textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
+                                           const textburn_image* images, std::size_t count) {
+  if (!images && count > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "images is null");
+  BlendTarget target;
+  const textburn_status status = PrepareTarget(frame, &target);
+  if (status != TEXTBURN_OK) return status;
+  if (frame.format == TEXTBURN_FORMAT_PAL8)
+    return Fail(TEXTBURN_ERROR_FORMAT, "8-bit palette frames take mono captions only");
+  for (std::size_t i = 0; i < count; ++i) {
+    const textburn_image& given = images[i];
+    if (given.width < 0 || given.height < 0)
+      return Fail(TEXTBURN_ERROR_ARGUMENT, "an image has a negative size");
+    if (given.width == 0 || given.height == 0) continue;
+    if (!given.coverage) return Fail(TEXTBURN_ERROR_ARGUMENT, "an image has no coverage");
+    if ((given.stride < 0 ? -given.stride : given.stride) < given.width)
+      return Fail(TEXTBURN_ERROR_ARGUMENT, "an image's stride is less than its width");
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const textburn_image& given = images[i];
+    if (given.width == 0 || given.height == 0) continue;
+    CoverageImage image;
+    image.coverage = given.coverage;
+    image.width = given.width;
+    image.height = given.height;
+    image.stride = given.stride;
+    image.x = given.x;
+    image.y = given.y;
+    BlendImage(target, image, PackBlendColour(target, given.colour));
+  }
+  return Succeed();
+}
+
+}  // namespace textburn::caption

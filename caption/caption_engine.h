@@ -1,0 +1,159 @@
+// One caption: its text, font, style and placement, the shaped lines and rasterised glyphs of
+// them, and the coverage images and packed colours that painting needs. Setters shape,
+// rasterise and build images (and may allocate); painting only places the prepared images and
+// blends them. A setter that fails leaves the caption as it was.
+#ifndef TEXTBURN_CAPTION_CAPTION_ENGINE_H
+#define TEXTBURN_CAPTION_CAPTION_ENGINE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "caption/caption_images.h"
+#include "caption/glyph_cache.h"
+#include "caption/layout.h"
+#include "caption/text_services.h"
+#include "caption/utf8_text.h"
+#include "compose/coverage/coverage_blend.h"
+#include "textburn/caption.h"
+
+namespace textburn::caption {
+
+// Limits on what setters accept.
+constexpr std::size_t kMaxCodePoints = 4096;
+constexpr double kMaxOutline = 256;
+constexpr std::int32_t kMaxShadowOffset = 4096;
+constexpr std::int32_t kMaxBoxPadding = 4096;
+constexpr std::size_t kDefaultCacheBudget = std::size_t{4} << 20;
+
+class CaptionEngine {
+ public:
+  // The engine with the default font, or null with `message`.
+  static std::unique_ptr<CaptionEngine> Create(std::string* message);
+  explicit CaptionEngine(std::unique_ptr<TextServices> services);
+
+  textburn_status SetText(const char* utf8, std::size_t length);
+  textburn_status SetFont(const char* pattern);
+  textburn_status SetFontFile(const char* path, std::int32_t faceIndex);
+  const char* Substitute() const { return services_->Substitute(); }
+  textburn_status SetSize(double pixels);
+  textburn_status SetStyle(bool bold, bool italic);
+  textburn_status SetLineSpacing(double factor);
+  textburn_status SetMono(bool mono);
+  textburn_status SetFill(textburn_rgba colour);
+  textburn_status SetOutline(double width, textburn_rgba colour);
+  textburn_status SetShadow(std::int32_t dx, std::int32_t dy, textburn_rgba colour);
+  textburn_status SetBox(std::int32_t padding, textburn_rgba colour, bool perLine);
+  textburn_status SetAnchor(textburn_anchor anchor);
+  textburn_status SetOffset(std::int32_t dx, std::int32_t dy);
+  textburn_status SetMargins(std::int32_t left, std::int32_t top, std::int32_t right,
+                             std::int32_t bottom);
+  textburn_status SetAlign(textburn_align align);
+
+  textburn_status GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
+                            textburn_rect* extent);
+  textburn_status Paint(const textburn_frame& frame);
+  textburn_status BlendImages(const textburn_frame& frame, const textburn_image* images,
+                              std::size_t count);
+
+  const char* LastError() const { return message_.c_str(); }
+  // For the API's boundary: records a failure of the call in progress.
+  textburn_status Fail(textburn_status status, const char* message);
+
+  // What tests observe: how many glyphs were rasterised, the cache, the prepared images.
+  std::uint64_t rasterisations() const { return rasterisations_; }
+  const GlyphCache& cache() const { return cache_; }
+  void SetCacheBudget(std::size_t bytes);
+  const CaptionImages& images() const { return images_; }
+  const BlockLayout& layout() const { return layout_; }
+  const std::vector<ShapedLine>& lines() const { return lines_; }
+
+ private:
+  struct Colours {
+    textburn_rgba box = 0;
+    textburn_rgba shadow = 0;
+    textburn_rgba outline = 0;
+    textburn_rgba fill = 0xFFFFFFFF;
+  };
+  struct TargetKey {
+    textburn_format format = TEXTBURN_FORMAT_BGRX;
+    textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;
+    textburn_range range = TEXTBURN_RANGE_LIMITED;
+    std::int32_t paletteIndex = 0;
+    bool operator==(const TargetKey& other) const {
+      return format == other.format && matrix == other.matrix && range == other.range &&
+             paletteIndex == other.paletteIndex;
+    }
+  };
+  // Colours packed for one kind of target, so a colour is converted once, not per paint.
+  struct PackedColours {
+    TargetKey key;
+    bool valid = false;
+    std::array<BlendColour, 4> layer;  // by Layer
+  };
+  struct Point {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+  };
+
+  textburn_status Succeed();
+  // Shapes and rasterises `text` with the services' current font, then lays it out; on success
+  // the result (and the text, when it is another) becomes the caption's.
+  textburn_status Rebuild(DecodedText* text);
+  // Lays out and builds images again from the shaped lines and glyphs held.
+  textburn_status Recompose();
+  textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
+                          const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
+                          BlockLayout* layout, CaptionImages* images);
+  // Applies a change of the services' font, size or mode with `apply`, rebuilds, and undoes
+  // the change with `undo` when the rebuild fails.
+  template <typename Apply, typename Undo>
+  textburn_status ChangeServices(Apply apply, Undo undo);
+  ImageStyle Style() const;
+  textburn_rgba Effective(textburn_rgba colour) const;
+  const PackedColours& ColoursFor(const BlendTarget& target);
+  Point Place(std::int32_t frameWidth, std::int32_t frameHeight) const;
+  textburn_status PrepareTarget(const textburn_frame& frame, BlendTarget* target);
+
+  std::unique_ptr<TextServices> services_;
+  GlyphCache cache_{kDefaultCacheBudget};
+  std::uint64_t rasterisations_ = 0;
+  std::string message_;
+
+  FontRequest request_;
+  double size_ = 32;
+  double spacing_ = 1.0;
+  bool mono_ = false;
+  double outlineWidth_ = 0;
+  std::int32_t shadowDx_ = 0;
+  std::int32_t shadowDy_ = 0;
+  std::int32_t boxPadding_ = -1;
+  bool boxPerLine_ = false;
+  Colours colours_;
+  textburn_anchor anchor_ = TEXTBURN_ANCHOR_TOP_LEFT;
+  std::int32_t offsetX_ = 0;
+  std::int32_t offsetY_ = 0;
+  std::int32_t marginLeft_ = 0;
+  std::int32_t marginTop_ = 0;
+  std::int32_t marginRight_ = 0;
+  std::int32_t marginBottom_ = 0;
+  textburn_align align_ = TEXTBURN_ALIGN_LEFT;
+
+  // What is shown, and the spares the next change is built in (kept for their capacity).
+  DecodedText text_, spareText_;
+  std::vector<ShapedLine> lines_, spareLines_;
+  FontMetrics metrics_, spareMetrics_;
+  std::vector<std::shared_ptr<const CachedGlyph>> glyphs_, spareGlyphs_;
+  BlockLayout layout_, spareLayout_;
+  CaptionImages images_, spareImages_;
+
+  std::array<PackedColours, 4> packed_;
+  std::size_t nextPacked_ = 0;
+};
+
+}  // namespace textburn::caption
+
+#endif

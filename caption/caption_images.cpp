@@ -1,0 +1,184 @@
+#include "caption/caption_images.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace textburn::caption {
+
+namespace {
+
+struct Box {
+  std::int64_t left = std::numeric_limits<std::int64_t>::max();
+  std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  std::int64_t right = std::numeric_limits<std::int64_t>::min();
+  std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+
+  bool empty() const { return left >= right || top >= bottom; }
+  void Add(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) return;
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + width);
+    bottom = std::max(bottom, y + height);
+  }
+};
+
+struct PlacedGlyph {
+  const GlyphBitmap* bitmap;
+  std::int64_t x;  // top-left pixel in the block
+  std::int64_t y;
+};
+
+bool TooLarge(const Box& box, std::string* message) {
+  const std::int64_t width = box.right - box.left;
+  const std::int64_t height = box.bottom - box.top;
+  if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels)
+    return false;
+  *message = "the caption would be " + std::to_string(width) + "x" + std::to_string(height) +
+             " pixels, more than the engine's limit of " + std::to_string(kMaxImageSide) +
+             " a side and " + std::to_string(kMaxImagePixels) + " pixels";
+  return true;
+}
+
+// Shrinks an image to the rows and columns holding non-zero coverage.
+void Trim(CoverageImage* image) {
+  std::int32_t top = image->height, bottom = -1, left = image->width, right = -1;
+  for (std::int32_t r = 0; r < image->height; ++r) {
+    const std::uint8_t* row = image->coverage + r * image->stride;
+    for (std::int32_t c = 0; c < image->width; ++c) {
+      if (!row[c]) continue;
+      top = std::min(top, r);
+      bottom = r;
+      left = std::min(left, c);
+      right = std::max(right, c);
+    }
+  }
+  if (bottom < 0) {
+    image->width = image->height = 0;
+    return;
+  }
+  image->coverage += top * image->stride + left;
+  image->x += left;
+  image->y += top;
+  image->width = right - left + 1;
+  image->height = bottom - top + 1;
+}
+
+// Merges the glyph bitmaps into one image by greatest coverage.
+bool Merge(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8_t>* pixels,
+           CoverageImage* image, std::string* message, textburn_status* status) {
+  Box bounds;
+  for (const PlacedGlyph& glyph : placed)
+    bounds.Add(glyph.x, glyph.y, glyph.bitmap->width, glyph.bitmap->height);
+  *image = CoverageImage{};
+  if (bounds.empty()) return true;
+  if (TooLarge(bounds, message)) {
+    *status = TEXTBURN_ERROR_TOO_LARGE;
+    return false;
+  }
+  image->x = static_cast<std::int32_t>(bounds.left);
+  image->y = static_cast<std::int32_t>(bounds.top);
+  image->width = static_cast<std::int32_t>(bounds.right - bounds.left);
+  image->height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
+  image->stride = image->width;
+  pixels->assign(static_cast<std::size_t>(image->width) * image->height, 0);
+  for (const PlacedGlyph& glyph : placed) {
+    const GlyphBitmap& bitmap = *glyph.bitmap;
+    for (std::int32_t r = 0; r < bitmap.height; ++r) {
+      const std::uint8_t* source =
+          bitmap.coverage.data() + static_cast<std::size_t>(r) * bitmap.width;
+      std::uint8_t* target =
+          pixels->data() + (glyph.y - bounds.top + r) * image->stride + (glyph.x - bounds.left);
+      for (std::int32_t c = 0; c < bitmap.width; ++c) target[c] = std::max(target[c], source[c]);
+    }
+  }
+  image->coverage = pixels->data();
+  Trim(image);
+  return true;
+}
+
+}  // namespace
+
+textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
+                            const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
+                            const ImageStyle& style, CaptionImages* out, std::string* message) {
+  out->images.clear();
+  out->extent = textburn_rect{};
+  std::vector<PlacedGlyph> fills;
+  std::vector<PlacedGlyph> outlines;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LineBox& box = layout.lines[i];
+    for (const ShapedGlyph& shaped : lines[i].glyphs) {
+      const CachedGlyph& glyph = *glyphs[next++];
+      const std::int64_t originX = box.x + std::int64_t{RoundPixels(shaped.x)};
+      const std::int64_t originY = box.baseline + std::int64_t{RoundPixels(shaped.y)};
+      fills.push_back({&glyph.fill, originX + glyph.fill.left, originY - glyph.fill.top});
+      if (style.outline)
+        outlines.push_back(
+            {&glyph.outline, originX + glyph.outline.left, originY - glyph.outline.top});
+    }
+  }
+
+  textburn_status status = TEXTBURN_OK;
+  CoverageImage fill, outline;
+  if (!Merge(fills, &out->fill, &fill, message, &status)) return status;
+  if (style.outline && !Merge(outlines, &out->outline, &outline, message, &status)) return status;
+  const bool anyLine = std::any_of(layout.lines.begin(), layout.lines.end(),
+                                   [](const LineBox& line) { return line.width > 0; });
+
+  CoverageImage box;
+  if (style.box && anyLine) {
+    if (!style.boxPerLine) {
+      // One row of full coverage serves every row of the box.
+      out->box.assign(static_cast<std::size_t>(layout.width), 255);
+      box.coverage = out->box.data();
+      box.width = layout.width;
+      box.height = layout.height;
+      box.stride = 0;
+    } else {
+      // Lines' boxes may overlap: one image of their union blends each pixel once.
+      out->box.assign(static_cast<std::size_t>(layout.width) * layout.height, 0);
+      const std::int32_t pad = style.boxPadding;
+      for (const LineBox& line : layout.lines) {
+        if (line.width == 0) continue;
+        const std::int32_t top = std::max(0, line.top - pad);
+        const std::int32_t bottom = std::min(layout.height, line.top + line.height + pad);
+        const std::int32_t left = std::max(0, line.x - pad);
+        const std::int32_t right = std::min(layout.width, line.x + line.width + pad);
+        for (std::int32_t r = top; r < bottom; ++r)
+          std::fill(out->box.begin() + r * layout.width + left,
+                    out->box.begin() + r * layout.width + right, std::uint8_t{255});
+      }
+      box.coverage = out->box.data();
+      box.width = layout.width;
+      box.height = layout.height;
+      box.stride = layout.width;
+      Trim(&box);
+    }
+  }
+
+  const auto add = [out](Layer layer, const CoverageImage& image) {
+    if (image.width > 0 && image.height > 0) out->images.push_back({layer, image});
+  };
+  if (style.box) add(Layer::kBox, box);
+  if (style.shadow) {
+    CoverageImage shadow = style.outline ? outline : fill;
+    shadow.x += style.shadowDx;
+    shadow.y += style.shadowDy;
+    add(Layer::kShadow, shadow);
+  }
+  if (style.outline) add(Layer::kOutline, outline);
+  if (style.fill) add(Layer::kFill, fill);
+
+  Box extent;
+  for (const LayerImage& layer : out->images)
+    extent.Add(layer.image.x, layer.image.y, layer.image.width, layer.image.height);
+  if (!extent.empty())
+    out->extent = {static_cast<std::int32_t>(extent.left), static_cast<std::int32_t>(extent.top),
+                   static_cast<std::int32_t>(extent.right - extent.left),
+                   static_cast<std::int32_t>(extent.bottom - extent.top)};
+  return TEXTBURN_OK;
+}
+
+}  // namespace textburn::caption

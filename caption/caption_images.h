@@ -1,0 +1,58 @@
+// The coverage images a caption paints, back to front: box, shadow, outline, fill. Each layer
+// is one image over the whole caption (glyphs merged by their greatest coverage), so where
+// glyphs or their strokes overlap the colour is blended once; each image is trimmed to its
+// non-zero pixels so that what is painted and the extent agree.
+#ifndef TEXTBURN_CAPTION_CAPTION_IMAGES_H
+#define TEXTBURN_CAPTION_CAPTION_IMAGES_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "caption/glyph_cache.h"
+#include "caption/layout.h"
+#include "compose/coverage/coverage_blend.h"
+
+namespace textburn::caption {
+
+enum class Layer { kBox, kShadow, kOutline, kFill };
+
+struct LayerImage {
+  Layer layer = Layer::kFill;
+  CoverageImage image;  // x, y relative to the block's top-left corner
+};
+
+struct ImageStyle {
+  bool fill = true;  // which layers are painted
+  bool outline = false;
+  bool shadow = false;
+  std::int32_t shadowDx = 0;
+  std::int32_t shadowDy = 0;
+  bool box = false;
+  bool boxPerLine = false;
+  std::int32_t boxPadding = 0;
+};
+
+// Limits on one layer image, so a hostile size or text fails cleanly instead of exhausting
+// memory.
+constexpr std::int32_t kMaxImageSide = 16384;
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 25;
+
+struct CaptionImages {
+  std::vector<std::uint8_t> fill;
+  std::vector<std::uint8_t> outline;
+  std::vector<std::uint8_t> box;
+  std::vector<LayerImage> images;  // back to front, pointing into the buffers above
+  textburn_rect extent{};          // relative to the block's top-left corner; empty: nothing
+};
+
+// `glyphs` holds the rasterised glyphs of every line's glyphs in turn. Returns
+// TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
+textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
+                            const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
+                            const ImageStyle& style, CaptionImages* out, std::string* message);
+
+}  // namespace textburn::caption
+
+#endif

@@ -1,0 +1,44 @@
+#include "caption/font_fallback.h"
+
+namespace textburn::caption {
+
+void FontFallback::Reset(FcPatternHandle pattern) {
+  pattern_ = std::move(pattern);
+  fonts_.reset();
+  sorted_ = false;
+}
+
+void FontFallback::Sort() {
+  sorted_ = true;
+  if (!pattern_) return;
+  FcResult result = FcResultNoMatch;
+  // Trimmed: fonts that add no character to those before them are left out.
+  fonts_.reset(FcFontSort(nullptr, pattern_.get(), FcTrue, nullptr, &result));
+}
+
+int FontFallback::Find(char32_t c) {
+  if (!sorted_) Sort();
+  if (!fonts_) return -1;
+  for (int i = 0; i < fonts_->nfont; ++i) {
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(fonts_->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch) continue;
+    if (!FcCharSetHasChar(charset, c)) continue;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(fonts_->fonts[i], FC_FILE, 0, &file) == FcResultMatch) return i;
+  }
+  return -1;
+}
+
+std::string FontFallback::Path(int position) const {
+  FcChar8* file = nullptr;
+  FcPatternGetString(fonts_->fonts[position], FC_FILE, 0, &file);
+  return reinterpret_cast<const char*>(file);
+}
+
+std::int32_t FontFallback::FaceIndex(int position) const {
+  int index = 0;
+  FcPatternGetInteger(fonts_->fonts[position], FC_INDEX, 0, &index);
+  return index & 0xFFFF;
+}
+
+}  // namespace textburn::caption

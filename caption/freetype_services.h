@@ -1,0 +1,84 @@
+// The Linux text services: fontconfig finds fonts and their fallbacks, FreeType loads and
+// rasterises them, HarfBuzz shapes (its font made from the same FT_Face, so both agree on
+// metrics) and FriBidi orders. One instance per caption, with its own FreeType library, so
+// captions on different threads share nothing.
+#ifndef TEXTBURN_CAPTION_FREETYPE_SERVICES_H
+#define TEXTBURN_CAPTION_FREETYPE_SERVICES_H
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "caption/bidi.h"
+#include "caption/font_fallback.h"
+#include "caption/font_loader.h"
+#include "caption/ft_handles.h"
+#include "caption/glyph_rasteriser.h"
+#include "caption/shaper.h"
+#include "caption/text_services.h"
+
+namespace textburn::caption {
+
+class FreeTypeServices final : public TextServices {
+ public:
+  // Check ok() before use.
+  FreeTypeServices();
+  bool ok() const { return library_ && stroker_ && shaper_.ok(); }
+
+  textburn_status SetFont(const FontRequest& request, std::string* message) override;
+  const char* Substitute() const override;
+  textburn_status SetSize(double pixels, std::string* message) override;
+  void SetMono(bool mono) override;
+  FontMetrics Metrics() const override;
+  RasterStyle Style() const override;
+  textburn_status ShapeLine(const char32_t* text, std::size_t count, ShapedLine* line,
+                            std::string* message) override;
+  bool Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,
+                 GlyphBitmap* fill, GlyphBitmap* outline, std::string* message) override;
+
+ private:
+  struct Face {
+    FtFace ft;
+    HbFont hb;
+    std::uint32_t id = 0;
+    Synthesis synthesis;
+  };
+  // The faces of one font choice: the primary first, then fallbacks as they are needed.
+  struct FontSet {
+    std::vector<std::unique_ptr<Face>> faces;
+    FontFallback fallback;
+    std::unordered_map<int, std::size_t> fallbackFaces;   // sorted position to face
+    std::unordered_map<char32_t, std::size_t> charFaces;  // characters the primary lacks
+    std::string substitute;
+    FontRequest request;
+  };
+
+  std::unique_ptr<Face> OpenFaceFor(const std::string& path, std::int32_t index,
+                                    const FontRequest& request, std::string* message);
+  bool ApplySize(Face& face, std::string* message) const;
+  // The face to draw `c` with, given the face of the run so far (or none).
+  std::size_t FaceFor(char32_t c, hb_script_t script, std::size_t current, bool haveCurrent);
+  Face* FaceById(std::uint32_t id);
+
+  FtLibrary library_;
+  FtStroker stroker_;
+  Shaper shaper_;
+  BidiLevels bidi_;
+  std::unique_ptr<FontSet> font_;
+  std::int32_t size_ = 32 * 64;
+  bool mono_ = false;
+  std::uint32_t nextFaceId_ = 1;
+
+  // Per-line working buffers, kept between calls.
+  std::vector<hb_script_t> scripts_;
+  std::vector<std::size_t> faceOfChar_;
+  std::vector<ShapingRun> runs_;
+  std::vector<std::size_t> runFaces_;
+  std::vector<std::uint8_t> runLevels_;
+  std::vector<std::size_t> order_;
+};
+
+}  // namespace textburn::caption
+
+#endif

@@ -1,0 +1,52 @@
+#include "caption/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace textburn::caption {
+
+namespace {
+
+std::int64_t FloorDiv64(std::int64_t value) {
+  return value >= 0 ? value / 64 : -((-value + 63) / 64);
+}
+
+std::int32_t CeilPixels(std::int32_t value) {
+  return static_cast<std::int32_t>(-FloorDiv64(-static_cast<std::int64_t>(value)));
+}
+
+}  // namespace
+
+std::int32_t RoundPixels(std::int64_t value) {
+  return static_cast<std::int32_t>(FloorDiv64(value + 32));
+}
+
+void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metrics, double spacing,
+                 textburn_align align, std::int32_t padding, BlockLayout* out) {
+  const std::int32_t ascender = CeilPixels(metrics.ascender);
+  const std::int32_t lineHeight = ascender + CeilPixels(metrics.descender);
+  const std::int32_t step = std::max<std::int32_t>(
+      0, static_cast<std::int32_t>(std::lround(metrics.lineHeight * spacing / 64.0)));
+  out->lines.resize(lines.size());
+  std::int32_t widest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    LineBox& box = out->lines[i];
+    box.width = std::max(0, RoundPixels(lines[i].advance));
+    box.height = lineHeight;
+    box.top = padding + static_cast<std::int32_t>(i) * step;
+    box.baseline = box.top + ascender;
+    widest = std::max(widest, box.width);
+  }
+  for (LineBox& box : out->lines) {
+    const std::int32_t slack = widest - box.width;
+    box.x = padding + (align == TEXTBURN_ALIGN_CENTER  ? slack / 2
+                       : align == TEXTBURN_ALIGN_RIGHT ? slack
+                                                       : 0);
+  }
+  const std::int32_t textHeight =
+      lines.empty() ? 0 : static_cast<std::int32_t>(lines.size() - 1) * step + lineHeight;
+  out->width = widest + 2 * padding;
+  out->height = textHeight + 2 * padding;
+}
+
+}  // namespace textburn::caption

@@ -1,0 +1,36 @@
+#include "caption/shaper.h"
+
+namespace textburn::caption {
+
+Shaper::Shaper() : buffer_(hb_buffer_create()) {
+  if (!hb_buffer_allocation_successful(buffer_.get())) buffer_.reset();
+}
+
+void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
+                   std::size_t lineLength, const ShapingRun& run, std::int32_t extraAdvance,
+                   std::int32_t* penX, std::vector<ShapedGlyph>* glyphs) {
+  hb_buffer_t* buffer = buffer_.get();
+  hb_buffer_clear_contents(buffer);
+  static_assert(sizeof(char32_t) == sizeof(std::uint32_t));
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(line),
+                      static_cast<int>(lineLength), static_cast<unsigned>(run.begin),
+                      static_cast<int>(run.end - run.begin));
+  hb_buffer_set_direction(buffer, run.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, run.script);
+  hb_buffer_set_language(buffer, hb_language_get_default());
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    ShapedGlyph glyph;
+    glyph.face = faceId;
+    glyph.glyph = info[i].codepoint;
+    glyph.x = *penX + position[i].x_offset;
+    glyph.y = -position[i].y_offset;
+    glyphs->push_back(glyph);
+    *penX += position[i].x_advance + (position[i].x_advance != 0 ? extraAdvance : 0);
+  }
+}
+
+}  // namespace textburn::caption
