@@ -448,7 +448,7 @@ textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
       return Fail(TEXTBURN_ERROR_ARGUMENT, "an image has a negative size");
     if (given.width == 0 || given.height == 0) continue;
     if (!given.coverage) return Fail(TEXTBURN_ERROR_ARGUMENT, "an image has no coverage");
-    if ((given.stride < 0 ? -given.stride : given.stride) < given.width)
+    if (given.stride != 0 && (given.stride < 0 ? -given.stride : given.stride) < given.width)
       return Fail(TEXTBURN_ERROR_ARGUMENT, "an image's stride is less than its width");
   }
   for (std::size_t i = 0; i < count; ++i) {

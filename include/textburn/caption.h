@@ -209,7 +209,9 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_paint(textburn_caption *ca
                                                             const textburn_frame *frame);
 
 /* An 8-bit coverage image in one colour placed at x, y in the frame (as subtitle renderers
- * return them), for hosts that draw their own text and want this library's compositing. */
+ * return them), for hosts that draw their own text and want this library's compositing. The
+ * stride is the signed distance from one row to the next, at least the width; 0 repeats the
+ * first row for every row (a solid box needs one row of 255). */
 typedef struct textburn_image {
   const uint8_t *coverage;
   int32_t width;

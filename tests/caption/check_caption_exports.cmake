@@ -1,0 +1,23 @@
+# Fails unless the caption library's dynamic symbol table defines exactly the functions its
+# header declares.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX REPLACE "[^\n]* [A-Za-z] " "" names "${symbols}")
+string(STRIP "${names}" names)
+string(REPLACE "\n" ";" names "${names}")
+list(FILTER names EXCLUDE REGEX "^\\(?(_init|_fini)\\)?$")
+list(SORT names)
+
+file(READ ${HEADER} header)
+string(REGEX MATCHALL "TEXTBURN_CAPTION_API [^(]*[ *](textburn_[a-z_0-9]+)\\(" declarations "${header}")
+set(declared)
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE ".*[ *](textburn_[a-z_0-9]+)\\($" "\\1" name "${declaration}")
+  list(APPEND declared ${name})
+endforeach()
+list(SORT declared)
+if(NOT names STREQUAL declared)
+  message(FATAL_ERROR "exports differ from the header.\n exported: ${names}\n declared: ${declared}")
+endif()

@@ -1,0 +1,187 @@
+// Choosing fonts: by fontconfig pattern (reporting a substitute), by file and face index, and
+// with bold and italic synthesised where the face has none.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "caption_fixture.h"
+
+namespace textburn::test {
+namespace {
+
+const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kSerif[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+std::vector<std::uint8_t> ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+         std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+void PutU32(std::vector<std::uint8_t>* b, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// A font collection of the given single-face files: each file is copied whole, its table
+// directory repeated at the front with offsets moved by where the copy starts.
+std::string WriteCollection(const std::vector<const char*>& files, const std::string& path) {
+  std::vector<std::vector<std::uint8_t>> fonts;
+  std::size_t directories = 12 + 4 * files.size();
+  for (const char* file : files) {
+    fonts.push_back(ReadFile(file));
+    const std::size_t tables = std::size_t{fonts.back()[4]} << 8 | fonts.back()[5];
+    directories += 12 + 16 * tables;
+  }
+  std::vector<std::uint8_t> out(directories, 0);
+  PutU32(&out, 0, 0x74746366);  // "ttcf"
+  PutU32(&out, 4, 0x00010000);
+  PutU32(&out, 8, static_cast<std::uint32_t>(files.size()));
+  std::size_t directory = 12 + 4 * files.size();
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const auto& font = fonts[i];
+    while (out.size() % 4) out.push_back(0);
+    const std::size_t base = out.size();
+    const std::size_t tables = std::size_t{font[4]} << 8 | font[5];
+    PutU32(&out, 12 + 4 * i, static_cast<std::uint32_t>(directory));
+    std::copy(font.begin(), font.begin() + 12, out.begin() + directory);
+    for (std::size_t t = 0; t < tables; ++t) {
+      const std::size_t record = 12 + 16 * t;
+      std::copy(font.begin() + record, font.begin() + record + 16,
+                out.begin() + directory + record);
+      PutU32(&out, directory + record + 8,
+             static_cast<std::uint32_t>(base + ReadU32(font, record + 8)));
+    }
+    directory += 12 + 16 * tables;
+    out.insert(out.end(), font.begin(), font.end());
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return path;
+}
+
+std::int32_t Advance(textburn_caption* caption) { return Engine(caption).lines().at(0).advance; }
+
+TEST(Fonts, UnknownFamilyIsUsedThroughItsSubstitute) {
+  auto caption = MakeCaption("Hello");
+  ASSERT_EQ(textburn_caption_set_font(caption.get(), "No Such Family Anywhere"), TEXTBURN_OK);
+  const char* substitute = textburn_caption_font_substitute(caption.get());
+  ASSERT_NE(substitute, nullptr);
+  EXPECT_STRNE(substitute, "");
+  EXPECT_GT(Advance(caption.get()), 0);
+  ASSERT_EQ(textburn_caption_set_font(caption.get(), "DejaVu Serif:bold"), TEXTBURN_OK);
+  EXPECT_EQ(textburn_caption_font_substitute(caption.get()), nullptr);
+  ASSERT_EQ(textburn_caption_set_font(caption.get(), "dejavu sans"), TEXTBURN_OK);
+  EXPECT_EQ(textburn_caption_font_substitute(caption.get()), nullptr) << "names match any case";
+}
+
+TEST(Fonts, FileWithFaceIndexPicksThatFace) {
+  const std::string path = ::testing::TempDir() + "caption-fonts.ttc";
+  WriteCollection({kSans, kSerif}, path);
+  auto sans = MakeCaption("Hamburgefonstiv");
+  auto serif = MakeCaption("Hamburgefonstiv");
+  ASSERT_EQ(textburn_caption_set_font(sans.get(), "DejaVu Sans"), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_font(serif.get(), "DejaVu Serif"), TEXTBURN_OK);
+
+  auto caption = MakeCaption("Hamburgefonstiv");
+  ASSERT_EQ(textburn_caption_set_font_file(caption.get(), path.c_str(), 1), TEXTBURN_OK)
+      << textburn_caption_last_error(caption.get());
+  EXPECT_EQ(Advance(caption.get()), Advance(serif.get()));
+  ASSERT_EQ(textburn_caption_set_font_file(caption.get(), path.c_str(), 0), TEXTBURN_OK);
+  EXPECT_EQ(Advance(caption.get()), Advance(sans.get()));
+  EXPECT_NE(Advance(sans.get()), Advance(serif.get()));
+  EXPECT_EQ(textburn_caption_font_substitute(caption.get()), nullptr);
+  std::remove(path.c_str());
+}
+
+struct BadFile {
+  const char* name;
+  std::string path;
+  std::int32_t index;
+  textburn_status status;
+  const char* says;
+};
+
+class FontFileErrors : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(FontFileErrors, FailWithOneLineAndKeepTheFont) {
+  auto caption = MakeCaption("Kept text");
+  const std::int32_t before = Advance(caption.get());
+  EXPECT_EQ(
+      textburn_caption_set_font_file(caption.get(), GetParam().path.c_str(), GetParam().index),
+      GetParam().status);
+  const std::string message = textburn_caption_last_error(caption.get());
+  EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+  EXPECT_EQ(Advance(caption.get()), before);
+  // The font in use is still the one before: a new text shapes with it.
+  ASSERT_EQ(SetText(caption.get(), "Kept text"), "");
+  EXPECT_EQ(Advance(caption.get()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FontFileErrors,
+    ::testing::Values(
+        BadFile{"missing", "/nonexistent/font.ttf", 0, TEXTBURN_ERROR_FONT, "cannot open"},
+        BadFile{"no_such_face", kSans, 3, TEXTBURN_ERROR_FONT, "has no face 3"},
+        BadFile{"not_a_font", "/etc/hostname", 0, TEXTBURN_ERROR_FONT, "cannot be read"},
+        BadFile{"negative_index", kSans, -1, TEXTBURN_ERROR_ARGUMENT, "negative"},
+        BadFile{"empty_path", "", 0, TEXTBURN_ERROR_ARGUMENT, "empty"}),
+    [](const auto& info) { return info.param.name; });
+
+// Columns of the leftmost ink in the top and bottom rows of what a caption paints.
+struct Slant {
+  int top = 0;
+  int bottom = 0;
+  int pixels = 0;
+};
+
+Slant Measure(textburn_caption* caption) {
+  TestFrame frame(TEXTBURN_FORMAT_BGR24, 120, 80, false, 0);
+  const auto before = frame.Copy();
+  EXPECT_EQ(textburn_caption_paint(caption, &frame.frame()), TEXTBURN_OK);
+  const Picture picture = Changed(frame, before);
+  const textburn_rect box = BoundingBox(picture);
+  Slant slant;
+  slant.top = static_cast<int>(picture[box.y].find('#'));
+  slant.bottom = static_cast<int>(picture[box.y + box.height - 1].find('#'));
+  slant.pixels = Count(picture);
+  return slant;
+}
+
+TEST(Fonts, BoldAndItalicAreSynthesisedOnAFaceWithout) {
+  auto caption = MakeCaption("l", 48);
+  ASSERT_EQ(textburn_caption_set_font_file(caption.get(), kSans, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_offset(caption.get(), 20, 10), TEXTBURN_OK);
+  const Slant upright = Measure(caption.get());
+  EXPECT_EQ(upright.top, upright.bottom);
+  const std::int32_t advance = Advance(caption.get());
+
+  ASSERT_EQ(textburn_caption_set_style(caption.get(), 0, 1), TEXTBURN_OK);
+  const Slant italic = Measure(caption.get());
+  EXPECT_GE(italic.top - italic.bottom, 5) << "sheared to the right at the top";
+
+  ASSERT_EQ(textburn_caption_set_style(caption.get(), 1, 0), TEXTBURN_OK);
+  const Slant bold = Measure(caption.get());
+  EXPECT_GT(bold.pixels, upright.pixels * 5 / 4);
+  EXPECT_GT(Advance(caption.get()), advance) << "a wider glyph advances further";
+}
+
+TEST(Fonts, BoldOfAFamilyWithABoldFaceUsesThatFace) {
+  auto regular = MakeCaption("Hamburgefonstiv");
+  auto real = MakeCaption("Hamburgefonstiv");
+  ASSERT_EQ(textburn_caption_set_font(real.get(), "DejaVu Sans:bold"), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_style(regular.get(), 1, 0), TEXTBURN_OK);
+  // The same advances as the bold face chosen by name: nothing was synthesised.
+  EXPECT_EQ(Advance(regular.get()), Advance(real.get()));
+}
+
+}  // namespace
+}  // namespace textburn::test

@@ -1,0 +1,198 @@
+// Painting places the engine's own images and blends them: the same bytes as handing those
+// images to textburn_caption_blend_images, in either row order, clipped at every edge, on frames
+// that end against a guard page; nothing outside the images is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "caption_fixture.h"
+
+namespace textburn::test {
+namespace {
+
+constexpr textburn_rgba kFill = 0xF0E020FF;
+constexpr textburn_rgba kOutline = 0x102080C0;
+constexpr textburn_rgba kShadow = 0x00000080;
+constexpr textburn_rgba kBox = 0x40608090;
+
+textburn_rgba ColourOf(caption::Layer layer) {
+  switch (layer) {
+    case caption::Layer::kBox:
+      return kBox;
+    case caption::Layer::kShadow:
+      return kShadow;
+    case caption::Layer::kOutline:
+      return kOutline;
+    case caption::Layer::kFill:
+      break;
+  }
+  return kFill;
+}
+
+// The caption's prepared images as a host would hand them over, placed for a frame's size.
+std::vector<textburn_image> OwnImages(textburn_caption* caption, int width, int height) {
+  const caption::CaptionImages& images = Engine(caption).images();
+  textburn_rect extent{};
+  EXPECT_EQ(textburn_caption_get_extent(caption, width, height, &extent), TEXTBURN_OK);
+  const int originX = extent.x - images.extent.x;
+  const int originY = extent.y - images.extent.y;
+  std::vector<textburn_image> out;
+  for (const caption::LayerImage& layer : images.images) {
+    textburn_image image{};
+    image.coverage = layer.image.coverage;
+    image.width = layer.image.width;
+    image.height = layer.image.height;
+    image.stride = layer.image.stride;
+    image.x = originX + layer.image.x;
+    image.y = originY + layer.image.y;
+    image.colour = ColourOf(layer.layer);
+    out.push_back(image);
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  textburn_format format;
+  bool bottomUp;
+  textburn_anchor anchor;
+  int dx, dy;
+};
+
+class PaintEqualsOwnImages : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PaintEqualsOwnImages, SameBytesAndNothingWrittenOutsideTheImages) {
+  const Case& c = GetParam();
+  const int width = 150, height = 60;
+  auto caption = MakeCaption("Clip Привет 中", 26);
+  ASSERT_EQ(textburn_caption_set_fill(caption.get(), kFill), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, kOutline), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), 3, 3, kShadow), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 4, kBox, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_anchor(caption.get(), c.anchor), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_offset(caption.get(), c.dx, c.dy), TEXTBURN_OK);
+
+  // Different pre-fills show both a byte written that should not be and one left out.
+  TestFrame painted(c.format, width, height, c.bottomUp, 0x33, 4);
+  TestFrame blended(c.format, width, height, c.bottomUp, 0x33, 4);
+  const auto before = painted.Copy();
+  ASSERT_EQ(textburn_caption_paint(caption.get(), &painted.frame()), TEXTBURN_OK)
+      << textburn_caption_last_error(caption.get());
+  const auto images = OwnImages(caption.get(), width, height);
+  ASSERT_EQ(
+      textburn_caption_blend_images(caption.get(), &blended.frame(), images.data(), images.size()),
+      TEXTBURN_OK);
+  EXPECT_TRUE(painted.Copy() == blended.Copy());
+
+  // Every changed pixel lies inside some image's rectangle, clipped to the frame.
+  const Picture changed = Changed(painted, before);
+  EXPECT_GT(Count(changed), 0) << "the case must put some of the caption on the frame";
+  for (int r = 0; r < height; ++r) {
+    for (int col = 0; col < width; ++col) {
+      if (changed[r][col] != '#') continue;
+      const bool inside = std::any_of(images.begin(), images.end(), [&](const auto& image) {
+        return col >= image.x && col < image.x + image.width && r >= image.y &&
+               r < image.y + image.height;
+      });
+      ASSERT_TRUE(inside) << "pixel " << col << "," << r << " outside every image";
+    }
+  }
+  // The padding bytes at the end of each row are never written.
+  for (int r = 0; r < height; ++r)
+    for (int k = 0; k < 4; ++k)
+      ASSERT_EQ(painted.data()[r * painted.stride() + width * painted.bytesPerPixel() + k], 0x33);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PaintEqualsOwnImages,
+    ::testing::Values(
+        Case{"bgr24_inside", TEXTBURN_FORMAT_BGR24, false, TEXTBURN_ANCHOR_CENTER, 0, 0},
+        Case{"bgr24_up_left_edge", TEXTBURN_FORMAT_BGR24, true, TEXTBURN_ANCHOR_LEFT, -40, 0},
+        Case{"bgr24_right_edge", TEXTBURN_FORMAT_BGR24, false, TEXTBURN_ANCHOR_RIGHT, 50, 0},
+        Case{"bgr24_up_top_edge", TEXTBURN_FORMAT_BGR24, true, TEXTBURN_ANCHOR_TOP, 0, -15},
+        Case{"bgr24_bottom_edge", TEXTBURN_FORMAT_BGR24, false, TEXTBURN_ANCHOR_BOTTOM, 0, 20},
+        Case{"bgrx_inside_up", TEXTBURN_FORMAT_BGRX, true, TEXTBURN_ANCHOR_CENTER, 0, 0},
+        Case{"bgrx_top_left_corner", TEXTBURN_FORMAT_BGRX, false, TEXTBURN_ANCHOR_TOP_LEFT, -30,
+             -12},
+        Case{"bgrx_up_bottom_right_corner", TEXTBURN_FORMAT_BGRX, true,
+             TEXTBURN_ANCHOR_BOTTOM_RIGHT, 35, 14}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Paint, CaptionWiderThanTheFrameIsClippedAtBothSides) {
+  auto caption = MakeCaption("Far too wide a caption for this frame", 40);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 3, 0x000000FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_anchor(caption.get(), TEXTBURN_ANCHOR_CENTER), TEXTBURN_OK);
+  for (bool bottomUp : {false, true}) {
+    TestFrame frame(TEXTBURN_FORMAT_BGR24, 37, 9, bottomUp, 0);
+    const auto before = frame.Copy();
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+    EXPECT_GT(Count(Changed(frame, before)), 0);
+  }
+}
+
+TEST(Paint, FarOffTheFrameWritesNothing) {
+  auto caption = MakeCaption("Gone", 30);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 3, 0xFFFFFFFF, 0), TEXTBURN_OK);
+  for (auto offset : {std::pair{-2000000000, 0}, std::pair{2000000000, 0},
+                      std::pair{0, -2000000000}, std::pair{0, 2000000000}}) {
+    ASSERT_EQ(textburn_caption_set_offset(caption.get(), offset.first, offset.second), TEXTBURN_OK);
+    TestFrame frame(TEXTBURN_FORMAT_BGRX, 64, 32, false);
+    const auto before = frame.Copy();
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+    EXPECT_TRUE(frame.Copy() == before);
+  }
+}
+
+struct BadImages {
+  const char* name;
+  textburn_image image;
+  const char* says;
+};
+
+class BlendImagesRefuses : public ::testing::TestWithParam<BadImages> {};
+
+TEST_P(BlendImagesRefuses, WithAMessageAndNoWrite) {
+  auto caption = MakeCaption("");
+  static const std::uint8_t coverage[16] = {255, 255, 255, 255};
+  textburn_image images[2] = {{coverage, 2, 2, 2, 0, 0, 0xFFFFFFFF}, GetParam().image};
+  TestFrame frame(TEXTBURN_FORMAT_BGRX, 8, 8, false);
+  const auto before = frame.Copy();
+  EXPECT_EQ(textburn_caption_blend_images(caption.get(), &frame.frame(), images, 2),
+            TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_NE(std::string(textburn_caption_last_error(caption.get())).find(GetParam().says),
+            std::string::npos)
+      << textburn_caption_last_error(caption.get());
+  EXPECT_TRUE(frame.Copy() == before) << "checked before any image is blended";
+}
+
+const std::uint8_t kSome[16] = {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BlendImagesRefuses,
+    ::testing::Values(BadImages{"negative_width", {kSome, -1, 2, 2, 0, 0, 0}, "negative"},
+                      BadImages{"no_coverage", {nullptr, 2, 2, 2, 0, 0, 0}, "no coverage"},
+                      BadImages{"short_stride", {kSome, 4, 2, 3, 0, 0, 0}, "stride"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Paint, FrameErrorsLeaveOneLineMessages) {
+  auto caption = MakeCaption("Text");
+  TestFrame good(TEXTBURN_FORMAT_BGRX, 16, 16, false);
+  textburn_frame frame = good.frame();
+  frame.plane[0] = nullptr;
+  EXPECT_NE(textburn_caption_paint(caption.get(), &frame), TEXTBURN_OK);
+  EXPECT_STRNE(textburn_caption_last_error(caption.get()), "");
+  frame = good.frame();
+  frame.width = 0;
+  EXPECT_NE(textburn_caption_paint(caption.get(), &frame), TEXTBURN_OK);
+  frame = good.frame();
+  frame.format = static_cast<textburn_format>(99);
+  EXPECT_EQ(textburn_caption_paint(caption.get(), &frame), TEXTBURN_ERROR_FORMAT);
+  EXPECT_EQ(std::string(textburn_caption_last_error(caption.get())).find('\n'), std::string::npos);
+  EXPECT_EQ(textburn_caption_paint(caption.get(), nullptr), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_EQ(textburn_caption_paint(nullptr, &frame), TEXTBURN_ERROR_ARGUMENT);
+}
+
+}  // namespace
+}  // namespace textburn::test

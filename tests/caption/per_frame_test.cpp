@@ -1,0 +1,168 @@
+// The per-frame path: a changing text re-shapes but rasterises nothing it has cached; painting
+// allocates nothing and calls no text service; the glyph cache keeps to its budget.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "caption/text_services.h"
+#include "caption_fixture.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace textburn::test {
+namespace {
+
+std::string Timecode(int frame) {
+  char text[32];
+  std::snprintf(text, sizeof text, "TC %02d:%02d:%02d:%02d", frame / 90000 % 24, frame / 1500 % 60,
+                frame / 25 % 60, frame % 25);
+  return text;
+}
+
+TEST(PerFrame, ChangingTimecodeRasterisesNothingOnceItsDigitsAreCached) {
+  auto caption = MakeCaption("TC 0123456789:", 48);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
+  const std::uint64_t primed = Engine(caption.get()).rasterisations();
+  EXPECT_GT(primed, 0u);
+  TestFrame frame(TEXTBURN_FORMAT_BGRX, 640, 120, false);
+  for (int f = 0; f < 300; ++f) {
+    ASSERT_EQ(SetText(caption.get(), Timecode(f * 37)), "");
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+  }
+  EXPECT_EQ(Engine(caption.get()).rasterisations(), primed);
+  // A glyph not seen before is rasterised once, then cached too.
+  ASSERT_EQ(SetText(caption.get(), "TC ;"), "");
+  EXPECT_EQ(Engine(caption.get()).rasterisations(), primed + 1);
+  ASSERT_EQ(SetText(caption.get(), "TC ;;"), "");
+  EXPECT_EQ(Engine(caption.get()).rasterisations(), primed + 1);
+}
+
+TEST(PerFrame, TheCacheKeysOnSizeAndStyle) {
+  auto caption = MakeCaption("abc", 20);
+  const std::uint64_t first = Engine(caption.get()).rasterisations();
+  ASSERT_EQ(textburn_caption_set_size(caption.get(), 21), TEXTBURN_OK);
+  const std::uint64_t resized = Engine(caption.get()).rasterisations();
+  EXPECT_EQ(resized, first + 3);
+  ASSERT_EQ(textburn_caption_set_size(caption.get(), 20), TEXTBURN_OK);
+  EXPECT_EQ(Engine(caption.get()).rasterisations(), resized) << "20 px still cached";
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 1, 0x000000FF), TEXTBURN_OK);
+  EXPECT_EQ(Engine(caption.get()).rasterisations(), resized + 3) << "outlined glyphs are others";
+}
+
+TEST(PerFrame, PaintingAllocatesNothing) {
+  auto caption = MakeCaption("Alloc Привет 中文 שלום", 30);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), 2, 2, 0x00000080), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 4, 0x20202080, 1), TEXTBURN_OK);
+  TestFrame bgrx(TEXTBURN_FORMAT_BGRX, 400, 80, false);
+  TestFrame bgr(TEXTBURN_FORMAT_BGR24, 400, 80, true);
+  ASSERT_EQ(textburn_caption_paint(caption.get(), &bgrx.frame()), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_paint(caption.get(), &bgr.frame()), TEXTBURN_OK);
+  const long before = allocations.load();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &bgrx.frame()), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &bgr.frame()), TEXTBURN_OK);
+  }
+  textburn_frame bad = bgrx.frame();
+  bad.plane[0] = nullptr;
+  EXPECT_NE(textburn_caption_paint(caption.get(), &bad), TEXTBURN_OK);
+  EXPECT_EQ(allocations.load(), before);
+}
+
+// Counts every call into the services it wraps.
+class CountingServices final : public caption::TextServices {
+ public:
+  explicit CountingServices(std::unique_ptr<caption::TextServices> inner)
+      : inner_(std::move(inner)) {}
+  textburn_status SetFont(const caption::FontRequest& r, std::string* m) override {
+    return ++calls, inner_->SetFont(r, m);
+  }
+  const char* Substitute() const override { return ++calls, inner_->Substitute(); }
+  textburn_status SetSize(double p, std::string* m) override {
+    return ++calls, inner_->SetSize(p, m);
+  }
+  void SetMono(bool mono) override { ++calls, inner_->SetMono(mono); }
+  caption::FontMetrics Metrics() const override { return ++calls, inner_->Metrics(); }
+  caption::RasterStyle Style() const override { return ++calls, inner_->Style(); }
+  textburn_status ShapeLine(const char32_t* t, std::size_t n, caption::ShapedLine* l,
+                            std::string* m) override {
+    return ++calls, inner_->ShapeLine(t, n, l, m);
+  }
+  bool Rasterise(std::uint32_t f, std::uint32_t g, const caption::RasterStyle& s,
+                 caption::GlyphBitmap* fill, caption::GlyphBitmap* outline,
+                 std::string* m) override {
+    return ++calls, inner_->Rasterise(f, g, s, fill, outline, m);
+  }
+  static inline long calls = 0;
+
+ private:
+  std::unique_ptr<caption::TextServices> inner_;
+};
+
+TEST(PerFrame, PaintingCallsNoTextService) {
+  std::string message;
+  auto services = caption::MakeTextServices(&message);
+  ASSERT_NE(services, nullptr) << message;
+  caption::CaptionEngine engine(std::make_unique<CountingServices>(std::move(services)));
+  const std::string text = "Services 中 ไทย";
+  ASSERT_EQ(engine.SetText(text.data(), text.size()), TEXTBURN_OK);
+  ASSERT_EQ(engine.SetOutline(1.5, 0x000000FF), TEXTBURN_OK);
+  EXPECT_GT(CountingServices::calls, 0);
+  const long before = CountingServices::calls;
+  TestFrame frame(TEXTBURN_FORMAT_BGR24, 300, 60, false);
+  textburn_rect extent{};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(engine.Paint(frame.frame()), TEXTBURN_OK);
+    ASSERT_EQ(engine.GetExtent(300, 60, &extent), TEXTBURN_OK);
+  }
+  EXPECT_EQ(CountingServices::calls, before);
+}
+
+TEST(PerFrame, TheGlyphCacheKeepsToItsBudget) {
+  auto caption = MakeCaption("", 40);
+  const std::size_t budget = 64 * 1024;
+  Engine(caption.get()).SetCacheBudget(budget);
+  // Many distinct glyphs, a few at a time, as a scrolling caption would bring them.
+  char32_t next = 0x4E00;
+  std::size_t largest = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+      const char32_t c = next++;
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    ASSERT_EQ(SetText(caption.get(), text), "");
+    const auto& cache = Engine(caption.get()).cache();
+    EXPECT_LE(cache.bytes(), budget);
+    largest = std::max(largest, cache.entries());
+  }
+  EXPECT_EQ(Engine(caption.get()).rasterisations(), 160u);
+  EXPECT_LT(largest, 160u) << "old glyphs were evicted";
+  EXPECT_GT(Engine(caption.get()).cache().entries(), 4u);
+  // What is shown survives eviction: painting still works from the caption's own references.
+  TestFrame frame(TEXTBURN_FORMAT_BGRX, 200, 60, false);
+  const auto before = frame.Copy();
+  ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+  EXPECT_GT(Count(Changed(frame, before)), 100);
+}
+
+}  // namespace
+}  // namespace textburn::test
