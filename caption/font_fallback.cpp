@@ -1,5 +1,7 @@
 #include "caption/font_fallback.h"
 
+#include "caption/font_config.h"
+
 namespace textburn::caption {
 
 void FontFallback::Reset(FcPatternHandle pattern) {
@@ -13,7 +15,7 @@ void FontFallback::Sort() {
   if (!pattern_) return;
   FcResult result = FcResultNoMatch;
   // Trimmed: fonts that add no character to those before them are left out.
-  fonts_.reset(FcFontSort(nullptr, pattern_.get(), FcTrue, nullptr, &result));
+  fonts_.reset(FcFontSort(SharedFontConfig(), pattern_.get(), FcTrue, nullptr, &result));
 }
 
 int FontFallback::Find(char32_t c) {

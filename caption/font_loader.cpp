@@ -1,5 +1,7 @@
 #include "caption/font_loader.h"
 
+#include "caption/font_config.h"
+
 namespace textburn::caption {
 
 namespace {
@@ -40,13 +42,13 @@ bool ResolveFontPattern(const FontRequest& request, FontSource* source, std::str
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
   }
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) {
+  if (!FcConfigSubstitute(SharedFontConfig(), pattern.get(), FcMatchPattern)) {
     *message = "fontconfig could not complete the font pattern";
     return false;
   }
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  FcPatternHandle match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcPatternHandle match(FcFontMatch(SharedFontConfig(), pattern.get(), &result));
   const char* file = match ? StringOf(match.get(), FC_FILE) : nullptr;
   if (!file) {
     *message = "no font matches \"" + request.pattern + "\"";

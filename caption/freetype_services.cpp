@@ -2,6 +2,8 @@
 
 #include <hb-ft.h>
 
+#include "caption/font_config.h"
+
 #include <cmath>
 
 namespace textburn::caption {
@@ -18,7 +20,7 @@ FcPatternHandle FallbackPatternForFile(const FontRequest& request) {
   if (!pattern) return pattern;
   if (request.bold) FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
   if (request.italic) FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(SharedFontConfig(), pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   return pattern;
 }
