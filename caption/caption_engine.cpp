@@ -409,6 +409,13 @@ const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget&
 }
 
 textburn_status CaptionEngine::PrepareTarget(const textburn_frame& frame, BlendTarget* target) {
+  if (frame.matrix < TEXTBURN_MATRIX_AUTO || frame.matrix > TEXTBURN_MATRIX_BT2020)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "the frame's matrix is none of TEXTBURN_MATRIX_");
+  if (frame.range != TEXTBURN_RANGE_LIMITED && frame.range != TEXTBURN_RANGE_FULL)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "the frame's range is none of TEXTBURN_RANGE_");
+  if (frame.format == TEXTBURN_FORMAT_PAL8 &&
+      (frame.palette_index < 0 || frame.palette_index > 255))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "the palette index must be 0 to 255");
   const char* reason = "the frame cannot be painted";
   const textburn_status status = PrepareBlendTarget(frame, target, &reason);
   if (status != TEXTBURN_OK) return Fail(status, reason);

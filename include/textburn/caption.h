@@ -25,11 +25,19 @@
 #define TEXTBURN_CAPTION_API __declspec(dllexport)
 #endif
 
+/* In C++ every enumeration holds any 32-bit value, so a value from a C host that names no
+ * enumerator is merely invalid (and refused), never undefined. The layout is C's either way. */
+#ifdef __cplusplus
+#define TEXTBURN_ENUM(name) enum name : int32_t
+#else
+#define TEXTBURN_ENUM(name) enum name
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef enum textburn_status {
+typedef TEXTBURN_ENUM(textburn_status) {
   TEXTBURN_OK = 0,
   TEXTBURN_ERROR_ARGUMENT = 1,    /* a null handle or pointer, a value out of range */
   TEXTBURN_ERROR_NO_MEMORY = 2,   /* an allocation failed; the caption is as it was */
@@ -40,7 +48,7 @@ typedef enum textburn_status {
 } textburn_status;
 
 /* Pixel formats, named by the order of bytes (or 16-bit words) in memory. */
-typedef enum textburn_format {
+typedef TEXTBURN_ENUM(textburn_format) {
   TEXTBURN_FORMAT_PAL8 = 1,      /* 8-bit palette indices: mono captions only */
   TEXTBURN_FORMAT_RGB555 = 2,    /* 16-bit little-endian words 0rrrrrgggggbbbbb */
   TEXTBURN_FORMAT_RGB565 = 3,    /* 16-bit little-endian words rrrrrggggggbbbbb */
@@ -67,14 +75,14 @@ typedef enum textburn_format {
   TEXTBURN_FORMAT_P010 = 30      /* as NV12, 16-bit little-endian samples, 10 bits at the top */
 } textburn_format;
 
-typedef enum textburn_matrix {
+typedef TEXTBURN_ENUM(textburn_matrix) {
   TEXTBURN_MATRIX_AUTO = 0,      /* BT.709 above 576 rows, BT.601 otherwise */
   TEXTBURN_MATRIX_BT601 = 1,
   TEXTBURN_MATRIX_BT709 = 2,
   TEXTBURN_MATRIX_BT2020 = 3     /* non-constant luminance */
 } textburn_matrix;
 
-typedef enum textburn_range {
+typedef TEXTBURN_ENUM(textburn_range) {
   TEXTBURN_RANGE_LIMITED = 0,    /* 16-235 luma, 16-240 chroma (scaled for 10 bits) */
   TEXTBURN_RANGE_FULL = 1
 } textburn_range;
@@ -97,7 +105,7 @@ typedef struct textburn_frame {
 /* Sets every field to the defaults: no planes, automatic matrix, limited range, index 10. */
 TEXTBURN_CAPTION_API void textburn_frame_init(textburn_frame *frame);
 
-typedef enum textburn_anchor {
+typedef TEXTBURN_ENUM(textburn_anchor) {
   TEXTBURN_ANCHOR_TOP_LEFT = 0,
   TEXTBURN_ANCHOR_TOP = 1,
   TEXTBURN_ANCHOR_TOP_RIGHT = 2,
@@ -109,7 +117,7 @@ typedef enum textburn_anchor {
   TEXTBURN_ANCHOR_BOTTOM_RIGHT = 8
 } textburn_anchor;
 
-typedef enum textburn_align {
+typedef TEXTBURN_ENUM(textburn_align) {
   TEXTBURN_ALIGN_LEFT = 0,
   TEXTBURN_ALIGN_CENTER = 1,
   TEXTBURN_ALIGN_RIGHT = 2

@@ -1,0 +1,418 @@
+// Drives one caption through the C interface with whatever calls and values the input decodes
+// to: arbitrary bytes as UTF-8 text, fonts by pattern and by file, sizes, styles, placements,
+// and paints into frames of every format that end against no-access pages. A call that fails
+// must leave a one-line message; a paint that fails must leave the frame as it was; a paint
+// that succeeds on a single-plane frame must leave every byte outside the queried extent as it
+// was. Any mismatch aborts.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/guarded_region.h"
+#include "fuzz/input_reader.h"
+#include "textburn/caption.h"
+
+namespace textburn::fuzz {
+namespace {
+
+// Glyphs are rasterised at up to this size: larger ones only slow the search.
+constexpr int kMaxFuzzSize = 160;
+constexpr int kMaxFrameSide = 300;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "caption fuzzer check failed: %s\n", what);
+  std::abort();
+}
+
+void Check(bool condition, const char* what) {
+  if (!condition) Fail(what);
+}
+
+bool Tracing() {
+  static const bool tracing = std::getenv("TEXTBURN_FUZZ_TRACE") != nullptr;
+  return tracing;
+}
+
+void Trace(const char* call, long a = 0, long b = 0) {
+  if (Tracing()) std::fprintf(stderr, "%s %ld %ld\n", call, a, b);
+}
+
+// Every status has a message, every success an empty one.
+void CheckStatus(textburn_caption* caption, textburn_status status) {
+  const char* message = textburn_caption_last_error(caption);
+  Check(message != nullptr, "null message");
+  if (status == TEXTBURN_OK) {
+    Check(message[0] == '\0', "a message after success");
+  } else {
+    Check(message[0] != '\0', "no message after a failure");
+    Check(std::strchr(message, '\n') == nullptr, "a message of more than one line");
+  }
+}
+
+std::int32_t PickOffset(InputReader& in) {
+  switch (in.Byte() % 4) {
+    case 0:
+      return static_cast<std::int8_t>(in.Byte());
+    case 1:
+      return static_cast<std::int16_t>(in.U16());
+    case 2:
+      return in.Byte() & 1 ? INT32_MAX : INT32_MIN;
+    default:
+      return static_cast<std::int32_t>(in.U32());
+  }
+}
+
+textburn_rgba PickColour(InputReader& in) {
+  static const textburn_rgba kColours[] = {0xFFFFFFFF, 0x000000FF, 0xC8643280, 0x00000000,
+                                           0x20E0F0FF};
+  const std::uint8_t pick = in.Byte();
+  return pick < 200 ? kColours[pick % 5] : in.U32();
+}
+
+const textburn_format kFormats[] = {TEXTBURN_FORMAT_PAL8,
+                                    TEXTBURN_FORMAT_RGB555,
+                                    TEXTBURN_FORMAT_RGB565,
+                                    TEXTBURN_FORMAT_BGR24,
+                                    TEXTBURN_FORMAT_BGRX,
+                                    TEXTBURN_FORMAT_RGB24,
+                                    TEXTBURN_FORMAT_RGBX,
+                                    TEXTBURN_FORMAT_XRGB,
+                                    TEXTBURN_FORMAT_XBGR,
+                                    TEXTBURN_FORMAT_BGRA,
+                                    TEXTBURN_FORMAT_RGBA,
+                                    TEXTBURN_FORMAT_ARGB,
+                                    TEXTBURN_FORMAT_ABGR,
+                                    TEXTBURN_FORMAT_GRAY8,
+                                    TEXTBURN_FORMAT_I420,
+                                    TEXTBURN_FORMAT_YV12,
+                                    TEXTBURN_FORMAT_NV12,
+                                    TEXTBURN_FORMAT_NV21,
+                                    TEXTBURN_FORMAT_I422,
+                                    TEXTBURN_FORMAT_I444,
+                                    TEXTBURN_FORMAT_YUY2,
+                                    TEXTBURN_FORMAT_UYVY,
+                                    TEXTBURN_FORMAT_I420_10LE,
+                                    TEXTBURN_FORMAT_P010,
+                                    static_cast<textburn_format>(0),
+                                    static_cast<textburn_format>(99)};
+
+// Bytes per pixel of a single-plane RGB, grey or palette format; 0 for the others.
+int SinglePlaneBytes(textburn_format format) {
+  switch (format) {
+    case TEXTBURN_FORMAT_PAL8:
+    case TEXTBURN_FORMAT_GRAY8:
+      return 1;
+    case TEXTBURN_FORMAT_RGB555:
+    case TEXTBURN_FORMAT_RGB565:
+      return 2;
+    case TEXTBURN_FORMAT_BGR24:
+    case TEXTBURN_FORMAT_RGB24:
+      return 3;
+    case TEXTBURN_FORMAT_BGRX:
+    case TEXTBURN_FORMAT_RGBX:
+    case TEXTBURN_FORMAT_XRGB:
+    case TEXTBURN_FORMAT_XBGR:
+    case TEXTBURN_FORMAT_BGRA:
+    case TEXTBURN_FORMAT_RGBA:
+    case TEXTBURN_FORMAT_ARGB:
+    case TEXTBURN_FORMAT_ABGR:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The least row length and row count of each plane of a YUV format, in bytes.
+struct PlaneShape {
+  std::int64_t rowBytes = 0;
+  std::int64_t rows = 0;
+};
+
+int YuvPlanes(textburn_format format, std::int64_t w, std::int64_t h, PlaneShape shape[3]) {
+  const std::int64_t halfW = (w + 1) / 2, halfH = (h + 1) / 2;
+  switch (format) {
+    case TEXTBURN_FORMAT_I420:
+    case TEXTBURN_FORMAT_YV12:
+      shape[0] = {w, h};
+      shape[1] = shape[2] = {halfW, halfH};
+      return 3;
+    case TEXTBURN_FORMAT_I420_10LE:
+      shape[0] = {2 * w, h};
+      shape[1] = shape[2] = {2 * halfW, halfH};
+      return 3;
+    case TEXTBURN_FORMAT_I422:
+      shape[0] = {w, h};
+      shape[1] = shape[2] = {halfW, h};
+      return 3;
+    case TEXTBURN_FORMAT_I444:
+      shape[0] = shape[1] = shape[2] = {w, h};
+      return 3;
+    case TEXTBURN_FORMAT_NV12:
+    case TEXTBURN_FORMAT_NV21:
+      shape[0] = {w, h};
+      shape[1] = {2 * halfW, halfH};
+      return 2;
+    case TEXTBURN_FORMAT_P010:
+      shape[0] = {2 * w, h};
+      shape[1] = {4 * halfW, halfH};
+      return 2;
+    case TEXTBURN_FORMAT_YUY2:
+    case TEXTBURN_FORMAT_UYVY:
+      shape[0] = {4 * halfW, h};
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// A frame of the format on guarded planes: exactly as large as its strides need.
+struct FuzzFrame {
+  textburn_frame frame{};
+  std::unique_ptr<GuardedRegion> planes[3];
+  std::vector<std::uint8_t> before[3];
+  std::int64_t padding = 0;
+  int singleBytes = 0;
+};
+
+void MakeFrame(InputReader& in, FuzzFrame* out) {
+  textburn_frame_init(&out->frame);
+  textburn_frame& f = out->frame;
+  f.format = kFormats[in.Byte() % (sizeof kFormats / sizeof kFormats[0])];
+  // Sizes the memory cannot hold are not tried: no host could hand them over. Zero and
+  // negative ones are.
+  f.width =
+      in.Byte() % 8 == 0 ? -static_cast<std::int32_t>(in.U16()) : 1 + in.U16() % kMaxFrameSide;
+  f.height =
+      in.Byte() % 8 == 0 ? -static_cast<std::int32_t>(in.U16()) : 1 + in.U16() % kMaxFrameSide;
+  f.matrix = static_cast<textburn_matrix>(in.Byte() % 5);
+  f.range = static_cast<textburn_range>(in.Byte() % 3);
+  f.palette_index = in.Byte() % 16 == 0 ? static_cast<std::int32_t>(in.U32()) : in.Byte();
+  const bool bottomUp = in.Byte() & 1;
+  out->padding = in.Byte() % 5;
+  const std::int64_t w = f.width > 0 && f.width <= kMaxFrameSide ? f.width : 1;
+  const std::int64_t h = f.height > 0 && f.height <= kMaxFrameSide ? f.height : 1;
+  PlaneShape shape[3];
+  int planes = 0;
+  out->singleBytes = SinglePlaneBytes(f.format);
+  if (out->singleBytes) {
+    shape[0] = {w * out->singleBytes, h};
+    planes = 1;
+  } else {
+    planes = YuvPlanes(f.format, w, h, shape);
+    if (planes == 0) {
+      shape[0] = {4 * w, h};
+      planes = 1;
+    }
+  }
+  for (int p = 0; p < planes; ++p) {
+    const std::int64_t stride = shape[p].rowBytes + out->padding;
+    const std::size_t bytes = static_cast<std::size_t>(stride * shape[p].rows);
+    out->planes[p] = std::make_unique<GuardedRegion>(bytes, static_cast<std::uint8_t>(0x5A + p));
+    std::uint8_t* data = out->planes[p]->data();
+    // Only RGB and grey frames may be bottom-up.
+    const bool up = bottomUp && out->singleBytes;
+    f.plane[p] = up ? data + (shape[p].rows - 1) * stride : data;
+    f.stride[p] = up ? -stride : stride;
+    out->before[p].assign(data, data + bytes);
+  }
+  if (in.Byte() % 32 == 0) f.plane[in.Byte() % 3] = nullptr;
+}
+
+void CheckPaint(textburn_caption* caption, textburn_status status, const FuzzFrame& frame,
+                bool haveExtent, const textburn_rect& extent) {
+  CheckStatus(caption, status);
+  for (int p = 0; p < 3; ++p) {
+    if (!frame.planes[p]) continue;
+    Check(frame.planes[p]->SlackIntact(), "a write before a plane");
+    const std::uint8_t* data = frame.planes[p]->data();
+    if (status != TEXTBURN_OK) {
+      Check(std::memcmp(data, frame.before[p].data(), frame.before[p].size()) == 0,
+            "a refused paint wrote to the frame");
+    }
+  }
+  if (status != TEXTBURN_OK || !frame.singleBytes || !haveExtent) return;
+  // Outside the extent (and in every row's padding) nothing changes.
+  const textburn_frame& f = frame.frame;
+  const std::int64_t stride = f.stride[0] < 0 ? -f.stride[0] : f.stride[0];
+  const std::uint8_t* data = frame.planes[0]->data();
+  for (std::int64_t row = 0; row < f.height; ++row) {
+    const std::int64_t stored = f.stride[0] < 0 ? f.height - 1 - row : row;
+    const bool rowInside = row >= extent.y && row < std::int64_t{extent.y} + extent.height;
+    for (std::int64_t byte = 0; byte < stride; ++byte) {
+      const std::int64_t column = byte / frame.singleBytes;
+      const bool inside = rowInside && column < f.width && column >= extent.x &&
+                          column < std::int64_t{extent.x} + extent.width;
+      if (inside) continue;
+      const std::size_t at = static_cast<std::size_t>(stored * stride + byte);
+      if (data[at] != frame.before[0][at]) Fail("a byte outside the extent changed");
+    }
+  }
+}
+
+void Paint(textburn_caption* caption, InputReader& in) {
+  FuzzFrame frame;
+  MakeFrame(in, &frame);
+  textburn_rect extent{};
+  const bool haveExtent = frame.frame.width > 0 && frame.frame.height > 0 &&
+                          textburn_caption_get_extent(caption, frame.frame.width,
+                                                      frame.frame.height, &extent) == TEXTBURN_OK;
+  Trace("paint", frame.frame.format, frame.frame.width);
+  CheckPaint(caption, textburn_caption_paint(caption, &frame.frame), frame, haveExtent, extent);
+}
+
+void BlendImages(textburn_caption* caption, InputReader& in) {
+  FuzzFrame frame;
+  MakeFrame(in, &frame);
+  const std::size_t count = in.Byte() % 4;
+  std::vector<std::vector<std::uint8_t>> pixels(count);
+  std::vector<textburn_image> images(count);
+  textburn_rect extent{0, 0, 0, 0};
+  bool first = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    textburn_image& image = images[i];
+    image.width = in.Byte() % 40;
+    image.height = in.Byte() % 40;
+    if (in.Byte() % 16 == 0) image.width = -image.width;
+    const std::int32_t stride = image.width + in.Byte() % 3;
+    image.stride = in.Byte() % 16 == 0 ? 0 : stride;
+    pixels[i].resize(static_cast<std::size_t>(stride > 0 ? stride : 1) *
+                     (image.height > 0 ? image.height : 1));
+    for (std::uint8_t& v : pixels[i]) v = in.Byte();
+    image.coverage = in.Byte() % 32 == 0 ? nullptr : pixels[i].data();
+    image.x = PickOffset(in);
+    image.y = PickOffset(in);
+    image.colour = PickColour(in);
+    if (image.width > 0 && image.height > 0) {
+      // The images' union, as the extent the check allows changes in.
+      const std::int64_t left = first ? image.x : std::min<std::int64_t>(extent.x, image.x);
+      const std::int64_t top = first ? image.y : std::min<std::int64_t>(extent.y, image.y);
+      const std::int64_t right =
+          std::max<std::int64_t>(first ? INT64_MIN : std::int64_t{extent.x} + extent.width,
+                                 std::int64_t{image.x} + image.width);
+      const std::int64_t bottom =
+          std::max<std::int64_t>(first ? INT64_MIN : std::int64_t{extent.y} + extent.height,
+                                 std::int64_t{image.y} + image.height);
+      const auto clamp = [](std::int64_t v) {
+        return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+      };
+      extent = {clamp(left), clamp(top), clamp(right - left), clamp(bottom - top)};
+      first = false;
+    }
+  }
+  Trace("blend_images", static_cast<long>(count), frame.frame.format);
+  CheckPaint(caption, textburn_caption_blend_images(caption, &frame.frame, images.data(), count),
+             frame, true, extent);
+}
+
+void SetText(textburn_caption* caption, InputReader& in) {
+  const std::size_t length = in.Byte() % 48;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(in.Byte());
+  Trace("set_text", static_cast<long>(length));
+  CheckStatus(caption, textburn_caption_set_text(caption, text.data(), text.size()));
+}
+
+void SetFont(textburn_caption* caption, InputReader& in) {
+  static const char* const kPatterns[] = {
+      "DejaVu Sans",    "DejaVu Serif:bold",
+      "No Such Family", "Droid Sans Fallback",
+      ":italic",        "",
+      "Loma",           "Liberation Mono:weight=bold:slant=italic"};
+  static const char* const kFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                       "/nonexistent.ttf", "/etc/hostname", "/"};
+  const std::uint8_t pick = in.Byte();
+  textburn_status status;
+  if (pick % 2) {
+    status = textburn_caption_set_font(caption, kPatterns[pick / 2 % 8]);
+  } else {
+    const std::int32_t index = in.Byte() % 8 == 0 ? static_cast<std::int32_t>(in.U32()) : 0;
+    status = textburn_caption_set_font_file(caption, kFiles[pick / 2 % 5], index);
+  }
+  Trace("set_font", pick, status);
+  CheckStatus(caption, status);
+  if (status == TEXTBURN_OK) {
+    const char* substitute = textburn_caption_font_substitute(caption);
+    Check(substitute == nullptr || substitute[0] != '\0', "an empty substitute");
+  }
+}
+
+void Step(textburn_caption* caption, InputReader& in) {
+  textburn_status status = TEXTBURN_OK;
+  switch (in.Byte() % 16) {
+    case 0:
+    case 1:
+      return SetText(caption, in);
+    case 2:
+      return SetFont(caption, in);
+    case 3: {
+      const std::uint16_t raw = in.U16();
+      const double size = raw % 64 == 0 ? (raw & 64 ? -1.0 : 5000.0) : 1 + raw % kMaxFuzzSize;
+      status = textburn_caption_set_size(caption, size);
+      break;
+    }
+    case 4:
+      status = textburn_caption_set_style(caption, in.Byte() & 1, in.Byte() & 1);
+      break;
+    case 5:
+      status = textburn_caption_set_line_spacing(caption, (in.Byte() - 8) / 16.0);
+      break;
+    case 6:
+      status = textburn_caption_set_mono(caption, in.Byte() & 1);
+      break;
+    case 7:
+      status = textburn_caption_set_fill(caption, PickColour(in));
+      break;
+    case 8:
+      status = textburn_caption_set_outline(caption, (in.Byte() - 4) / 8.0, PickColour(in));
+      break;
+    case 9: {
+      const std::int32_t dx = static_cast<std::int8_t>(in.Byte());
+      status = textburn_caption_set_shadow(caption, dx, PickOffset(in), PickColour(in));
+      break;
+    }
+    case 10: {
+      const std::int32_t padding = static_cast<std::int8_t>(in.Byte());
+      status = textburn_caption_set_box(caption, padding, PickColour(in), in.Byte() & 1);
+      break;
+    }
+    case 11:
+      status = textburn_caption_set_anchor(caption, static_cast<textburn_anchor>(in.Byte() % 11));
+      break;
+    case 12: {
+      const std::int32_t dx = PickOffset(in);
+      status = textburn_caption_set_offset(caption, dx, PickOffset(in));
+      break;
+    }
+    case 13: {
+      const std::int32_t left = PickOffset(in), top = PickOffset(in), right = PickOffset(in);
+      status = textburn_caption_set_margins(caption, left, top, right, PickOffset(in));
+      break;
+    }
+    case 14:
+      if (in.Byte() & 1) return BlendImages(caption, in);
+      status = textburn_caption_set_align(caption, static_cast<textburn_align>(in.Byte() % 4));
+      break;
+    default:
+      return Paint(caption, in);
+  }
+  CheckStatus(caption, status);
+}
+
+}  // namespace
+}  // namespace textburn::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace textburn::fuzz;
+  InputReader in(data, size);
+  textburn_caption* handle = textburn_caption_new();
+  Check(handle != nullptr, "no caption");
+  int steps = 0;
+  while (!in.Empty() && steps++ < 64) Step(handle, in);
+  textburn_caption_free(handle);
+  return 0;
+}
