@@ -436,6 +436,7 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
     CoverageImage image = layer.image;
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);
+    image.mono = mono_;
     BlendImage(target, image, colours.layer[LayerIndex(layer.layer)]);
   }
   return Succeed();
