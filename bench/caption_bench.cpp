@@ -1,0 +1,187 @@
+// The caption engine per frame, 1920x1080, a 40-character line at 48 pixels: an anti-aliased
+// caption with a 2-pixel outline and a box; a timecode whose text changes every frame (text
+// change and paint); and mono fill-only painting beside the plug-in's Process of the same text
+// in the same frame. Each pair runs in the same process, and the ratios are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "overlay/text_overlay.h"
+#include "platform/gdi.h"
+#include "textburn/caption.h"
+#include "textburn/textburn.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPixels = 48;
+constexpr int kX = 16;
+const char kText[] = "CAM 2 | 2024-05-17 10:24:56.120 | Hall B";
+
+struct Format {
+  textburn_format caption;
+  std::int32_t pluginCode;
+  std::uint16_t bits;
+  int bytes;
+  const char* name;
+};
+const Format kBgr24 = {TEXTBURN_FORMAT_BGR24, textburn::Rgb24, 24, 3, "bgr24"};
+const Format kBgrx = {TEXTBURN_FORMAT_BGRX, textburn::Rgb32, 32, 4, "bgrx"};
+
+struct CaptionDeleter {
+  void operator()(textburn_caption* caption) const { textburn_caption_free(caption); }
+};
+using Caption = std::unique_ptr<textburn_caption, CaptionDeleter>;
+
+void Require(bool ok, const char* what, textburn_caption* caption) {
+  if (ok) return;
+  std::fprintf(stderr, "caption_bench: %s failed: %s\n", what,
+               caption ? textburn_caption_last_error(caption) : "");
+  std::abort();
+}
+
+Caption MakeCaption(const char* text, bool mono) {
+  Caption caption(textburn_caption_new());
+  Require(caption != nullptr, "textburn_caption_new", nullptr);
+  textburn_caption* c = caption.get();
+  Require(textburn_caption_set_font(c, "DejaVu Sans") == TEXTBURN_OK, "set_font", c);
+  Require(textburn_caption_set_size(c, kPixels) == TEXTBURN_OK, "set_size", c);
+  Require(textburn_caption_set_mono(c, mono) == TEXTBURN_OK, "set_mono", c);
+  Require(textburn_caption_set_fill(c, 0xC86432FF) == TEXTBURN_OK, "set_fill", c);
+  Require(textburn_caption_set_offset(c, kX, kHeight / 3) == TEXTBURN_OK, "set_offset", c);
+  Require(textburn_caption_set_text(c, text, std::strlen(text)) == TEXTBURN_OK, "set_text", c);
+  return caption;
+}
+
+struct Frame {
+  std::vector<std::uint8_t> pixels;
+  textburn_frame frame{};
+
+  explicit Frame(const Format& format)
+      : pixels(static_cast<std::size_t>(kWidth) * format.bytes * kHeight, 0x5A) {
+    textburn_frame_init(&frame);
+    frame.format = format.caption;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.plane[0] = pixels.data();
+    frame.stride[0] = kWidth * format.bytes;
+  }
+};
+
+void CaptionOutlineBox(benchmark::State& state, const Format& format) {
+  Caption caption = MakeCaption(kText, false);
+  Require(textburn_caption_set_outline(caption.get(), 2, 0x000000FF) == TEXTBURN_OK, "outline",
+          caption.get());
+  Require(textburn_caption_set_box(caption.get(), 6, 0x20202080, 0) == TEXTBURN_OK, "box",
+          caption.get());
+  Frame frame(format);
+  for (auto _ : state) {
+    textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void Timecode(benchmark::State& state, const Format& format) {
+  Caption caption = MakeCaption("00:00:00:00", false);
+  Require(textburn_caption_set_outline(caption.get(), 2, 0x000000FF) == TEXTBURN_OK, "outline",
+          caption.get());
+  Frame frame(format);
+  long number = 0;
+  char text[16];
+  for (auto _ : state) {
+    const long f = number++;
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", f / 90000 % 24, f / 1500 % 60,
+                  f / 25 % 60, f % 25);
+    textburn_caption_set_text(caption.get(), text, 11);
+    textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void MonoFill(benchmark::State& state, const Format& format) {
+  Caption caption = MakeCaption(kText, true);
+  Frame frame(format);
+  for (auto _ : state) {
+    textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void PluginProcess(benchmark::State& state, const Format& format) {
+  textburn::TextOverlay* overlay = textburn::CreateOverlay(textburn::PlatformGdi());
+  std::int32_t width = kWidth, height = -kHeight;  // top row first, as the caption frame
+  std::uint16_t bits = format.bits;
+  overlay->SetFrameFormat(&width, &height, &bits);
+  overlay->SetPixelFormat(format.pluginCode);
+  overlay->SetText(kText, static_cast<std::int32_t>(std::strlen(kText)));
+  overlay->SetColor(200, 100, 50);
+  // The same em size: a negative height is the character height.
+  LOGFONTA font{};
+  font.lfHeight = -kPixels;
+  font.lfWeight = 400;
+  std::strcpy(font.lfFaceName, "DejaVu Sans");
+  overlay->SetFont(font);
+  overlay->SetPosition(kX, kHeight / 3);
+  if (!overlay->Prepare()) {
+    state.SkipWithError("Prepare failed");
+    textburn::DestroyOverlay(overlay);
+    return;
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * format.bytes * kHeight, 0x5A);
+  for (auto _ : state) {
+    overlay->Process(pixels.data());
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  textburn::DestroyOverlay(overlay);
+}
+
+// Keeps each run's time per iteration, then prints the pairs' ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* format : {"bgr24", "bgrx"}) {
+      const std::string mono = std::string("MonoFill/") + format;
+      const std::string process = std::string("PluginProcess/") + format;
+      if (times_.count(mono) && times_.count(process))
+        std::printf("mono fill / plug-in Process, %s: %.3f\n", format,
+                    times_[mono] / times_[process]);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Format* format : {&kBgr24, &kBgrx}) {
+    const std::string name = format->name;
+    benchmark::RegisterBenchmark(("CaptionOutlineBox/" + name).c_str(), CaptionOutlineBox, *format);
+    benchmark::RegisterBenchmark(("Timecode/" + name).c_str(), Timecode, *format);
+    benchmark::RegisterBenchmark(("MonoFill/" + name).c_str(), MonoFill, *format);
+    benchmark::RegisterBenchmark(("PluginProcess/" + name).c_str(), PluginProcess, *format);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
