@@ -28,6 +28,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/textburnConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/textburnConfigVersion.cmake
         DESTINATION ${textburn_cmake_dir})
 
+# The rpath lets a host built with the plain pkg-config line find the library in any prefix.
 # The prefix is found from the file's own place, so the file stays right when the prefix is
 # chosen at install time (cmake --install --prefix).
 file(RELATIVE_PATH textburn_pc_to_prefix
@@ -41,7 +42,7 @@ includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@
 Name: textburn
 Description: @PROJECT_DESCRIPTION@
 Version: @PROJECT_VERSION@
-Libs: -L${libdir} -ltextburn
+Libs: -L${libdir} -Wl,-rpath,${libdir} -ltextburn
 Cflags: -I${includedir}
 ]=])
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/textburn.pc.in ${CMAKE_CURRENT_BINARY_DIR}/textburn.pc @ONLY)

@@ -14,10 +14,9 @@ trap 'rm -rf "$work"' EXIT
 
 pc=$(find "$work/prefix" -name textburn.pc)
 export PKG_CONFIG_PATH=$(dirname "$pc")
-libdir=$(pkg-config --variable=libdir textburn)
-c++ -std=c++17 -o "$work/pc_host" "$example/main.cpp" $(pkg-config --cflags --libs textburn) \
-  -Wl,-rpath,"$libdir"
-"$work/pc_host" | grep -qx "painted: 1"
+# Exactly the README's line: the library is found at run time with nothing else set.
+c++ -std=c++17 -o "$work/pc_host" "$example/main.cpp" $(pkg-config --cflags --libs textburn)
+env -u LD_LIBRARY_PATH "$work/pc_host" | grep -qx "painted: 1"
 
 (cd "$work" && "$work/prefix/bin/textburn" demo out.bmp >/dev/null && test -s out.bmp)
 echo "install test passed"
