@@ -23,7 +23,8 @@ import unittest
 TEXTBURN = None  # the command that runs the program, as a list
 FAKES = {}
 
-TEXT_ARGS = ["--text", "Hg|Wy", "--font", "DejaVu Sans", "--size", "14", "--pos", "5,3",
+# These suites check the plug-in's pixels exactly, as a host of it sees them.
+TEXT_ARGS = ["--plugin", "--text", "Hg|Wy", "--font", "DejaVu Sans", "--size", "14", "--pos", "5,3",
              "--color", "200,100,50"]
 POS = (5, 3)
 COLOUR = (200, 100, 50)
@@ -427,18 +428,20 @@ class BadInput(Workdir):
                 os.remove(self.path("in.bmp"))
 
     def test_bad_usage_and_environment(self):
-        image = ["image", "in.bmp", "out.bmp", "--text", "x"]
+        # The plug-in's own refusals, and the environment's, drawn through the plug-in.
+        image = ["image", "in.bmp", "out.bmp", "--plugin", "--text", "x"]
         pal4 = make_bmp(Kind("p", 8, palette=4), 8, 4, lambda k: bytes(8))
         cases = [
-            ("no output directory", ["image", "in.bmp", "no/such/dir/out.bmp", "--text", "x"], 1,
+            ("no output directory", ["image", "in.bmp", "no/such/dir/out.bmp", "--plugin", "--text",
+                                     "x"], 1,
              "no/such/dir/out.bmp: cannot create a temporary file", None),
-            ("output is the input", ["image", "in.bmp", "./in.bmp", "--text", "x"], 2,
+            ("output is the input", ["image", "in.bmp", "./in.bmp", "--plugin", "--text", "x"], 2,
              "./in.bmp is the input file", None),
-            ("operands missing", ["image", "in.bmp", "--text", "x"], 2, "expected IN.bmp and OUT.bmp",
-             None),
+            ("operands missing", ["image", "in.bmp", "--text", "x"], 2,
+             "expected IN and OUT pictures", None),
             ("no text", ["image", "in.bmp", "out.bmp"], 2, "--text is required", None),
             ("unknown option", image + ["--colour", "red"], 2, "unknown option '--colour'", None),
-            ("text the code page cannot hold", ["image", "in.bmp", "out.bmp", "--text", "a\u2192b"],
+            ("text the code page cannot hold", image[:4] + ["--text", "a\u2192b"],
              2, "has no encoding in CP1252", None),
             ("text wholly outside the picture", image + ["--pos", "8,0"], 1,
              "--pos 8,0 puts the text wholly outside the 8x4 picture", None),
@@ -470,7 +473,7 @@ class BadInput(Workdir):
                     os.remove(self.path(leftover))
 
     def test_bad_video(self):
-        video = ["video", "--size", "4x2", "--pix-fmt", "bgr24", "--text", "x"]
+        video = ["video", "--size", "4x2", "--pix-fmt", "bgr24", "--plugin", "--text", "x"]
         frame = bytes(4 * 2 * 3)
         cases = [
             ("short final frame", video, 1, "standard input: frame 2 is short: 10 of 24 bytes",

@@ -1,0 +1,257 @@
+#include "host/png_io.h"
+
+#include <spng.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace textburn::host {
+
+namespace {
+
+struct ContextDeleter {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+struct BufferDeleter {
+  void operator()(void* buffer) const { std::free(buffer); }
+};
+
+std::string Message(int status) { return spng_strerror(status); }
+
+// Unpacks rows of 1, 2 or 4-bit samples into one byte each.
+void Unpack(const std::uint8_t* packed, std::int32_t width, std::int32_t height, int depth,
+            std::uint8_t* out) {
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
+  const int perByte = 8 / depth;
+  const unsigned mask = (1u << depth) - 1;
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = packed + static_cast<std::size_t>(y) * rowBytes;
+    for (std::int32_t x = 0; x < width; ++x) {
+      const int shift = 8 - depth * (x % perByte + 1);
+      *out++ = static_cast<std::uint8_t>(row[x / perByte] >> shift & mask);
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t PngBytesPerPixel(PngKind kind) {
+  switch (kind) {
+    case PngKind::Palette:
+    case PngKind::Grey:
+      return 1;
+    case PngKind::Rgb:
+      return 3;
+    case PngKind::Rgba:
+      return 4;
+  }
+  return 1;
+}
+
+const char* PngKindName(PngKind kind) {
+  switch (kind) {
+    case PngKind::Palette:
+      return "8-bit palette";
+    case PngKind::Grey:
+      return "grey";
+    case PngKind::Rgb:
+      return "RGB";
+    case PngKind::Rgba:
+      return "RGBA";
+  }
+  return "";
+}
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelBytes,
+               PngPicture* picture, std::string* error) {
+  if (size < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
+    *error = "not a PNG file";
+    return false;
+  }
+  Context context(spng_ctx_new(0));
+  if (!context) {
+    *error = "out of memory";
+    return false;
+  }
+  spng_ctx* c = context.get();
+  // Chunk limits keep a hostile file from asking for much memory before the pixels.
+  spng_set_chunk_limits(c, 1 << 24, 1 << 26);
+  spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+  int status = spng_set_png_buffer(c, data, size);
+  spng_ihdr header;
+  if (status == 0) status = spng_get_ihdr(c, &header);
+  if (status != 0) {
+    *error = "bad PNG header: " + Message(status);
+    return false;
+  }
+  if (header.width < 1 || header.height < 1 || header.width > kMaxPngSide ||
+      header.height > kMaxPngSide) {
+    *error = "size " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+             " exceeds the limit of " + std::to_string(kMaxPngSide) + " pixels a side";
+    return false;
+  }
+  if (header.bit_depth == 16) {
+    *error = "16-bit PNG pictures are not supported (convert to 8 bits per sample)";
+    return false;
+  }
+  picture->width = static_cast<std::int32_t>(header.width);
+  picture->height = static_cast<std::int32_t>(header.height);
+  int format = SPNG_FMT_RGB8;
+  switch (header.color_type) {
+    case SPNG_COLOR_TYPE_INDEXED:
+      picture->kind = PngKind::Palette;
+      format = SPNG_FMT_PNG;
+      break;
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+      picture->kind = PngKind::Grey;
+      format = header.bit_depth == 8 ? SPNG_FMT_PNG : SPNG_FMT_G8;
+      break;
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+      picture->kind = PngKind::Rgb;
+      format = SPNG_FMT_RGB8;
+      break;
+    default:  // RGBA, and grey with alpha, which is read as RGBA
+      picture->kind = PngKind::Rgba;
+      format = SPNG_FMT_RGBA8;
+      break;
+  }
+  const std::size_t pixelBytes = static_cast<std::size_t>(picture->width) *
+                                 static_cast<std::size_t>(picture->height) *
+                                 PngBytesPerPixel(picture->kind);
+  if (pixelBytes > maxPixelBytes) {
+    *error = "pixel data of " + std::to_string(pixelBytes) + " bytes exceeds the limit of " +
+             std::to_string(maxPixelBytes);
+    return false;
+  }
+  std::size_t decodedBytes = 0;
+  status = spng_decoded_image_size(c, format, &decodedBytes);
+  if (status != 0) {
+    *error = "cannot decode: " + Message(status);
+    return false;
+  }
+  std::vector<std::uint8_t> decoded(decodedBytes);
+  status = spng_decode_image(c, decoded.data(), decoded.size(), format, 0);
+  if (status != 0) {
+    *error = "cannot decode: " + Message(status);
+    return false;
+  }
+  if (picture->kind == PngKind::Palette && header.bit_depth < 8) {
+    picture->pixels.resize(pixelBytes);
+    Unpack(decoded.data(), picture->width, picture->height, header.bit_depth,
+           picture->pixels.data());
+  } else {
+    picture->pixels = std::move(decoded);
+  }
+
+  picture->palette.clear();
+  picture->paletteAlpha.clear();
+  if (picture->kind == PngKind::Palette) {
+    spng_plte plte;
+    if (spng_get_plte(c, &plte) != 0 || plte.n_entries == 0) {
+      *error = "a palette picture without a palette";
+      return false;
+    }
+    for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+      picture->palette.push_back(std::uint32_t{plte.entries[i].red} << 16 |
+                                 std::uint32_t{plte.entries[i].green} << 8 | plte.entries[i].blue);
+    }
+    for (const std::uint8_t index : picture->pixels) {
+      if (index >= plte.n_entries) {
+        *error = "a pixel uses palette entry " + std::to_string(index) + " of " +
+                 std::to_string(plte.n_entries);
+        return false;
+      }
+    }
+    spng_trns trns;
+    if (spng_get_trns(c, &trns) == 0) {
+      picture->paletteAlpha.assign(trns.type3_alpha, trns.type3_alpha + trns.n_type3_entries);
+    }
+  }
+  std::uint32_t gamma = 0;
+  picture->hasGamma = spng_get_gama_int(c, &gamma) == 0;
+  picture->gamma = picture->hasGamma ? gamma : 0;
+  std::uint8_t intent = 0;
+  picture->hasSrgb = spng_get_srgb(c, &intent) == 0;
+  picture->srgbIntent = intent;
+  spng_phys phys;
+  picture->hasPhys = spng_get_phys(c, &phys) == 0;
+  if (picture->hasPhys) {
+    picture->physX = phys.ppu_x;
+    picture->physY = phys.ppu_y;
+    picture->physUnit = phys.unit_specifier;
+  }
+  return true;
+}
+
+bool EncodePng(const PngPicture& picture, std::vector<std::uint8_t>* file, std::string* error) {
+  Context context(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!context) {
+    *error = "out of memory";
+    return false;
+  }
+  spng_ctx* c = context.get();
+  int status = spng_set_option(c, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr header{};
+  header.width = static_cast<std::uint32_t>(picture.width);
+  header.height = static_cast<std::uint32_t>(picture.height);
+  header.bit_depth = 8;
+  switch (picture.kind) {
+    case PngKind::Palette:
+      header.color_type = SPNG_COLOR_TYPE_INDEXED;
+      break;
+    case PngKind::Grey:
+      header.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
+      break;
+    case PngKind::Rgb:
+      header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+      break;
+    case PngKind::Rgba:
+      header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+      break;
+  }
+  if (status == 0) status = spng_set_ihdr(c, &header);
+  if (status == 0 && picture.kind == PngKind::Palette) {
+    spng_plte plte{};
+    plte.n_entries = static_cast<std::uint32_t>(picture.palette.size());
+    for (std::size_t i = 0; i < picture.palette.size() && i < 256; ++i) {
+      plte.entries[i].red = static_cast<std::uint8_t>(picture.palette[i] >> 16);
+      plte.entries[i].green = static_cast<std::uint8_t>(picture.palette[i] >> 8);
+      plte.entries[i].blue = static_cast<std::uint8_t>(picture.palette[i]);
+    }
+    status = spng_set_plte(c, &plte);
+    if (status == 0 && !picture.paletteAlpha.empty()) {
+      spng_trns trns{};
+      trns.n_type3_entries = static_cast<std::uint32_t>(picture.paletteAlpha.size());
+      std::memcpy(trns.type3_alpha, picture.paletteAlpha.data(), picture.paletteAlpha.size());
+      status = spng_set_trns(c, &trns);
+    }
+  }
+  if (status == 0 && picture.hasGamma) status = spng_set_gama_int(c, picture.gamma);
+  if (status == 0 && picture.hasSrgb) status = spng_set_srgb(c, picture.srgbIntent);
+  if (status == 0 && picture.hasPhys) {
+    spng_phys phys{picture.physX, picture.physY, picture.physUnit};
+    status = spng_set_phys(c, &phys);
+  }
+  if (status == 0) {
+    status = spng_encode_image(c, picture.pixels.data(), picture.pixels.size(), SPNG_FMT_PNG,
+                               SPNG_ENCODE_FINALIZE);
+  }
+  if (status != 0) {
+    *error = "cannot encode the PNG: " + Message(status);
+    return false;
+  }
+  std::size_t length = 0;
+  std::unique_ptr<void, BufferDeleter> buffer(spng_get_png_buffer(c, &length, &status));
+  if (!buffer) {
+    *error = "cannot encode the PNG: " + Message(status);
+    return false;
+  }
+  const std::uint8_t* bytes = static_cast<const std::uint8_t*>(buffer.get());
+  file->assign(bytes, bytes + length);
+  return true;
+}
+
+}  // namespace textburn::host

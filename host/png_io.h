@@ -1,0 +1,48 @@
+// PNG pictures in memory, read and written with libspng: 8-bit palette, grey, RGB and RGBA
+// (grey with alpha is read as RGBA; 16-bit pictures are refused). The palette, its
+// transparency and the gamma, sRGB and pixel-size chunks are kept.
+#ifndef TEXTBURN_HOST_PNG_IO_H
+#define TEXTBURN_HOST_PNG_IO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace textburn::host {
+
+enum class PngKind { Palette, Grey, Rgb, Rgba };
+
+struct PngPicture {
+  PngKind kind = PngKind::Rgb;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> pixels;        // top row first, rows of width * BytesPerPixel, unpadded
+  std::vector<std::uint32_t> palette;      // 0x00RRGGBB
+  std::vector<std::uint8_t> paletteAlpha;  // tRNS for a palette picture; may be shorter
+  // Chunks carried through unchanged when present.
+  bool hasGamma = false;
+  std::uint32_t gamma = 0;
+  bool hasSrgb = false;
+  std::uint8_t srgbIntent = 0;
+  bool hasPhys = false;
+  std::uint32_t physX = 0, physY = 0;
+  std::uint8_t physUnit = 0;
+};
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::size_t PngBytesPerPixel(PngKind kind);
+const char* PngKindName(PngKind kind);
+
+// Sides above kMaxPngSide or more than maxPixelBytes of pixels are refused. On failure sets
+// `error` to one line (without the file's name).
+constexpr std::int32_t kMaxPngSide = 32768;
+bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelBytes,
+               PngPicture* picture, std::string* error);
+
+bool EncodePng(const PngPicture& picture, std::vector<std::uint8_t>* file, std::string* error);
+
+}  // namespace textburn::host
+
+#endif
