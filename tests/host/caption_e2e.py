@@ -1,0 +1,645 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the caption engine's commands, run as a person runs them: each caption
+option's effect on a picture, per-frame templates, subtitle files against frame ranges,
+YUV4MPEG2 and raw streams of every format through real ffmpeg, PNG round trips, the pipe path
+against the plain one, and bad input.
+
+Usage: caption_e2e.py --textburn PATH [unittest arguments, e.g. a test class name]
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+import host_e2e
+from host_e2e import Kind, make_bmp, picture_pixels, pixel_offset
+
+TEXTBURN = None
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def run(args, stdin=None, cwd=None, stdout=subprocess.PIPE):
+    return subprocess.run(TEXTBURN + args, input=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=120, cwd=cwd)
+
+
+def ffmpeg(args, stdin=None):
+    return subprocess.run(["ffmpeg", "-v", "error", "-nostdin"] + args, input=stdin,
+                          capture_output=True, check=True, timeout=120).stdout
+
+
+class Workdir(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="textburn-caption-")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+
+# --- pictures: a 24-bit top-down BMP holds its rows as bgr24 frames do (widths of 4k) ---
+
+W, H = 160, 80
+BGR = Kind("rgb24_topdown", 24, top_down=True)
+GREY = bytes([90, 90, 90])
+
+
+def grey_bmp(width=W, height=H):
+    return make_bmp(BGR, width, height, lambda k: GREY * width)
+
+
+def bmp_pixels(bmp, width=W, height=H):
+    stride = (width * 3 + 3) // 4 * 4
+    return picture_pixels(bmp[pixel_offset(bmp):], width, height, 24, stride, True)
+
+
+def box_of(points):
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+class CaptionOptions(Workdir):
+    """Each option against the same caption without it."""
+
+    BASE = ["--text", "Hg", "--size", "24"]
+
+    def burn(self, extra, base=None, width=W, height=H, expect_warning=None):
+        source = self.write("in.bmp", grey_bmp(width, height))
+        result = run(["image", source, self.path("out.bmp")] + (base or self.BASE) + extra)
+        err = result.stderr.decode()
+        self.assertEqual(result.returncode, 0, err)
+        if expect_warning:
+            self.assertIn("textburn: warning: " + expect_warning, err)
+        else:
+            self.assertEqual(err, "")
+        before = bmp_pixels(grey_bmp(width, height), width, height)
+        after = bmp_pixels(self.read("out.bmp"), width, height)
+        return {p: after[p] for p in before if after[p] != before[p]}
+
+    def test_each_option(self):
+        plain = self.burn([])
+        self.assertGreater(len(plain), 50)
+        px0, py0, px1, py1 = box_of(plain)
+        self.assertLess(px0, 4)  # top-left by default
+        self.assertLess(py0, 12)
+        # Each row: the option, and what it must do to the changed pixels.
+        def moved(dx, dy):
+            return lambda c: self.assertEqual(box_of(c), (px0 + dx, py0 + dy, px1 + dx, py1 + dy))
+
+        def anchored_bottom_right(c):
+            x0, y0, x1, y1 = box_of(c)
+            self.assertGreaterEqual(x1, W - 4)
+            self.assertGreaterEqual(y1, H - 10)
+            self.assertEqual((x1 - x0, y1 - y0), (px1 - px0, py1 - py0))
+
+        def centred(c):
+            x0, _, x1, _ = box_of(c)
+            self.assertLessEqual(abs((x0 + x1) - W), 3)
+
+        def only_colour(colour):
+            return lambda c: self.assertEqual(set(c.values()), {colour})
+
+        def has_colour(colour):
+            return lambda c: self.assertIn(colour, set(c.values()))
+
+        # Decorations are tried away from the edges, at an offset of 20,20.
+        def grown(left, top, right, bottom):
+            def check(c):
+                x0, y0, x1, y1 = box_of(c)
+                self.assertLessEqual(x0, px0 + 20 - left)
+                self.assertLessEqual(y0, py0 + 20 - top)
+                self.assertGreaterEqual(x1, px1 + 20 + right)
+                self.assertGreaterEqual(y1, py1 + 20 + bottom)
+            return check
+
+        def filled_box(colour):
+            def check(c):
+                x0, y0, x1, y1 = box_of(c)
+                self.assertEqual(len(c), (x1 - x0 + 1) * (y1 - y0 + 1), "the box is not solid")
+                self.assertEqual(c[(x0, y0)], colour)
+                # The padding around the glyphs, on every side.
+                self.assertGreaterEqual(x1 - x0, px1 - px0 + 10)
+                self.assertGreaterEqual(y1 - y0, py1 - py0 + 10)
+            return check
+
+        def taller(c):
+            _, y0, _, y1 = box_of(c)
+            self.assertGreater(y1 - y0, 1.6 * (py1 - py0))
+
+        def different(c):
+            self.assertNotEqual(c, plain)
+
+        def more_pixels(c):
+            self.assertGreater(len(c), 1.1 * len(plain))
+
+        def same(c):
+            self.assertEqual(c, plain)
+
+        def half_white(c):
+            self.assertIn(bytes([172, 172, 172]), set(c.values()))
+            self.assertNotIn(bytes([255, 255, 255]), set(c.values()))
+
+        cases = [
+            ("--pos", ["--pos", "7,5"], moved(7, 5)),
+            ("--pos negative", ["--pos", "-2,-3"], moved(-2, -3)),
+            ("--margin", ["--margin", "6"], moved(6, 6)),
+            ("--anchor", ["--anchor", "bottom-right"], anchored_bottom_right),
+            ("--anchor center", ["--anchor", "center"], centred),
+            ("--color", ["--color", "#FF0000", "--mono"], only_colour(bytes([0, 0, 255]))),
+            ("--mono", ["--mono"], only_colour(bytes([255, 255, 255]))),
+            ("--color with opacity", ["--color", "white@0.5"], half_white),
+            ("--color #RRGGBBAA", ["--color", "#FFFFFF80"], half_white),
+            ("--outline", ["--outline", "2:blue", "--pos", "20,20"], lambda c: (has_colour(bytes([255, 0, 0]))(c),
+                                                               grown(2, 2, 2, 2)(c))),
+            ("--shadow", ["--shadow", "4,3:#00FF00", "--pos", "20,20"], lambda c: (has_colour(bytes([0, 255, 0]))(c),
+                                                                  grown(0, 0, 4, 3)(c))),
+            ("--box", ["--box", "5:#0000FF", "--pos", "20,20"], filled_box(bytes([255, 0, 0]))),
+            ("--bold", ["--bold"], more_pixels),
+            ("--italic", ["--italic"], different),
+            ("--size", ["--size", "48"], taller),
+            ("--font", ["--font", "Liberation Serif"], different),
+            ("--font-file of the default face", ["--font-file", FONT_FILE], same),
+            ("a new line with \\n", ["--text", "Hg\\nHg"], taller),
+            ("a real new line", ["--text", "Hg\nHg"], taller),
+        ]
+        for name, extra, check in cases:
+            with self.subTest(name):
+                check(self.burn(extra))
+
+    def test_align_within_the_block(self):
+        left = self.burn(["--text", "WWWW\ni"])
+        right = self.burn(["--text", "WWWW\ni", "--align", "right"])
+        # The short second line moves right; the long first line stays.
+        lower = lambda c, y: [p for p in c if p[1] > y]
+        split = (box_of(left)[1] + box_of(left)[3]) // 2
+        self.assertGreater(box_of(lower(right, split))[0], box_of(lower(left, split))[0] + 20)
+
+    def test_text_file(self):
+        self.write("caption.txt", "\ufeffHg\n".encode())
+        self.assertEqual(self.burn(["--text-file", self.path("caption.txt")], base=["--size", "24"]),
+                         self.burn([]))
+
+    def test_warnings(self):
+        cases = [
+            (["--font", "NoSuchFamilyAnywhere"], "font 'NoSuchFamilyAnywhere' not found; using"),
+            (["--size", "2000", "--anchor", "center"], "--size 2000 capped at 1000 pixels"),
+            (["--text", "H\x01g"], "1 control character dropped from the text"),
+        ]
+        for extra, warning in cases:
+            with self.subTest(warning):
+                self.burn(extra, expect_warning=warning)
+
+    def test_palette_pictures(self):
+        # Entry 7 is pure red, entry 3 blue; the rest greys.
+        palette = [(i * 9, i * 9, i * 9) for i in range(16)]
+        palette[7] = (255, 0, 0)
+        palette[3] = (0, 0, 255)
+        kind = Kind("p", 8, palette=16)
+        bmp = bytearray(make_bmp(kind, 64, 32, lambda k: bytes([1]) * 64))
+        table = 14 + 40
+        for i, (r, g, b) in enumerate(palette):
+            bmp[table + 4 * i:table + 4 * i + 4] = bytes([b, g, r, 0])
+        source = self.write("p.bmp", bytes(bmp))
+        for extra, index in ((["--color", "#F01010"], 7), (["--palette-index", "3"], 3)):
+            with self.subTest(index):
+                result = run(["image", source, self.path("out.bmp"), "--text", "Hg"] + extra)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                out = self.read("out.bmp")
+                self.assertEqual(out[:pixel_offset(out)], bytes(bmp[:pixel_offset(bmp)]))
+                values = set(out[pixel_offset(out):]) - {1}
+                self.assertEqual(values, {index})
+
+
+# --- video: frames of bgr24 against the same caption burnt into the same picture ---
+
+def bgr_frames(count, width=W, height=H):
+    return GREY * (width * height) * count
+
+
+def frames_of(data, size):
+    return [data[i:i + size] for i in range(0, len(data), size)]
+
+
+class Templates(Workdir):
+    def picture_with(self, text, extra):
+        source = self.write("in.bmp", grey_bmp())
+        result = run(["image", source, self.path("out.bmp"), "--text", text] + extra)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        out = self.read("out.bmp")
+        return out[pixel_offset(out):]
+
+    def burn_video(self, text, count, extra):
+        result = run(["video", "--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24", "--text", text]
+                     + extra, stdin=bgr_frames(count))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        return frames_of(result.stdout, W * H * 3)
+
+    def test_frame_time_and_timecode(self):
+        style = ["--size", "16", "--pos", "2,2"]
+        cases = [  # template, options, frame: the text it shows
+            ("Frame %{frame}", [], {0: "Frame 0", 1: "Frame 1", 24: "Frame 24"}),
+            ("%{timecode}", ["--rate", "25"], {0: "00:00:00:00", 1: "00:00:00:01",
+                                               24: "00:00:00:24"}),
+            ("%{time}s %%", ["--rate", "25"], {0: "0.000s %", 1: "0.040s %", 24: "0.960s %"}),
+            # Across a drop-frame minute: ;00 and ;01 do not exist at 00:01:00.
+            ("%{timecode}", ["--rate", "30000/1001", "--start-timecode", "00:00:59;28"],
+             {0: "00:00:59;28", 1: "00:00:59;29", 2: "00:01:00;02", 3: "00:01:00;03"}),
+            ("%{timecode}", ["--rate", "29.97", "--start-timecode", "00:09:59;29"],
+             {0: "00:09:59;29", 1: "00:10:00;00"}),
+        ]
+        for template, extra, shown in cases:
+            with self.subTest(template + " " + " ".join(extra)):
+                frames = self.burn_video(template, max(shown) + 1, extra + style)
+                for number, text in shown.items():
+                    self.assertEqual(frames[number], self.picture_with(text, style),
+                                     f"frame {number} should show {text}")
+
+
+class Subtitles(Workdir):
+    RATE = 25
+    SRT = ("1\n00:00:00,200 --> 00:00:00,400\nOne\n\n"
+           "2\n00:00:00,600 --> 00:00:00,800\n<i>Two</i>\nlines\n")
+    ASS = """[Script Info]
+ScriptType: v4.00+
+PlayResX: 160
+PlayResY: 80
+
+[V4+ Styles]
+Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding
+Style: Default,DejaVu Sans,20,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,0,8,10,10,10,1
+
+[Events]
+Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
+Dialogue: 0,0:00:00.20,0:00:00.40,Default,,0,0,0,,One
+Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
+"""
+
+    def burn(self, name, contents, frames=25):
+        subtitles = self.write(name, contents.encode())
+        source = bgr_frames(frames)
+        result = run(["video", "--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24", "--rate",
+                      str(self.RATE), "--subtitles", subtitles], stdin=source)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(len(result.stdout), len(source))
+        return frames_of(source, W * H * 3), frames_of(result.stdout, W * H * 3), result
+
+    def check_ranges(self, before, after, cues):
+        shown = {}
+        for number, (old, new) in enumerate(zip(before, after)):
+            cue = next((i for i, (a, b) in enumerate(cues) if a <= number <= b), None)
+            if cue is None:
+                self.assertEqual(new, old, f"frame {number}: between cues, changed")
+            else:
+                self.assertNotEqual(new, old, f"frame {number}: cue {cue} not shown")
+                shown.setdefault(cue, new)
+                self.assertEqual(new, shown[cue], f"frame {number}: cue {cue} differs")
+        self.assertNotEqual(shown[0], shown[1])
+
+    def test_srt_and_vtt(self):
+        # At 25 fps frame n starts at 40n ms: 200-400 ms are frames 5-9, 600-800 ms 15-19.
+        before, after, result = self.burn("cues.srt", self.SRT)
+        self.check_ranges(before, after, [(5, 9), (15, 19)])
+        self.assertIn(b"25 frames, 10 painted", result.stderr)
+        # Bottom centre by default.
+        changed = [(i % (W * 3) // 3, i // (W * 3)) for i in range(0, W * H * 3, 3)
+                   if after[5][i:i + 3] != before[5][i:i + 3]]
+        x0, y0, x1, y1 = box_of(changed)
+        self.assertGreater(y0, H // 2)
+        self.assertLessEqual(abs((x0 + x1) - W), 4)
+        vtt = "WEBVTT\n\n" + self.SRT.replace(",", ".")
+        _, again, _ = self.burn("cues.vtt", vtt)
+        self.assertEqual(again, after)
+
+    def test_ass(self):
+        before, after, _ = self.burn("script.ass", self.ASS)
+        self.check_ranges(before, after, [(5, 9), (15, 19)])
+        # Its own style: yellow (&H0000FFFF is blue 0, green 255, red 255), top centre.
+        colours = {after[5][i:i + 3] for i in range(0, W * H * 3, 3)}
+        self.assertIn(bytes([0, 255, 255]), colours)
+
+
+# --- streams: YUV4MPEG2 both ways through ffmpeg, raw frames of every format ---
+
+def y4m_frames(data):
+    """The stream header and the frames (header line, bytes) of a YUV4MPEG2 stream."""
+    end = data.index(b"\n")
+    header, at, frames = data[:end], end + 1, []
+    fields = dict((t[:1], t[1:]) for t in header.split(b" ")[1:])
+    width, height = int(fields[b"W"]), int(fields[b"H"])
+    chroma = fields.get(b"C", b"420jpeg")
+    # bytes per sample, chroma subsampling across and down (0: no chroma planes)
+    sample, cw, ch = {b"422": (1, 2, 1), b"444": (1, 1, 1), b"mono": (1, 0, 0),
+                      b"420p10": (2, 2, 2)}.get(chroma, (1, 2, 2))
+    luma = width * height * sample
+    size = luma + (2 * ((width + cw - 1) // cw) * ((height + ch - 1) // ch) * sample if cw else 0)
+    while at < len(data):
+        line_end = data.index(b"\n", at)
+        frames.append((data[at:line_end], data[line_end + 1:line_end + 1 + size]))
+        at = line_end + 1 + size
+    return header, frames, luma
+
+
+class Streams(Workdir):
+    SIZE = "96x64"
+    TEXT = ["--text", "Hg", "--size", "20", "--anchor", "bottom", "--margin", "2"]
+
+    def test_y4m_both_ways(self):
+        cases = [("yuv420p", b"C420jpeg"), ("yuv422p", b"C422"), ("yuv444p", b"C444"),
+                 ("gray", b"Cmono"), ("yuv420p10le", b"C420p10")]
+        for pix_fmt, tag in cases:
+            with self.subTest(pix_fmt):
+                source = ffmpeg(["-f", "lavfi", "-i", f"testsrc2=size={self.SIZE}:rate=25",
+                                 "-frames:v", "3", "-pix_fmt", pix_fmt, "-strict", "-1",
+                                 "-f", "yuv4mpegpipe", "-"])
+                result = run(["video", "--from", "1", "--to", "1"] + self.TEXT, stdin=source)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                header, before, luma = y4m_frames(source)
+                self.assertIn(tag, header)
+                out_header, after, _ = y4m_frames(result.stdout)
+                self.assertEqual(out_header, header, "the stream header, colour tags and all")
+                self.assertEqual(len(after), 3)
+                self.assertEqual(after[0], before[0])
+                self.assertEqual(after[2], before[2])
+                self.assertEqual(after[1][0], before[1][0])
+                old, new = before[1][1], after[1][1]
+                self.assertNotEqual(new[:luma], old[:luma], "no luma painted")
+                # Only the caption's rows at the bottom change: the top half is as it was.
+                self.assertEqual(new[:luma // 2], old[:luma // 2])
+                # ffmpeg reads the stream back.
+                decoded = ffmpeg(["-f", "yuv4mpegpipe", "-i", "-", "-f", "rawvideo", "-pix_fmt",
+                                  "rgb24", "-"], stdin=result.stdout)
+                self.assertEqual(len(decoded), 3 * 96 * 64 * 3)
+
+    def test_readme_recipe_keeps_every_untouched_sample(self):
+        movie = self.path("in.mkv")
+        ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-frames:v", "10",
+                "-c:v", "ffv1", "-color_range", "pc", "-pix_fmt", "yuv420p", movie])
+        decoded = ffmpeg(["-i", movie, "-f", "yuv4mpegpipe", "-"])
+        self.assertIn(b"XCOLORRANGE=FULL", decoded.split(b"\n")[0])
+        out = self.path("out.mkv")
+        feed = subprocess.Popen(["ffmpeg", "-v", "error", "-nostdin", "-i", movie, "-f",
+                                 "yuv4mpegpipe", "-"], stdout=subprocess.PIPE)
+        burn = subprocess.Popen(TEXTBURN + ["video"] + self.TEXT, stdin=feed.stdout,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        feed.stdout.close()
+        sink = subprocess.run(["ffmpeg", "-v", "error", "-f", "yuv4mpegpipe", "-i", "-", "-c:v",
+                               "ffv1", out], stdin=burn.stdout, capture_output=True, timeout=120)
+        burn.stdout.close()
+        err = burn.stderr.read().decode()
+        self.assertEqual((feed.wait(), burn.wait(), sink.returncode), (0, 0, 0), err)
+        again = ffmpeg(["-i", out, "-f", "yuv4mpegpipe", "-"])
+        header, before, luma = y4m_frames(decoded)
+        out_header, after, _ = y4m_frames(again)
+        self.assertEqual(out_header, header)
+        for number, ((_, old), (_, new)) in enumerate(zip(before, after)):
+            self.assertEqual(len(new), len(old))
+            self.assertNotEqual(new, old)
+            self.assertEqual(new[:luma // 2], old[:luma // 2], f"frame {number}")
+
+    def test_every_raw_format_paints_the_same_place(self):
+        formats = ["yuv420p", "nv12", "nv21", "yuv422p", "yuv444p", "yuyv422", "uyvy422",
+                   "yuv420p10le", "p010le", "gray", "bgr24", "rgb24", "bgra", "rgba", "argb",
+                   "abgr", "bgr0", "rgb0", "0rgb", "0bgr", "rgb565le", "rgb555le"]
+        reference = None
+        for pix_fmt in formats:
+            with self.subTest(pix_fmt):
+                source = ffmpeg(["-f", "lavfi", "-i", f"color=c=0x406080:size={self.SIZE}",
+                                 "-frames:v", "2", "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"])
+                result = run(["video", "--frame-size", self.SIZE, "--pix-fmt", pix_fmt,
+                              "--to", "0", "--color", "white"] + self.TEXT, stdin=source)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(len(result.stdout), len(source))
+                half = len(source) // 2
+                self.assertEqual(result.stdout[half:], source[half:], "frame 1 changed")
+                rgb = [ffmpeg(["-f", "rawvideo", "-pix_fmt", pix_fmt, "-s", self.SIZE, "-i", "-",
+                               "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"],
+                              stdin=data) for data in (source, result.stdout)]
+                changed = [(i % 96, i // 96) for i in range(96 * 64)
+                           if rgb[1][i] > rgb[0][i] + 40]
+                self.assertGreater(len(changed), 30)
+                box = box_of(changed)
+                reference = reference or box
+                for a, b in zip(box, reference):
+                    self.assertLessEqual(abs(a - b), 2, (box, reference))
+
+    def test_pipes_and_files_give_the_same_bytes(self):
+        for name, source, extra in (
+                ("bgr24", bgr_frames(6), ["--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24"]),
+                ("y4m", ffmpeg(["-f", "lavfi", "-i", f"testsrc2=size={self.SIZE}", "-frames:v",
+                                "6", "-f", "yuv4mpegpipe", "-"]), [])):
+            with self.subTest(name):
+                args = ["video", "--text", "%{frame}", "--anchor", "center"] + extra
+                piped = run(args, stdin=source)
+                self.assertEqual(piped.returncode, 0, piped.stderr.decode())
+                infile = self.write("in", source)
+                with open(infile, "rb") as f, open(self.path("out"), "wb") as g:
+                    plain = subprocess.run(TEXTBURN + args, stdin=f, stdout=g,
+                                           stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual(plain.returncode, 0, plain.stderr.decode())
+                self.assertEqual(self.read("out"), piped.stdout)
+                self.assertNotEqual(piped.stdout, source)
+
+
+# --- PNG: written here independently of libspng, read back with ffmpeg ---
+
+def png(width, height, colour_type, rows, depth=8, palette=None, trns=None):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0)
+    body = b"".join(b"\0" + row for row in rows)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
+    if palette:
+        out += chunk(b"PLTE", b"".join(bytes(c) for c in palette))
+    if trns:
+        out += chunk(b"tRNS", trns)
+    return out + chunk(b"IDAT", zlib.compress(body)) + chunk(b"IEND", b"")
+
+
+def png_chunks(data):
+    chunks, at = {}, 8
+    while at < len(data):
+        length = struct.unpack_from(">I", data, at)[0]
+        chunks.setdefault(data[at + 4:at + 8], data[at + 8:at + 8 + length])
+        at += 12 + length
+    return chunks
+
+
+def decoded(path, pix_fmt="rgba"):
+    return ffmpeg(["-i", path, "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"])
+
+
+class PngPictures(Workdir):
+    PW, PH = 64, 32
+    PALETTE = [(i * 16, 255 - i * 16, 100) for i in range(16)]
+
+    def sources(self):
+        w = self.PW
+        return {
+            "palette": (3, png(w, self.PH, 3, [bytes([k % 16] * w) for k in range(self.PH)],
+                               palette=self.PALETTE, trns=bytes([200, 100]))),
+            "grey": (0, png(w, self.PH, 0, [bytes([k * 4] * w) for k in range(self.PH)])),
+            "rgb": (2, png(w, self.PH, 2, [bytes([k * 4, 50, 200] * w) for k in range(self.PH)])),
+            "rgba": (6, png(w, self.PH, 6, [bytes([k * 4, 50, 200, 128] * w)
+                                            for k in range(self.PH)])),
+        }
+
+    def test_round_trips(self):
+        for name, (colour_type, data) in self.sources().items():
+            with self.subTest(name):
+                source = self.write(name + ".png", data)
+                result = run(["image", source, self.path("out.png"), "--text", "Hg", "--size",
+                              "20", "--color", "white"])
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                out = self.read("out.png")
+                chunks = png_chunks(out)
+                self.assertEqual(chunks[b"IHDR"][9], colour_type, "the kind of PNG changed")
+                if name == "palette":
+                    self.assertEqual(chunks[b"PLTE"], png_chunks(data)[b"PLTE"])
+                    self.assertEqual(chunks[b"tRNS"], bytes([200, 100]))
+                before, after = decoded(source), decoded(self.path("out.png"))
+                self.assertEqual(len(after), len(before))
+                changed = [i // 4 for i in range(0, len(before), 4)
+                           if before[i:i + 4] != after[i:i + 4]]
+                self.assertGreater(len(changed), 30)
+                ys = [i // self.PW for i in changed]
+                self.assertLess(max(ys), 28)
+                # To BMP and back to PNG: the same picture.
+                result = run(["image", source, self.path("out.bmp"), "--text", "Hg", "--size",
+                              "20", "--color", "white"])
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                if name != "rgba":  # a BMP's fourth byte is no alpha to ffmpeg
+                    self.assertEqual(decoded(self.path("out.bmp"), "rgb24"),
+                                     decoded(self.path("out.png"), "rgb24"))
+
+    def test_bmp_to_png(self):
+        source = self.write("in.bmp", grey_bmp())
+        for target in ("out.png", "out.bmp"):
+            result = run(["image", source, self.path(target), "--text", "Hg"])
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(decoded(self.path("out.png"), "rgb24"),
+                         decoded(self.path("out.bmp"), "rgb24"))
+
+
+# --- bad input: one line naming the file, the right status, nothing left behind ---
+
+class BadInput(Workdir):
+    def check(self, args, status, message, files, stdin=b""):
+        for name, data in files.items():
+            self.write(name, data)
+        before = set(os.listdir(self.dir))
+        result = run(args, stdin=stdin, cwd=self.dir)
+        err = result.stderr.decode()
+        self.assertEqual(result.returncode, status, err)
+        self.assertIn(message, err)
+        self.assertTrue(err.startswith("textburn"), err)
+        self.assertEqual(err.count("\n"), 1, "one line: " + err)
+        self.assertEqual(set(os.listdir(self.dir)), before, "files were left")
+
+    def test_bad_pictures(self):
+        deep = png(4, 4, 2, [bytes(24)] * 4, depth=16)
+        good = png(4, 4, 2, [bytes(12)] * 4)
+        cases = [
+            ("unknown output kind", ["in.bmp", "out.jpg"], 2, "out.jpg: unknown kind of picture",
+             {"in.bmp": grey_bmp()}),
+            ("16-bit PNG", ["in.png", "out.png"], 1, "in.png: 16-bit PNG pictures are not",
+             {"in.png": deep}),
+            ("corrupt PNG", ["in.png", "out.png"], 1, "in.png: cannot decode",
+             {"in.png": good[:-30] + bytes(18)}),
+            ("not a PNG", ["in.png", "out.png"], 1, "in.png: not a PNG file",
+             {"in.png": b"hello"}),
+            ("palette index on 24 bits", ["in.bmp", "out.bmp", "--palette-index", "2"], 2,
+             "--palette-index applies to 8-bit palette pictures only", {"in.bmp": grey_bmp()}),
+            ("caption outside", ["in.bmp", "out.bmp", "--pos", "500,0"], 1,
+             "the caption lies wholly outside the 160x80 picture", {"in.bmp": grey_bmp()}),
+            ("plug-in option", ["in.bmp", "out.bmp", "--charset", "greek"], 2,
+             "--charset needs --plugin", {"in.bmp": grey_bmp()}),
+            ("caption option with the plug-in", ["in.bmp", "out.bmp", "--plugin", "--outline",
+                                                 "2"], 2, "--outline is a caption option",
+             {"in.bmp": grey_bmp()}),
+            ("a font file that is no font", ["in.bmp", "out.bmp", "--font-file", "in.bmp"], 1,
+             "in.bmp", {"in.bmp": grey_bmp()}),
+        ]
+        for name, args, status, message, files in cases:
+            with self.subTest(name):
+                self.check(["image"] + args + ["--text", "Hg"], status, message, files)
+                for leftover in os.listdir(self.dir):
+                    os.remove(self.path(leftover))
+
+    def test_bad_streams(self):
+        raw = ["video", "--frame-size", "8x8", "--pix-fmt", "gray", "--text", "x"]
+        y4m = b"YUV4MPEG2 W8 H8 F25:1 C420jpeg\n"
+        frame = b"FRAME\n" + bytes(96)
+        cases = [
+            ("y4m header without end", ["video", "--text", "x"], 1,
+             "the YUV4MPEG2 header has no end", y4m[:-1], {}),
+            ("y4m chroma we cannot paint", ["video", "--text", "x"], 1,
+             "chroma layout '411' cannot be painted", y4m.replace(b"420jpeg", b"411"), {}),
+            ("y4m cut inside a frame", ["video", "--text", "x"], 1,
+             "frame 1 is short: 50 of 96 bytes (the stream is cut)",
+             y4m + frame + frame[:56], {}),
+            ("y4m garbage between frames", ["video", "--text", "x"], 1,
+             "frame 1: expected a FRAME header, got 'GARBAGE'", y4m + frame + b"GARBAGE\n", {}),
+            ("raw frame size that cannot divide the stream", raw, 1,
+             "frame 1 is short: 10 of 64 bytes (is --frame-size or --pix-fmt wrong?)",
+             bytes(74), {}),
+            ("no rate for %{time}", raw[:-1] + ["at %{time}"], 2,
+             "%{timecode} and %{time} need the frame rate: give --rate", b"", {}),
+            ("unknown field", raw[:-1] + ["%{frames}"], 2, "unknown field '%{frames}'", b"", {}),
+            ("bad start timecode", raw + ["--rate", "25", "--start-timecode", "1:2:3"], 2,
+             "--start-timecode: expected HH:MM:SS:FF", b"", {}),
+            ("drop-frame number that does not exist", raw + ["--rate", "29.97",
+                                                           "--start-timecode", "00:01:00;00"],
+             2, "is a frame number that drop-frame timecode skips", b"", {}),
+            ("bad rate", raw + ["--rate", "fast"], 2, "--rate: expected a frame rate", b"", {}),
+            ("missing subtitles", raw[:-2] + ["--rate", "25", "--subtitles", "gone.srt"], 1,
+             "gone.srt: cannot open", bytes(64), {}),
+            ("bad cue timing", raw[:-2] + ["--rate", "25", "--subtitles", "bad.srt"], 1,
+             "bad.srt: line 2: expected a cue timing", bytes(64),
+             {"bad.srt": b"1\n00:00:01 --> 00:00:02\nx\n"}),
+            ("subtitles of an unknown kind", raw[:-2] + ["--rate", "25", "--subtitles",
+                                                       "cues.txt"], 2,
+             "cues.txt: unknown kind of file", b"", {}),
+            ("subtitles without a rate", raw[:-2] + ["--subtitles", "a.srt"], 2,
+             "--subtitles needs the frame rate", b"", {"a.srt": b""}),
+            ("not an ASS file", raw[:-2] + ["--rate", "25", "--subtitles", "x.ass"], 1,
+             "x.ass: ", bytes(64), {"x.ass": b"\x00\x01 nothing"}),
+            ("a format the plug-in cannot paint", raw + ["--plugin"], 2,
+             "--plugin paints bgr24, bgra, bgr0, rgb565le and rgb555le", b"", {}),
+            ("unknown colorspace", raw + ["--colorspace", "bt470"], 2,
+             "--colorspace: expected bt601, bt709 or bt2020", b"", {}),
+        ]
+        for name, args, status, message, stdin, files in cases:
+            with self.subTest(name):
+                self.check(args, status, message, files, stdin=stdin)
+                for leftover in os.listdir(self.dir):
+                    os.remove(self.path(leftover))
+
+
+def main():
+    global TEXTBURN
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--textburn", required=True)
+    options, rest = parser.parse_known_args()
+    TEXTBURN = [os.path.abspath(options.textburn)]
+    host_e2e.TEXTBURN = TEXTBURN
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
