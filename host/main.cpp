@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/caption_engine.h"
 #include "host/commands.h"
 #include "host/report.h"
 
@@ -17,12 +18,14 @@ namespace {
 
 const char kProgramHelp[] =
     "Usage: textburn COMMAND [options]\n"
-    "Burns a line of text into pictures and video frames.\n"
+    "Burns captions into pictures and video frames.\n"
     "Commands:\n"
     "  demo [OUT.bmp]             make a test picture with two sample lines (demo.bmp)\n"
-    "  image IN.bmp OUT.bmp ...   burn text into a BMP picture\n"
-    "  video --size WxH --pix-fmt FMT ...   burn text into raw frames, stdin to stdout\n"
-    "Run 'textburn COMMAND --help' for a command's options.\n";
+    "  image IN OUT --text TEXT ...   burn a caption into a BMP or PNG picture\n"
+    "  video --text TEXT ...          burn a caption, timecode or subtitles into frames,\n"
+    "                                 standard input (YUV4MPEG2 or raw) to standard output\n"
+    "Run 'textburn COMMAND --help' for a command's options; 'textburn --version' for the\n"
+    "version.\n";
 
 // The arguments as UTF-8. Windows hands main() its arguments in the ANSI code page, which
 // would lose characters before we convert the text to the font's character set.
@@ -56,6 +59,13 @@ int main(int argc, char** argv) {
   arguments.erase(arguments.begin());
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kProgramHelp, stdout);
+    return kExitSuccess;
+  }
+  if (command == "--version" || command == "-V" || command == "version") {
+    std::printf("textburn %s\n", TEXTBURN_VERSION);
+#if defined(TEXTBURN_HOST_CAPTION)
+    std::printf("caption engine %s\n", textburn_caption_version());
+#endif
     return kExitSuccess;
   }
   if (command == "demo") return RunDemo(arguments);

@@ -524,6 +524,9 @@ class BadInput(Workdir):
                 self.assertEqual(result.returncode, 0)
                 self.assertIn(b"Usage: textburn", result.stdout)
                 self.assertEqual(result.stderr, b"")
+        result = run(["--version"])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertRegex(result.stdout.decode(), r"^textburn \d+\.\d+\.\d+\n")
 
 
 def main():
