@@ -325,14 +325,8 @@ std::vector<std::uint8_t> BmpFromPng(const PngPicture& png) {
   return EncodeBmp(layout, rows.data());
 }
 
-#endif
-
 // Reads the first bytes of the file to tell a PNG from anything else.
 bool StartsLikePng(const std::string& path) {
-#if !defined(TEXTBURN_HOST_CAPTION)
-  (void)path;
-  return false;
-#else
   std::FILE* file = OpenFile(path, "rb");
   if (!file) return false;
   std::uint8_t head[sizeof kPngSignature] = {};
@@ -340,10 +334,7 @@ bool StartsLikePng(const std::string& path) {
                    std::memcmp(head, kPngSignature, sizeof head) == 0;
   std::fclose(file);
   return png;
-#endif
 }
-
-#if defined(TEXTBURN_HOST_CAPTION)
 
 int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
                    const std::string& output, PictureKind outputKind) {
