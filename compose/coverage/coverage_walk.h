@@ -1,7 +1,8 @@
 // The walk over a clipped coverage image, knowing only what a format's layout gives: it finds
-// the covered samples of each plane and hands them to the writer's inlined store. Rounding is
-// exact throughout: every weight and every blended sample is the nearest integer to its
-// rational value (halves up).
+// the covered samples of each plane and hands them to the writer's inlined store, run by run.
+// Rounding is exact throughout: every weight and every blended sample is the nearest integer
+// to its rational value (halves up). The arithmetic on 8-bit samples stays within 16 bits, so
+// that the loops over runs vectorise in 16-bit lanes.
 #ifndef TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 #define TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 
@@ -14,17 +15,46 @@
 
 namespace textburn::coverage {
 
-// The nearest integer to v / 255: 255 is odd, so there is never a tie.
-constexpr unsigned Div255(unsigned v) { return (v + 127) / 255; }
+// The nearest integer to v / 255 for v up to 255 * 255 (the product of two 8-bit values); 255
+// is odd, so there is never a tie.
+constexpr std::uint8_t Div255(unsigned v) {
+  const auto w = static_cast<std::uint16_t>(v + 128);
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(w + (w >> 8)) >> 8);
+}
+// The same for any v.
+constexpr unsigned Div255Wide(unsigned v) { return (v + 127) / 255; }
 
 // The weight of a pixel: coverage times opacity, out of 255.
-constexpr unsigned Weight(unsigned coverage, unsigned opacity) {
-  return opacity == 255 ? coverage : Div255(coverage * opacity);
+constexpr std::uint8_t Weight(unsigned coverage, unsigned opacity) {
+  return Div255(static_cast<std::uint16_t>(coverage * opacity));
 }
 
-// dst + (src - dst) * a / 255, rounded; a of 255 gives src, a of 0 gives dst.
-constexpr unsigned Mix(unsigned dst, unsigned src, unsigned a) {
-  return Div255(src * a + dst * (255 - a));
+// dst + (src - dst) * a / 255, rounded; a of 255 gives src, a of 0 gives dst. 8-bit samples.
+constexpr std::uint8_t Mix(unsigned dst, unsigned src, unsigned a) {
+  return Div255(static_cast<std::uint16_t>(src * a + dst * (255 - a)));
+}
+// The same for samples of up to 16 bits.
+constexpr unsigned MixWide(unsigned dst, unsigned src, unsigned a) {
+  return Div255Wide(src * a + dst * (255 - a));
+}
+
+// Bytes to blend over a stretch of full coverage: per byte from the first sample on, the value
+// and weight it is mixed with, repeating every 48 bytes (whole pixels of 1 to 4 bytes). A
+// weight of 0 keeps a byte (the unused byte of a translucent colour, the chroma between luma).
+struct BytePattern {
+  static constexpr int kSize = 48;
+  std::uint8_t value[kSize] = {};
+  std::uint8_t weight[kSize] = {};
+};
+
+inline void MixPattern(std::uint8_t* p, std::size_t bytes, const BytePattern& pattern) {
+  constexpr std::size_t n = BytePattern::kSize;
+  std::size_t k = 0;
+  for (; k + n <= bytes; k += n)
+    for (std::size_t j = 0; j < n; ++j)
+      p[k + j] = Mix(p[k + j], pattern.value[j], pattern.weight[j]);
+  for (std::size_t j = 0; k + j < bytes; ++j)
+    p[k + j] = Mix(p[k + j], pattern.value[j], pattern.weight[j]);
 }
 
 inline std::uint64_t Load8(const std::uint8_t* at) {
@@ -33,49 +63,102 @@ inline std::uint64_t Load8(const std::uint8_t* at) {
   return v;
 }
 
+constexpr std::uint64_t kLowBytes = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The index of the first (lowest-addressed) byte of a loaded word that is not zero; the word
+// must have one.
+inline int FirstNonZeroByte(std::uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_ctzll(v) >> 3;
+#else
+  std::uint8_t bytes[8];
+  std::memcpy(bytes, &v, sizeof bytes);
+  int k = 0;
+  while (bytes[k] == 0) ++k;
+  return k;
+#endif
+}
+// Flags every zero byte's top bit, and maybe bytes above one (a borrow), never one below the
+// first.
+inline std::uint64_t ZeroBytes(std::uint64_t v) { return (v - kLowBytes) & ~v & kHighBits; }
+
+// Calls run(start, count) for every run of non-zero bytes of values[0, n).
+template <typename Run>
+void ForEachNonZeroRun(const std::uint8_t* values, std::int32_t n, Run&& run) {
+  std::int32_t i = 0;
+  for (;;) {
+    for (; i + 8 <= n; i += 8) {
+      const std::uint64_t v = Load8(values + i);
+      if (v != 0) {
+        i += FirstNonZeroByte(v);
+        break;
+      }
+    }
+    while (i < n && values[i] == 0) ++i;
+    if (i >= n) return;
+    const std::int32_t start = i;
+    for (; i + 8 <= n; i += 8) {
+      const std::uint64_t zeros = ZeroBytes(Load8(values + i));
+      if (zeros != 0) {
+        i += FirstNonZeroByte(zeros);
+        break;
+      }
+    }
+    while (i < n && values[i] != 0) ++i;
+    run(start, i - start);
+  }
+}
+
 inline std::uint8_t* RowOf(const textburn_frame& frame, const SampleSite& site, std::int32_t row) {
   return frame.plane[site.plane] + static_cast<std::ptrdiff_t>(row) * frame.stride[site.plane] +
          site.offset;
 }
 
-// Calls store(first sample, its coverage, count) for stretches of each row that hold every
-// covered pixel; eight zero bytes at a time are skipped, single zeros inside a stretch are
-// left to the store, which must skip them.
+// Calls store(first sample, its coverage, count, full) for every run of covered pixels of each
+// row: no coverage in a run is zero, so stores need not test; `full` says every one is 255
+// (runs of at least eight, where a colour's weight is the same for all).
 template <typename Store>
 void WalkPixels(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
                 Store&& store) {
-  const std::int32_t w = image.width;
+  const std::ptrdiff_t step = site.step;
   for (std::int32_t r = 0; r < image.height; ++r) {
     const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
-    std::uint8_t* row =
-        RowOf(frame, site, image.y + r) + static_cast<std::ptrdiff_t>(image.x) * site.step;
-    std::int32_t i = 0;
-    while (i < w) {
-      while (i + 8 <= w && Load8(cov + i) == 0) i += 8;
-      while (i < w && cov[i] == 0) ++i;
-      if (i == w) break;
-      const std::int32_t start = i;
-      while (i + 8 <= w && Load8(cov + i) != 0) i += 8;
-      if (i + 8 > w) i = w;
-      store(row + static_cast<std::ptrdiff_t>(start) * site.step, cov + start, i - start);
-    }
+    std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
+    ForEachNonZeroRun(cov, image.width, [&](std::int32_t start, std::int32_t count) {
+      const std::int32_t end = start + count;
+      std::int32_t j = start;
+      while (j < end) {
+        std::int32_t k = j;
+        while (k < end && !(k + 8 <= end && Load8(cov + k) == ~std::uint64_t{0})) ++k;
+        if (k > j) store(row + j * step, cov + j, k - j, false);
+        if (k == end) break;
+        std::int32_t m = k + 8;
+        while (m + 8 <= end && Load8(cov + m) == ~std::uint64_t{0}) m += 8;
+        while (m < end && cov[m] == 255) ++m;
+        store(row + k * step, cov + k, m - k, true);
+        j = m;
+      }
+    });
   }
 }
 
-// The weight of a chroma sample from the coverage of the n pixels of its block that lie in the
-// frame: the mean times opacity, or for mono images the opacity wherever any pixel is covered.
-inline unsigned ChromaWeight(unsigned sum, unsigned n, unsigned opacity) {
+// Weights of chroma samples from the coverage of the n pixels of their block that lie in the
+// frame: the mean times opacity.
+inline std::uint8_t ChromaWeight(unsigned sum, unsigned n, unsigned opacity) {
   switch (n) {
     case 1:
       return Weight(sum, opacity);
     case 2:
-      return (sum * opacity + 255) / 510;
+      return static_cast<std::uint8_t>((sum * opacity + 255) / 510);
     default:
-      return (sum * opacity + 510) / 1020;
+      return static_cast<std::uint8_t>((sum * opacity + 510) / 1020);
   }
 }
 
-// Calls store(Cb sample, Cr sample, weight) for every chroma sample with a covered pixel.
+// Calls store(first Cb sample, first Cr sample, weights, count) for every run of chroma samples
+// of non-zero weight; a sample with no covered pixel has weight 0. For mono images the weight
+// is the opacity wherever any pixel of the block is covered.
 template <typename Store>
 void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const ClippedImage& image,
                 unsigned opacity, Store&& store) {
@@ -91,6 +174,14 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
   const std::ptrdiff_t cbStep = layout.cb.step;
   const std::ptrdiff_t crStep = layout.cr.step;
   const bool mono = image.mono;
+  const unsigned across = 1u << xs;
+  // Chroma columns whose every pixel lies in the image: the first after x0's block when x0 is
+  // not its block's first pixel, up to the last whose block ends inside x1.
+  const std::int32_t innerFirst = (x0 + static_cast<std::int32_t>(across) - 1) >> xs;
+  const std::int32_t innerEnd = x1 >> xs;
+
+  constexpr std::int32_t kChunk = 256;
+  std::uint8_t weights[kChunk];
 
   for (std::int32_t cy = cyFirst; cy <= cyLast; ++cy) {
     const std::int32_t py0 = cy << ys;
@@ -104,46 +195,61 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
       if (py >= image.y && py < y1)
         rows[k] = image.coverage + static_cast<std::ptrdiff_t>(py - image.y) * image.stride;
     }
-    // Coverage of frame column px in block row k (0 outside the image).
-    auto at = [&](int k, std::int32_t px) -> unsigned {
-      return rows[k] && px >= x0 && px < x1 ? rows[k][px - x0] : 0u;
-    };
+    const std::uint8_t* first = rows[0] ? rows[0] : rows[1];
+    const std::uint8_t* second = rows[0] ? rows[1] : nullptr;
+    const unsigned n = rowsInFrame * across;
     std::uint8_t* cbRow = RowOf(frame, layout.cb, cy);
     std::uint8_t* crRow = RowOf(frame, layout.cr, cy);
 
-    std::int32_t cx = cxFirst;
-    while (cx <= cxLast) {
-      const std::int32_t px0 = cx << xs;
-      // Eight pixels of every block row inside the image and all zero: the samples over them
-      // are skipped at once.
-      if (px0 >= x0 && px0 + 8 <= x1) {
-        bool zero = true;
-        for (int k = 0; k < 2; ++k)
-          if (rows[k] && Load8(rows[k] + (px0 - x0)) != 0) zero = false;
-        if (zero) {
-          cx += 8 >> xs;
-          continue;
+    // Weight of one chroma column, any block: pixels outside the image count as zero, those
+    // outside the frame not at all.
+    auto edgeWeight = [&](std::int32_t cx) -> std::uint8_t {
+      unsigned sum = 0, most = 0, cols = 0;
+      for (std::int32_t px = cx << xs; px < ((cx + 1) << xs) && px < frame.width; ++px, ++cols)
+        for (const std::uint8_t* row : rows)
+          if (row && px >= x0 && px < x1) {
+            sum += row[px - x0];
+            most = std::max<unsigned>(most, row[px - x0]);
+          }
+      return mono ? Weight(most, opacity) : ChromaWeight(sum, rowsInFrame * cols, opacity);
+    };
+
+    for (std::int32_t chunk = cxFirst; chunk <= cxLast; chunk += kChunk) {
+      const std::int32_t chunkEnd = std::min(cxLast + 1, chunk + kChunk);
+      const std::int32_t lo = std::clamp(innerFirst, chunk, chunkEnd);
+      const std::int32_t hi = std::clamp(innerEnd, lo, chunkEnd);
+      for (std::int32_t cx = chunk; cx < lo; ++cx) weights[cx - chunk] = edgeWeight(cx);
+      const std::int32_t inner = hi - lo;
+      if (inner > 0) {
+        std::uint8_t* w = weights + (lo - chunk);
+        const std::uint8_t* a = first + ((lo << xs) - x0);
+        const std::uint8_t* b = second ? second + ((lo << xs) - x0) : nullptr;
+        if (xs == 0 && n == 1) {
+          for (std::int32_t i = 0; i < inner; ++i) w[i] = Weight(a[i], opacity);
+        } else if (xs == 1 && mono) {
+          for (std::int32_t i = 0; i < inner; ++i) {
+            unsigned most = std::max(a[2 * i], a[2 * i + 1]);
+            if (b) most = std::max<unsigned>(most, std::max(b[2 * i], b[2 * i + 1]));
+            w[i] = Weight(most, opacity);
+          }
+        } else if (xs == 1 && b) {
+          for (std::int32_t i = 0; i < inner; ++i)
+            w[i] = ChromaWeight(a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1], 4, opacity);
+        } else if (xs == 1 && n == 4) {
+          for (std::int32_t i = 0; i < inner; ++i)
+            w[i] = ChromaWeight(a[2 * i] + a[2 * i + 1], 4, opacity);
+        } else if (xs == 1 && n == 2) {
+          for (std::int32_t i = 0; i < inner; ++i)
+            w[i] = ChromaWeight(a[2 * i] + a[2 * i + 1], 2, opacity);
+        } else {
+          for (std::int32_t cx = lo; cx < hi; ++cx) weights[cx - chunk] = edgeWeight(cx);
         }
       }
-      unsigned sum = 0;
-      unsigned most = 0;
-      unsigned colsInFrame = 0;
-      for (std::int32_t j = 0; j < (1 << xs); ++j) {
-        const std::int32_t px = px0 + j;
-        if (px >= frame.width) break;
-        ++colsInFrame;
-        for (int k = 0; k < 2; ++k) {
-          const unsigned c = at(k, px);
-          sum += c;
-          most = std::max(most, c);
-        }
-      }
-      if (sum != 0) {
-        const unsigned a =
-            mono ? Weight(most, opacity) : ChromaWeight(sum, rowsInFrame * colsInFrame, opacity);
-        if (a != 0) store(cbRow + cx * cbStep, crRow + cx * crStep, a);
-      }
-      ++cx;
+      for (std::int32_t cx = hi; cx < chunkEnd; ++cx) weights[cx - chunk] = edgeWeight(cx);
+      ForEachNonZeroRun(weights, chunkEnd - chunk, [&](std::int32_t start, std::int32_t count) {
+        const std::int32_t cx = chunk + start;
+        store(cbRow + cx * cbStep, crRow + cx * crStep, weights + start, count);
+      });
     }
   }
 }

@@ -1,7 +1,9 @@
 // The writer family: per format, how a colour is packed and how one covered sample is blended.
 // The walks in coverage_walk.h find the samples; nothing here loops over anything but a run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
@@ -13,6 +15,7 @@ namespace {
 
 using coverage::Div255;
 using coverage::Mix;
+using coverage::MixWide;
 using coverage::Weight;
 
 BlendColour PackRgb(textburn_rgba colour) {
@@ -40,11 +43,16 @@ class IndexedWriter final : public CoverageWriter {
              const BlendColour& colour) const override {
     if (colour.alpha != 255) return;
     const auto index = static_cast<std::uint8_t>(colour.sample[0]);
-    coverage::WalkPixels(frame, layout.pixel, image,
-                         [index](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-                           for (std::int32_t i = 0; i < n; ++i)
-                             if (cov[i] == 255) p[i] = index;
-                         });
+    coverage::WalkPixels(
+        frame, layout.pixel, image,
+        [index](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+          if (full) {
+            std::memset(p, index, static_cast<std::size_t>(n));
+            return;
+          }
+          for (std::int32_t i = 0; i < n; ++i)
+            if (cov[i] == 255) p[i] = index;
+        });
   }
 };
 
@@ -76,25 +84,32 @@ class Packed16Writer final : public CoverageWriter {
   void Blend(const textburn_frame& frame, const ClippedImage& image,
              const BlendColour& colour) const override {
     const unsigned opacity = colour.alpha;
-    const BlendColour c = colour;
-    coverage::WalkPixels(
-        frame, layout.pixel, image,
-        [opacity, &c](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-          for (std::int32_t i = 0; i < n; ++i, p += 2) {
-            const unsigned a = Weight(cov[i], opacity);
-            if (a == 0) continue;
-            unsigned word = c.packed;
-            if (a != 255) {
-              const unsigned old = p[0] | (p[1] << 8);
-              const unsigned b = Mix(old & 31, c.sample[0], a);
-              const unsigned g = Mix((old >> 5) & kGreenMask, c.sample[1], a);
-              const unsigned r = Mix((old >> (5 + kGreenBits)) & 31, c.sample[2], a);
-              word = (r << (5 + kGreenBits)) | (g << 5) | b | (Green6 ? 0 : (old & 0x8000));
-            }
-            p[0] = static_cast<std::uint8_t>(word);
-            p[1] = static_cast<std::uint8_t>(word >> 8);
-          }
-        });
+    const unsigned sb = colour.sample[0];
+    const unsigned sg = colour.sample[1];
+    const unsigned sr = colour.sample[2];
+    const auto low = static_cast<std::uint8_t>(colour.packed);
+    const auto high = static_cast<std::uint8_t>(colour.packed >> 8);
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+                           if (full && opacity == 255) {
+                             for (std::int32_t i = 0; i < n; ++i, p += 2) {
+                               p[0] = low;
+                               p[1] = high;
+                             }
+                             return;
+                           }
+                           for (std::int32_t i = 0; i < n; ++i, p += 2) {
+                             const unsigned a = Weight(cov[i], opacity);
+                             const unsigned old = p[0] | (p[1] << 8);
+                             const unsigned b = Mix(old & 31, sb, a);
+                             const unsigned g = Mix((old >> 5) & kGreenMask, sg, a);
+                             const unsigned r = Mix((old >> (5 + kGreenBits)) & 31, sr, a);
+                             const unsigned top = Green6 || a == 255 ? 0 : old & 0x8000;
+                             const unsigned word = (r << (5 + kGreenBits)) | (g << 5) | b | top;
+                             p[0] = static_cast<std::uint8_t>(word);
+                             p[1] = static_cast<std::uint8_t>(word >> 8);
+                           }
+                         });
   }
 };
 
@@ -120,31 +135,57 @@ class RgbWriter final : public CoverageWriter {
     const unsigned sb = colour.sample[0];
     const unsigned sg = colour.sample[1];
     const unsigned sr = colour.sample[2];
+    // Full coverage: every colour byte at the opacity; the unused byte cleared by an opaque
+    // colour and kept by another; alpha mixed towards opaque, which is the composite over an
+    // opaque pixel.
+    coverage::BytePattern pattern;
+    for (int k = 0; k < coverage::BytePattern::kSize; ++k) {
+      const int c = k % Bytes;
+      pattern.value[k] = static_cast<std::uint8_t>(c == R ? sr : c == G ? sg : c == B ? sb : 0);
+      pattern.weight[k] = static_cast<std::uint8_t>(opacity);
+      if (Kind == Fourth::kUnused && c == E && opacity != 255) pattern.weight[k] = 0;
+      if (Kind == Fourth::kAlpha && c == E) pattern.value[k] = 255;
+    }
+    auto pixels = [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+      for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
+        const unsigned a = Weight(cov[i], opacity);
+        if constexpr (Kind == Fourth::kAlpha) {
+          if (p[E] != 255 && a != 255) {
+            Composite(p, a, p[E], sr, sg, sb);
+            continue;
+          }
+          p[E] = 255;
+        }
+        if constexpr (Kind == Fourth::kUnused)
+          p[E] = static_cast<std::uint8_t>(a == 255 ? 0 : p[E]);
+        p[R] = Mix(p[R], sr, a);
+        p[G] = Mix(p[G], sg, a);
+        p[B] = Mix(p[B], sb, a);
+      }
+    };
     coverage::WalkPixels(frame, layout.pixel, image,
-                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-                           for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
-                             const unsigned a = Weight(cov[i], opacity);
-                             if (a == 0) continue;
-                             if (a == 255) {
-                               p[R] = static_cast<std::uint8_t>(sr);
-                               p[G] = static_cast<std::uint8_t>(sg);
-                               p[B] = static_cast<std::uint8_t>(sb);
-
-                               if constexpr (Kind == Fourth::kUnused) p[E] = 0;
-                               if constexpr (Kind == Fourth::kAlpha) p[E] = 255;
-                               continue;
-                             }
-                             if constexpr (Kind == Fourth::kAlpha) {
-                               const unsigned da = p[E];
-                               if (da != 255) {
-                                 Composite(p, a, da, sr, sg, sb);
-                                 continue;
+                         [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+                           if (!full) return pixels(p, cov, n);
+                           if constexpr (Kind == Fourth::kAlpha) {
+                             // The pattern holds where the frame is opaque; elsewhere pixel by
+                             // pixel.
+                             if (opacity != 255) {
+                               constexpr std::int32_t kBlock = coverage::BytePattern::kSize / Bytes;
+                               for (std::int32_t i = 0; i < n; i += kBlock, p += kBlock * Bytes) {
+                                 const std::int32_t m = std::min(kBlock, n - i);
+                                 bool opaque = true;
+                                 for (std::int32_t j = 0; j < m; ++j)
+                                   opaque &= p[j * Bytes + E] == 255;
+                                 if (opaque)
+                                   coverage::MixPattern(p, static_cast<std::size_t>(m) * Bytes,
+                                                        pattern);
+                                 else
+                                   pixels(p, cov + i, m);
                                }
+                               return;
                              }
-                             p[R] = static_cast<std::uint8_t>(Mix(p[R], sr, a));
-                             p[G] = static_cast<std::uint8_t>(Mix(p[G], sg, a));
-                             p[B] = static_cast<std::uint8_t>(Mix(p[B], sb, a));
                            }
+                           coverage::MixPattern(p, static_cast<std::size_t>(n) * Bytes, pattern);
                          });
   }
 
@@ -161,18 +202,20 @@ class RgbWriter final : public CoverageWriter {
     p[R] = channel(sr, p[R]);
     p[G] = channel(sg, p[G]);
     p[B] = channel(sb, p[B]);
-    p[E] = static_cast<std::uint8_t>(Div255(total));
+    p[E] = Div255(total);
   }
 };
 
 // Samples of one byte.
 struct Sample8 {
+  static constexpr bool kWide = false;
   static unsigned Load(const std::uint8_t* p) { return p[0]; }
   static void Store(std::uint8_t* p, unsigned v) { p[0] = static_cast<std::uint8_t>(v); }
 };
 
 // 16-bit little-endian words holding the sample in their low bits.
 struct SampleLow16 {
+  static constexpr bool kWide = true;
   static unsigned Load(const std::uint8_t* p) { return p[0] | (p[1] << 8u); }
   static void Store(std::uint8_t* p, unsigned v) {
     p[0] = static_cast<std::uint8_t>(v);
@@ -180,14 +223,16 @@ struct SampleLow16 {
   }
 };
 
-// 16-bit little-endian words holding 10 bits at the top; a written sample's low bits are 0.
+// 16-bit little-endian words holding 10 bits at the top; a written sample's low bits are 0, so
+// a sample of weight 0 is left alone rather than stored.
 struct SampleHigh10 {
+  static constexpr bool kWide = true;
   static unsigned Load(const std::uint8_t* p) { return (p[0] | (p[1] << 8u)) >> 6; }
   static void Store(std::uint8_t* p, unsigned v) { SampleLow16::Store(p, v << 6); }
 };
 
-// Luma per pixel and, where the layout has chroma, Cb and Cr per block.
-template <typename Sample>
+// Luma per pixel, LumaStep bytes apart, and, where the layout has chroma, Cb and Cr per block.
+template <typename Sample, int LumaStep>
 class YuvWriter final : public CoverageWriter {
  public:
   using CoverageWriter::CoverageWriter;
@@ -210,20 +255,49 @@ class YuvWriter final : public CoverageWriter {
     const unsigned sy = colour.sample[0];
     const unsigned scb = colour.sample[1];
     const unsigned scr = colour.sample[2];
-    const std::ptrdiff_t step = layout.pixel.step;
-    coverage::WalkPixels(frame, layout.pixel, image,
-                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-                           for (std::int32_t i = 0; i < n; ++i, p += step) {
-                             const unsigned a = Weight(cov[i], opacity);
-                             if (a != 0) Sample::Store(p, Mix(Sample::Load(p), sy, a));
-                           }
-                         });
+    // Full coverage of 8-bit luma: Y bytes at the opacity, any bytes between them kept.
+    coverage::BytePattern pattern;
+    for (int k = 0; k < coverage::BytePattern::kSize; ++k) {
+      pattern.value[k] = static_cast<std::uint8_t>(sy);
+      pattern.weight[k] = static_cast<std::uint8_t>(k % LumaStep == 0 ? opacity : 0);
+    }
+    coverage::WalkPixels(
+        frame, layout.pixel, image,
+        [=, &pattern](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+          if constexpr (!Sample::kWide) {
+            if (full) {
+              coverage::MixPattern(p, static_cast<std::size_t>(n - 1) * LumaStep + 1, pattern);
+              return;
+            }
+            for (std::int32_t i = 0; i < n; ++i, p += LumaStep)
+              p[0] = Mix(p[0], sy, Weight(cov[i], opacity));
+          } else {
+            for (std::int32_t i = 0; i < n; ++i, p += LumaStep) {
+              const unsigned a = Weight(cov[i], opacity);
+              if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
+            }
+          }
+        });
     if (!layout.chroma) return;
-    coverage::WalkChroma(frame, layout, image, opacity,
-                         [=](std::uint8_t* cb, std::uint8_t* cr, unsigned a) {
-                           Sample::Store(cb, Mix(Sample::Load(cb), scb, a));
-                           Sample::Store(cr, Mix(Sample::Load(cr), scr, a));
-                         });
+    const std::ptrdiff_t cbStep = layout.cb.step;
+    const std::ptrdiff_t crStep = layout.cr.step;
+    coverage::WalkChroma(
+        frame, layout, image, opacity,
+        [=](std::uint8_t* cb, std::uint8_t* cr, const std::uint8_t* weights, std::int32_t n) {
+          if constexpr (!Sample::kWide) {
+            for (std::int32_t i = 0; i < n; ++i)
+              cb[i * cbStep] = Mix(cb[i * cbStep], scb, weights[i]);
+            for (std::int32_t i = 0; i < n; ++i)
+              cr[i * crStep] = Mix(cr[i * crStep], scr, weights[i]);
+          } else {
+            for (std::int32_t i = 0; i < n; ++i) {
+              Sample::Store(cb + i * cbStep,
+                            MixWide(Sample::Load(cb + i * cbStep), scb, weights[i]));
+              Sample::Store(cr + i * crStep,
+                            MixWide(Sample::Load(cr + i * crStep), scr, weights[i]));
+            }
+          }
+        });
   }
 };
 
@@ -305,17 +379,17 @@ const RgbWriter<4, 2, 1, 0, 3, Fourth::kAlpha> kBgraWriter{kPacked32};
 const RgbWriter<4, 0, 1, 2, 3, Fourth::kAlpha> kRgbaWriter{kPacked32};
 const RgbWriter<4, 1, 2, 3, 0, Fourth::kAlpha> kArgbWriter{kPacked32};
 const RgbWriter<4, 3, 2, 1, 0, Fourth::kAlpha> kAbgrWriter{kPacked32};
-const YuvWriter<Sample8> kGray8Writer{kGray8};
-const YuvWriter<Sample8> kI420Writer{kI420};
-const YuvWriter<Sample8> kYv12Writer{kYv12};
-const YuvWriter<Sample8> kNv12Writer{kNv12};
-const YuvWriter<Sample8> kNv21Writer{kNv21};
-const YuvWriter<Sample8> kI422Writer{kI422};
-const YuvWriter<Sample8> kI444Writer{kI444};
-const YuvWriter<Sample8> kYuy2Writer{kYuy2};
-const YuvWriter<Sample8> kUyvyWriter{kUyvy};
-const YuvWriter<SampleLow16> kI420p10Writer{kI420p10};
-const YuvWriter<SampleHigh10> kP010Writer{kP010};
+const YuvWriter<Sample8, 1> kGray8Writer{kGray8};
+const YuvWriter<Sample8, 1> kI420Writer{kI420};
+const YuvWriter<Sample8, 1> kYv12Writer{kYv12};
+const YuvWriter<Sample8, 1> kNv12Writer{kNv12};
+const YuvWriter<Sample8, 1> kNv21Writer{kNv21};
+const YuvWriter<Sample8, 1> kI422Writer{kI422};
+const YuvWriter<Sample8, 1> kI444Writer{kI444};
+const YuvWriter<Sample8, 2> kYuy2Writer{kYuy2};
+const YuvWriter<Sample8, 2> kUyvyWriter{kUyvy};
+const YuvWriter<SampleLow16, 2> kI420p10Writer{kI420p10};
+const YuvWriter<SampleHigh10, 2> kP010Writer{kP010};
 
 }  // namespace
 

@@ -50,8 +50,8 @@ void PaintAndCompare(ModelFrame& frame, textburn_matrix matrix, textburn_range r
 }
 
 // A coverage image somewhere around the frame, often reaching past its edges or lying wholly
-// outside, with stretches of zeros longer than eight bytes, runs of full coverage and edges
-// of partial coverage.
+// outside, with stretches of zeros longer than eight bytes, short and long runs of full
+// coverage and edges of partial coverage.
 ModelImage RandomImage(std::mt19937& random, int frameWidth, int frameHeight, bool mono) {
   auto pick = [&random](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -79,7 +79,7 @@ ModelImage RandomImage(std::mt19937& random, int frameWidth, int frameHeight, bo
     std::uint8_t* row = m.storage.data() + m.firstRow + r * m.stride;
     int c = 0;
     while (c < m.width) {
-      const int run = pick(1, 14);
+      const int run = pick(0, 5) == 0 ? pick(8, 80) : pick(1, 14);
       const int kind = kinds[pick(0, 3)];
       for (int k = 0; k < run && c < m.width; ++k, ++c) {
         int v = kind >= 0 ? kind : pick(0, 255);
@@ -108,8 +108,10 @@ TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
                                                    TEXTBURN_MATRIX_BT709, TEXTBURN_MATRIX_BT2020};
   for (const ModelFormat& format : ModelFormats()) {
     for (int scene = 0; scene < 400; ++scene) {
-      const int width = pick(1, 21);
-      const int height = pick(1, 9);
+      // Mostly small frames; some wide enough for long runs and many chroma samples a row.
+      const bool wide = scene % 8 == 0;
+      const int width = wide ? pick(40, 600) : pick(1, 21);
+      const int height = wide ? pick(1, 4) : pick(1, 9);
       const bool up = format.bottomUp && pick(0, 1) == 1;
       ModelFrame frame(format, width, height, pick(0, 5), up, random());
       const bool mono = format.kind == test::ModelKind::kIndexed || pick(0, 3) == 0;
