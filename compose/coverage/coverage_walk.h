@@ -1,8 +1,7 @@
 // The walk over a clipped coverage image, knowing only what a format's layout gives: it finds
 // the covered samples of each plane and hands them to the writer's inlined store, run by run.
 // Rounding is exact throughout: every weight and every blended sample is the nearest integer
-// to its rational value (halves up). The arithmetic on 8-bit samples stays within 16 bits, so
-// that the loops over runs vectorise in 16-bit lanes.
+// to its rational value (halves up).
 #ifndef TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 #define TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 
@@ -12,16 +11,11 @@
 #include <cstring>
 
 #include "compose/coverage/coverage_writer.h"
+#include "compose/coverage/mix_bytes.h"
 
 namespace textburn::coverage {
 
-// The nearest integer to v / 255 for v up to 255 * 255 (the product of two 8-bit values); 255
-// is odd, so there is never a tie.
-constexpr std::uint8_t Div255(unsigned v) {
-  const auto w = static_cast<std::uint16_t>(v + 128);
-  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(w + (w >> 8)) >> 8);
-}
-// The same for any v.
+// The nearest integer to v / 255, for any v.
 constexpr unsigned Div255Wide(unsigned v) { return (v + 127) / 255; }
 
 // The weight of a pixel: coverage times opacity, out of 255.
@@ -29,32 +23,9 @@ constexpr std::uint8_t Weight(unsigned coverage, unsigned opacity) {
   return Div255(static_cast<std::uint16_t>(coverage * opacity));
 }
 
-// dst + (src - dst) * a / 255, rounded; a of 255 gives src, a of 0 gives dst. 8-bit samples.
-constexpr std::uint8_t Mix(unsigned dst, unsigned src, unsigned a) {
-  return Div255(static_cast<std::uint16_t>(src * a + dst * (255 - a)));
-}
-// The same for samples of up to 16 bits.
+// Mix for samples of up to 16 bits.
 constexpr unsigned MixWide(unsigned dst, unsigned src, unsigned a) {
   return Div255Wide(src * a + dst * (255 - a));
-}
-
-// Bytes to blend over a stretch of full coverage: per byte from the first sample on, the value
-// and weight it is mixed with, repeating every 48 bytes (whole pixels of 1 to 4 bytes). A
-// weight of 0 keeps a byte (the unused byte of a translucent colour, the chroma between luma).
-struct BytePattern {
-  static constexpr int kSize = 48;
-  std::uint8_t value[kSize] = {};
-  std::uint8_t weight[kSize] = {};
-};
-
-inline void MixPattern(std::uint8_t* p, std::size_t bytes, const BytePattern& pattern) {
-  constexpr std::size_t n = BytePattern::kSize;
-  std::size_t k = 0;
-  for (; k + n <= bytes; k += n)
-    for (std::size_t j = 0; j < n; ++j)
-      p[k + j] = Mix(p[k + j], pattern.value[j], pattern.weight[j]);
-  for (std::size_t j = 0; k + j < bytes; ++j)
-    p[k + j] = Mix(p[k + j], pattern.value[j], pattern.weight[j]);
 }
 
 inline std::uint64_t Load8(const std::uint8_t* at) {
@@ -127,10 +98,13 @@ void WalkPixels(const textburn_frame& frame, const SampleSite& site, const Clipp
     std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
     ForEachNonZeroRun(cov, image.width, [&](std::int32_t start, std::int32_t count) {
       const std::int32_t end = start + count;
+      if (count < 16) return store(row + start * step, cov + start, count, false);
       std::int32_t j = start;
       while (j < end) {
+        // Up to the next eight bytes of full coverage, then as far as full coverage goes.
         std::int32_t k = j;
-        while (k < end && !(k + 8 <= end && Load8(cov + k) == ~std::uint64_t{0})) ++k;
+        while (k + 8 <= end && Load8(cov + k) != ~std::uint64_t{0}) ++k;
+        if (k + 8 > end) k = end;
         if (k > j) store(row + j * step, cov + j, k - j, false);
         if (k == end) break;
         std::int32_t m = k + 8;
@@ -156,6 +130,9 @@ inline std::uint8_t ChromaWeight(unsigned sum, unsigned n, unsigned opacity) {
   }
 }
 
+// Chroma samples of a row handed over at most at a time.
+constexpr std::int32_t kChromaChunk = 256;
+
 // Calls store(first Cb sample, first Cr sample, weights, count) for every run of chroma samples
 // of non-zero weight; a sample with no covered pixel has weight 0. For mono images the weight
 // is the opacity wherever any pixel of the block is covered.
@@ -180,7 +157,7 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
   const std::int32_t innerFirst = (x0 + static_cast<std::int32_t>(across) - 1) >> xs;
   const std::int32_t innerEnd = x1 >> xs;
 
-  constexpr std::int32_t kChunk = 256;
+  constexpr std::int32_t kChunk = kChromaChunk;
   std::uint8_t weights[kChunk];
 
   for (std::int32_t cy = cyFirst; cy <= cyLast; ++cy) {

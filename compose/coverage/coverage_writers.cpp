@@ -135,16 +135,19 @@ class RgbWriter final : public CoverageWriter {
     const unsigned sb = colour.sample[0];
     const unsigned sg = colour.sample[1];
     const unsigned sr = colour.sample[2];
-    // Full coverage: every colour byte at the opacity; the unused byte cleared by an opaque
-    // colour and kept by another; alpha mixed towards opaque, which is the composite over an
-    // opaque pixel.
-    coverage::BytePattern pattern;
-    for (int k = 0; k < coverage::BytePattern::kSize; ++k) {
-      const int c = k % Bytes;
-      pattern.value[k] = static_cast<std::uint8_t>(c == R ? sr : c == G ? sg : c == B ? sb : 0);
-      pattern.weight[k] = static_cast<std::uint8_t>(opacity);
-      if (Kind == Fourth::kUnused && c == E && opacity != 255) pattern.weight[k] = 0;
-      if (Kind == Fourth::kAlpha && c == E) pattern.value[k] = 255;
+    // Per byte of a chunk of pixels, the value it is mixed towards, and its weight under full
+    // coverage: the unused byte is cleared at full weight and kept below it; alpha mixed
+    // towards opaque is the composite over an opaque pixel.
+    constexpr std::int32_t kChunk = 64;
+    constexpr std::size_t kBytes = kChunk * Bytes;
+    std::uint8_t values[kBytes];
+    std::uint8_t fullWeights[kBytes];
+    for (std::size_t k = 0; k < kBytes; ++k) {
+      const int c = static_cast<int>(k % Bytes);
+      values[k] = static_cast<std::uint8_t>(c == R ? sr : c == G ? sg : c == B ? sb : 0);
+      fullWeights[k] = static_cast<std::uint8_t>(opacity);
+      if (Kind == Fourth::kUnused && c == E && opacity != 255) fullWeights[k] = 0;
+      if (Kind == Fourth::kAlpha && c == E) values[k] = 255;
     }
     auto pixels = [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
       for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
@@ -165,27 +168,32 @@ class RgbWriter final : public CoverageWriter {
     };
     coverage::WalkPixels(frame, layout.pixel, image,
                          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-                           if (!full) return pixels(p, cov, n);
-                           if constexpr (Kind == Fourth::kAlpha) {
-                             // The pattern holds where the frame is opaque; elsewhere pixel by
-                             // pixel.
-                             if (opacity != 255) {
-                               constexpr std::int32_t kBlock = coverage::BytePattern::kSize / Bytes;
-                               for (std::int32_t i = 0; i < n; i += kBlock, p += kBlock * Bytes) {
-                                 const std::int32_t m = std::min(kBlock, n - i);
-                                 bool opaque = true;
-                                 for (std::int32_t j = 0; j < m; ++j)
-                                   opaque &= p[j * Bytes + E] == 255;
-                                 if (opaque)
-                                   coverage::MixPattern(p, static_cast<std::size_t>(m) * Bytes,
-                                                        pattern);
-                                 else
-                                   pixels(p, cov + i, m);
+                           for (std::int32_t i = 0; i < n;
+                                i += kChunk, p += kBytes, cov += kChunk) {
+                             const std::int32_t m = std::min(kChunk, n - i);
+                             if constexpr (Kind == Fourth::kAlpha) {
+                               // Mixing holds where the frame is opaque; elsewhere pixel by pixel.
+                               bool opaque = true;
+                               for (std::int32_t j = 0; j < m; ++j)
+                                 opaque &= p[j * Bytes + E] == 255;
+                               if (!opaque) {
+                                 pixels(p, cov, m);
+                                 continue;
                                }
-                               return;
                              }
+                             std::uint8_t weights[kBytes];
+                             const std::uint8_t* w = fullWeights;
+                             if (!full) {
+                               for (std::int32_t j = 0; j < m; ++j) {
+                                 const std::uint8_t a = Weight(cov[j], opacity);
+                                 for (int c = 0; c < Bytes; ++c)
+                                   weights[j * Bytes + c] =
+                                       Kind == Fourth::kUnused && c == E ? (a == 255 ? 255 : 0) : a;
+                               }
+                               w = weights;
+                             }
+                             coverage::MixBytes(p, values, w, static_cast<std::size_t>(m) * Bytes);
                            }
-                           coverage::MixPattern(p, static_cast<std::size_t>(n) * Bytes, pattern);
                          });
   }
 
@@ -255,47 +263,102 @@ class YuvWriter final : public CoverageWriter {
     const unsigned sy = colour.sample[0];
     const unsigned scb = colour.sample[1];
     const unsigned scr = colour.sample[2];
-    // Full coverage of 8-bit luma: Y bytes at the opacity, any bytes between them kept.
-    coverage::BytePattern pattern;
-    for (int k = 0; k < coverage::BytePattern::kSize; ++k) {
-      pattern.value[k] = static_cast<std::uint8_t>(sy);
-      pattern.weight[k] = static_cast<std::uint8_t>(k % LumaStep == 0 ? opacity : 0);
-    }
+    if constexpr (Sample::kWide)
+      BlendWide(frame, image, opacity, sy, scb, scr);
+    else
+      Blend8(frame, image, opacity, sy, scb, scr);
+  }
+
+ private:
+  static constexpr std::size_t kPairBytes = 2 * coverage::kChromaChunk;
+
+  // Eight-bit samples: luma and chroma mixed a span of bytes at a time, the bytes between luma
+  // samples (packed 4:2:2) weighted 0; interleaved Cb and Cr as one span of pairs.
+  void Blend8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity, unsigned sy,
+              unsigned scb, unsigned scr) const {
+    constexpr std::int32_t kChunk = 256;
+    constexpr std::size_t kBytes = kChunk * LumaStep;
+    std::uint8_t values[kBytes];
+    std::uint8_t fullWeights[kBytes];
+    std::memset(values, static_cast<int>(sy), kBytes);
+    for (std::size_t k = 0; k < kBytes; ++k)
+      fullWeights[k] = static_cast<std::uint8_t>(k % LumaStep == 0 ? opacity : 0);
     coverage::WalkPixels(
         frame, layout.pixel, image,
-        [=, &pattern](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-          if constexpr (!Sample::kWide) {
-            if (full) {
-              coverage::MixPattern(p, static_cast<std::size_t>(n - 1) * LumaStep + 1, pattern);
-              return;
+        [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+          for (std::int32_t i = 0; i < n; i += kChunk, p += kBytes, cov += kChunk) {
+            const std::int32_t m = std::min(kChunk, n - i);
+            std::uint8_t weights[kBytes];
+            const std::uint8_t* w = fullWeights;
+            if (!full) {
+              for (std::int32_t j = 0; j < m; ++j) {
+                weights[j * LumaStep] = Weight(cov[j], opacity);
+                if (LumaStep == 2) weights[j * LumaStep + 1] = 0;
+              }
+              w = weights;
             }
-            for (std::int32_t i = 0; i < n; ++i, p += LumaStep)
-              p[0] = Mix(p[0], sy, Weight(cov[i], opacity));
+            coverage::MixBytes(p, values, w, static_cast<std::size_t>(m - 1) * LumaStep + 1);
+          }
+        });
+    if (!layout.chroma) return;
+
+    const SampleSite& cb = layout.cb;
+    const SampleSite& cr = layout.cr;
+    const bool planar = cb.step == 1 && cr.step == 1;
+    const bool paired = cb.plane == cr.plane && cb.step == 2 && cr.step == 2 &&
+                        (cb.offset + 1 == cr.offset || cr.offset + 1 == cb.offset);
+    std::uint8_t chromaValues[2][kPairBytes];
+    if (planar) {
+      std::memset(chromaValues[0], static_cast<int>(scb), kPairBytes);
+      std::memset(chromaValues[1], static_cast<int>(scr), kPairBytes);
+    } else if (paired) {
+      const bool cbFirst = cb.offset < cr.offset;
+      for (std::size_t k = 0; k < kPairBytes; k += 2) {
+        chromaValues[0][k] = static_cast<std::uint8_t>(cbFirst ? scb : scr);
+        chromaValues[0][k + 1] = static_cast<std::uint8_t>(cbFirst ? scr : scb);
+      }
+    }
+    const std::ptrdiff_t cbStep = cb.step;
+    const std::ptrdiff_t crStep = cr.step;
+    coverage::WalkChroma(
+        frame, layout, image, opacity,
+        [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
+          const auto count = static_cast<std::size_t>(n);
+          if (planar) {
+            coverage::MixBytes(pb, chromaValues[0], weights, count);
+            coverage::MixBytes(pr, chromaValues[1], weights, count);
+          } else if (paired) {
+            std::uint8_t pairs[kPairBytes];
+            for (std::size_t i = 0; i < count; ++i) pairs[2 * i] = pairs[2 * i + 1] = weights[i];
+            coverage::MixBytes(std::min(pb, pr), chromaValues[0], pairs, 2 * count);
           } else {
-            for (std::int32_t i = 0; i < n; ++i, p += LumaStep) {
-              const unsigned a = Weight(cov[i], opacity);
-              if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
+            for (std::size_t i = 0; i < count; ++i) {
+              pb[i * cbStep] = Mix(pb[i * cbStep], scb, weights[i]);
+              pr[i * crStep] = Mix(pr[i * crStep], scr, weights[i]);
             }
           }
         });
+  }
+
+  // Sixteen-bit samples, one at a time.
+  void BlendWide(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
+                 unsigned sy, unsigned scb, unsigned scr) const {
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
+                           for (std::int32_t i = 0; i < n; ++i, p += LumaStep) {
+                             const unsigned a = Weight(cov[i], opacity);
+                             if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
+                           }
+                         });
     if (!layout.chroma) return;
     const std::ptrdiff_t cbStep = layout.cb.step;
     const std::ptrdiff_t crStep = layout.cr.step;
     coverage::WalkChroma(
         frame, layout, image, opacity,
         [=](std::uint8_t* cb, std::uint8_t* cr, const std::uint8_t* weights, std::int32_t n) {
-          if constexpr (!Sample::kWide) {
-            for (std::int32_t i = 0; i < n; ++i)
-              cb[i * cbStep] = Mix(cb[i * cbStep], scb, weights[i]);
-            for (std::int32_t i = 0; i < n; ++i)
-              cr[i * crStep] = Mix(cr[i * crStep], scr, weights[i]);
-          } else {
-            for (std::int32_t i = 0; i < n; ++i) {
-              Sample::Store(cb + i * cbStep,
-                            MixWide(Sample::Load(cb + i * cbStep), scb, weights[i]));
-              Sample::Store(cr + i * crStep,
-                            MixWide(Sample::Load(cr + i * crStep), scr, weights[i]));
-            }
+          for (std::int32_t i = 0; i < n; ++i) {
+            Sample::Store(cb + i * cbStep, MixWide(Sample::Load(cb + i * cbStep), scb, weights[i]));
+            Sample::Store(cr + i * crStep, MixWide(Sample::Load(cr + i * crStep), scr, weights[i]));
           }
         });
   }
