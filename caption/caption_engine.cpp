@@ -116,6 +116,8 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
                                   &message_))
           return TEXTBURN_ERROR_FONT;
         ++rasterisations_;
+        TightenBitmap(&made.fill);
+        TightenBitmap(&made.outline);
         glyph = cache_.Store(key, std::move(made));
       }
       spareGlyphs_.push_back(std::move(glyph));

@@ -23,6 +23,13 @@ struct Box {
   }
 };
 
+// target = max(target, source), byte by byte; the two never overlap.
+void MaxRow(std::uint8_t* __restrict target, const std::uint8_t* __restrict source,
+            std::int32_t count) {
+  for (std::int32_t c = 0; c < count; ++c)
+    target[c] = target[c] > source[c] ? target[c] : source[c];
+}
+
 struct PlacedGlyph {
   const GlyphBitmap* bitmap;
   std::int64_t x;  // top-left pixel in the block
@@ -40,31 +47,8 @@ bool TooLarge(const Box& box, std::string* message) {
   return true;
 }
 
-// Shrinks an image to the rows and columns holding non-zero coverage.
-void Trim(CoverageImage* image) {
-  std::int32_t top = image->height, bottom = -1, left = image->width, right = -1;
-  for (std::int32_t r = 0; r < image->height; ++r) {
-    const std::uint8_t* row = image->coverage + r * image->stride;
-    for (std::int32_t c = 0; c < image->width; ++c) {
-      if (!row[c]) continue;
-      top = std::min(top, r);
-      bottom = r;
-      left = std::min(left, c);
-      right = std::max(right, c);
-    }
-  }
-  if (bottom < 0) {
-    image->width = image->height = 0;
-    return;
-  }
-  image->coverage += top * image->stride + left;
-  image->x += left;
-  image->y += top;
-  image->width = right - left + 1;
-  image->height = bottom - top + 1;
-}
-
-// Merges the glyph bitmaps into one image by greatest coverage.
+// Merges the glyph bitmaps into one image by greatest coverage. The bitmaps are tight (see
+// TightenBitmap), so the union of their rectangles is the image's non-zero bounding box.
 bool Merge(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8_t>* pixels,
            CoverageImage* image, std::string* message, textburn_status* status) {
   Box bounds;
@@ -84,20 +68,54 @@ bool Merge(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8_t>* pi
   pixels->assign(static_cast<std::size_t>(image->width) * image->height, 0);
   for (const PlacedGlyph& glyph : placed) {
     const GlyphBitmap& bitmap = *glyph.bitmap;
+    const std::uint8_t* source = bitmap.coverage.data();
+    std::uint8_t* target =
+        pixels->data() + (glyph.y - bounds.top) * image->stride + (glyph.x - bounds.left);
     for (std::int32_t r = 0; r < bitmap.height; ++r) {
-      const std::uint8_t* source =
-          bitmap.coverage.data() + static_cast<std::size_t>(r) * bitmap.width;
-      std::uint8_t* target =
-          pixels->data() + (glyph.y - bounds.top + r) * image->stride + (glyph.x - bounds.left);
-      for (std::int32_t c = 0; c < bitmap.width; ++c) target[c] = std::max(target[c], source[c]);
+      MaxRow(target, source, bitmap.width);
+      source += bitmap.width;
+      target += image->stride;
     }
   }
   image->coverage = pixels->data();
-  Trim(image);
   return true;
 }
 
 }  // namespace
+
+void TightenBitmap(GlyphBitmap* bitmap) {
+  const std::int32_t width = bitmap->width;
+  std::int32_t top = bitmap->height, bottom = -1, left = width, right = -1;
+  for (std::int32_t r = 0; r < bitmap->height; ++r) {
+    const std::uint8_t* row = bitmap->coverage.data() + static_cast<std::size_t>(r) * width;
+    std::int32_t first = 0;
+    while (first < width && row[first] == 0) ++first;
+    if (first == width) continue;
+    std::int32_t last = width - 1;
+    while (row[last] == 0) --last;
+    top = std::min(top, r);
+    bottom = r;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (bottom < 0) {
+    bitmap->width = bitmap->height = 0;
+    bitmap->coverage.clear();
+    return;
+  }
+  const std::int32_t newWidth = right - left + 1;
+  const std::int32_t newHeight = bottom - top + 1;
+  if (newWidth == width && newHeight == bitmap->height) return;
+  std::vector<std::uint8_t> tight(static_cast<std::size_t>(newWidth) * newHeight);
+  for (std::int32_t r = 0; r < newHeight; ++r)
+    std::copy_n(bitmap->coverage.data() + static_cast<std::size_t>(top + r) * width + left,
+                newWidth, tight.data() + static_cast<std::size_t>(r) * newWidth);
+  bitmap->coverage = std::move(tight);
+  bitmap->left += left;
+  bitmap->top -= top;
+  bitmap->width = newWidth;
+  bitmap->height = newHeight;
+}
 
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
@@ -140,6 +158,7 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
       // Lines' boxes may overlap: one image of their union blends each pixel once.
       out->box.assign(static_cast<std::size_t>(layout.width) * layout.height, 0);
       const std::int32_t pad = style.boxPadding;
+      Box bounds;
       for (const LineBox& line : layout.lines) {
         if (line.width == 0) continue;
         const std::int32_t top = std::max(0, line.top - pad);
@@ -149,12 +168,14 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
         for (std::int32_t r = top; r < bottom; ++r)
           std::fill(out->box.begin() + r * layout.width + left,
                     out->box.begin() + r * layout.width + right, std::uint8_t{255});
+        bounds.Add(left, top, right - left, bottom - top);
       }
-      box.coverage = out->box.data();
-      box.width = layout.width;
-      box.height = layout.height;
+      box.x = static_cast<std::int32_t>(bounds.left);
+      box.y = static_cast<std::int32_t>(bounds.top);
+      box.width = static_cast<std::int32_t>(bounds.right - bounds.left);
+      box.height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
       box.stride = layout.width;
-      Trim(&box);
+      box.coverage = out->box.data() + box.y * box.stride + box.x;
     }
   }
 

@@ -47,6 +47,10 @@ struct CaptionImages {
   textburn_rect extent{};          // relative to the block's top-left corner; empty: nothing
 };
 
+// Shrinks a glyph's bitmap to its non-zero rows and columns (an empty one to 0x0), once when it
+// is cached, so that merging needs no search for the ink's bounds.
+void TightenBitmap(GlyphBitmap* bitmap);
+
 // `glyphs` holds the rasterised glyphs of every line's glyphs in turn. Returns
 // TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
