@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/standin/font_cache.h"
 #include "platform/standin/object_table.h"
+#include "platform/standin/short_lock.h"
 #include "platform/standin/standin.h"
 #include "platform/standin/text_drawing.h"
 
@@ -36,7 +37,7 @@ struct State {
   standin::FontCache fonts;  // declared first, so it goes after the objects using its fonts
   std::once_flag stockFaceMade;
   std::shared_ptr<RealizedFont> stockFace;
-  std::mutex lock;  // guards the table and the stock handles; never held while drawing
+  standin::ShortLock lock;  // guards the table and the stock handles; never held while drawing
   standin::ObjectTable objects;
   // Shared by every drawing context as its starting selection; never deleted.
   Handle stockFont = 0;
@@ -153,7 +154,7 @@ std::shared_ptr<RealizedFont> SelectedFont(State& state, const DeviceContext& co
 HDC WINAPI CreateCompatibleDC(HDC reference) {
   return Guarded<HDC>(nullptr, [&](State& state) -> HDC {
     MakeStockFace(state);
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     if (reference && !state.objects.Find<DeviceContext>(HandleOf(reference))) return nullptr;
     if (!MakeStockObjects(state)) return nullptr;
     DeviceContext context;
@@ -168,7 +169,7 @@ HDC WINAPI CreateCompatibleDC(HDC reference) {
 
 BOOL WINAPI DeleteDC(HDC dc) {
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
     if (!context) return 0;
     // What is selected stays alive and becomes free to delete or select elsewhere.
@@ -186,7 +187,7 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* description) {
     FontObject font;
     font.font = state.fonts.Realize(*description);
     if (!font.font) return nullptr;
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     const Handle handle = state.objects.Add(std::move(font));
     state.fonts.CountCreation();
     return PointerOf<HFONT>(handle);
@@ -205,7 +206,7 @@ HGDIOBJ Swap(State& state, Handle& slot, Handle incoming, Kind& object) {
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   return Guarded<HGDIOBJ>(nullptr, [&](State& state) -> HGDIOBJ {
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
     if (!context) return nullptr;
     const Handle incoming = HandleOf(object);
@@ -223,7 +224,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
     standin::Object gone;  // a font's face is closed after the lock is released
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     const Handle handle = HandleOf(object);
     int selections = 0;
     bool stock = false;
@@ -248,7 +249,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) 
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
     std::shared_ptr<RealizedFont> font;
     {
-      std::lock_guard<std::mutex> hold(state.lock);
+      std::lock_guard<standin::ShortLock> hold(state.lock);
       DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
       if (!context) return 0;
       font = SelectedFont(state, *context);
@@ -278,7 +279,7 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
   if (width < 0 || height > INT32_MAX) return nullptr;
   return Guarded<HBITMAP>(nullptr, [&](State& state) -> HBITMAP {
     MakeStockFace(state);
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     // A null context asks for a monochrome bitmap; every memory context here holds one.
     if (dc && !state.objects.Find<DeviceContext>(HandleOf(dc))) return nullptr;
     if (!MakeStockObjects(state)) return nullptr;
@@ -299,7 +300,7 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
     std::shared_ptr<standin::MonoBitmap> target;
     DeviceContext context;
     {
-      std::lock_guard<std::mutex> hold(state.lock);
+      std::lock_guard<standin::ShortLock> hold(state.lock);
       const DeviceContext* found = state.objects.Find<DeviceContext>(HandleOf(dc));
       if (!found) return 0;
       context = *found;
@@ -357,7 +358,7 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits
   return Guarded<int>(0, [&](State& state) -> int {
     std::shared_ptr<standin::MonoBitmap> source;
     {
-      std::lock_guard<std::mutex> hold(state.lock);
+      std::lock_guard<standin::ShortLock> hold(state.lock);
       if (!state.objects.Find<DeviceContext>(HandleOf(dc))) return 0;
       BitmapObject* found = state.objects.Find<BitmapObject>(HandleOf(bitmap));
       // GDI requires the bitmap not to be selected into any drawing context.
@@ -407,7 +408,7 @@ const GdiApi& PlatformGdi() {
 
 standin::LiveObjects standin::CountLiveObjects() {
   return Guarded<LiveObjects>(LiveObjects{0, 0, 0}, [](State& state) {
-    std::lock_guard<std::mutex> hold(state.lock);
+    std::lock_guard<standin::ShortLock> hold(state.lock);
     return state.objects.Count();
   });
 }
