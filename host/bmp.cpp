@@ -245,7 +245,35 @@ bool ParseBmpHeaders(const std::uint8_t* data, std::size_t size, BmpImage* image
   image->pixelOffset = pixelOffset;
   image->stride = static_cast<std::size_t>(stride);
   image->pixelBytes = static_cast<std::size_t>(pixelBytes);
+  // A 56-byte and larger header holds an alpha mask after the colour masks.
+  image->alphaMask = headerSize >= 56 && compression == kBiBitfields && bitCount >= 16
+                         ? Read32(info + 52) & (bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu)
+                         : 0;
   return true;
+}
+
+void MakeTextOpaque(const BmpImage& image, const std::uint8_t* probe, std::uint8_t* pixels) {
+  if (image.alphaMask == 0 || (image.bitCount != 16 && image.bitCount != 32)) return;
+  const std::size_t bytes = image.bitCount / 8;
+  for (std::size_t row = 0; row < static_cast<std::size_t>(image.height); ++row) {
+    for (std::size_t x = 0; x < static_cast<std::size_t>(image.width); ++x) {
+      const std::size_t at = row * image.stride + x * bytes;
+      const std::uint32_t probed = bytes == 2 ? Read16(probe + at) : Read32(probe + at);
+      if (probed & image.alphaMask) continue;
+      for (std::size_t b = 0; b < bytes; ++b)
+        pixels[at + b] |= static_cast<std::uint8_t>(image.alphaMask >> (8 * b));
+    }
+  }
+}
+
+std::size_t CountPaletteUse(const BmpImage& image, const std::uint8_t* pixels, std::uint8_t index) {
+  std::size_t count = 0;
+  for (std::size_t row = 0; row < static_cast<std::size_t>(image.height); ++row) {
+    const std::uint8_t* line = pixels + row * image.stride;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(image.width); ++x)
+      count += line[x] == index;
+  }
+  return count;
 }
 
 bool ParseBmp(const std::uint8_t* data, std::size_t size, BmpImage* image, std::string* error) {

@@ -31,8 +31,9 @@ struct BmpImage {
   std::size_t paletteOffset = 0;  // first colour entry (4 bytes each: blue, green, red, 0)
   std::uint32_t paletteEntries = 0;
   std::size_t pixelOffset = 0;
-  std::size_t stride = 0;      // bytes per stored row, a multiple of 4
-  std::size_t pixelBytes = 0;  // stride * height
+  std::size_t stride = 0;       // bytes per stored row, a multiple of 4
+  std::size_t pixelBytes = 0;   // stride * height
+  std::uint32_t alphaMask = 0;  // the alpha channel a 16- or 32-bit header declares, or 0
 };
 
 // The headers that tell what the rest of a BMP must hold, and the most bytes they take.
@@ -57,6 +58,16 @@ struct BmpLayout {
   bool bitfields = false;              // BI_BITFIELDS; implied for Rgb565
   std::vector<std::uint32_t> palette;  // 0x00RRGGBB entries, for Indexed8
 };
+
+// Where `painted` (the picture after the library drew on it) holds a text pixel, sets the alpha
+// bits of `pixels`: the library stores text pixels with alpha 0, which would make the text
+// invisible in a picture whose header declares an alpha channel. Text pixels are those whose
+// alpha bits are clear in `probe`, a copy of the picture filled with all bits set before the
+// library drew the same text on it.
+void MakeTextOpaque(const BmpImage& image, const std::uint8_t* probe, std::uint8_t* pixels);
+
+// Pixels of an 8-bit picture that use palette entry `index`.
+std::size_t CountPaletteUse(const BmpImage& image, const std::uint8_t* pixels, std::uint8_t index);
 
 // Bytes per stored row of a BMP: the row's bits rounded up to whole 32-bit words.
 std::size_t BmpStride(std::int32_t width, std::uint16_t bitCount);

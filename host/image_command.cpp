@@ -37,7 +37,12 @@ const char kImageHelp[] =
     "  --palette-index N       8-bit pictures: paint with palette entry N (default: the entry\n"
     "                          nearest --color); the glyphs are one-bit (--mono)\n"
     "  --palette-color COLOUR  with --plugin, for 8-bit pictures: the colour of palette entry\n"
-    "                          10, on which the plug-in puts the text\n";
+    "                          10, on which the plug-in puts the text. Every other pixel\n"
+    "                          using entry 10 takes the colour too (a warning says how many);\n"
+    "                          with --plugin, --color has no effect on 8-bit pictures, whose\n"
+    "                          palette needs at least 11 entries, and text pixels are made\n"
+    "                          opaque in pictures whose header declares an alpha channel.\n"
+    "When an option is given twice, the last value counts.\n";
 
 enum class PictureKind { Bmp, Png, SameAsInput };
 
@@ -126,9 +131,23 @@ int BurnWithPlugin(const ParsedArguments& parsed, const std::string& input,
     return ReportUsage("image", "--palette-color applies to 8-bit pictures only; " + input +
                                     " is " + BmpKindName(image.kind));
   }
-  if (setPalette && image.paletteEntries <= kTextPaletteIndex) {
+  if (image.kind == BmpPixelKind::Indexed8 && image.paletteEntries <= kTextPaletteIndex) {
     return ReportFailure(input + ": palette has " + std::to_string(image.paletteEntries) +
-                         " entries, too few for --palette-color to set entry 10");
+                         " entries; the text is painted with entry 10, so it needs at least 11");
+  }
+  if (image.kind == BmpPixelKind::Indexed8 && parsed.Has("color")) {
+    std::fputs("textburn: warning: --color has no effect on 8-bit pictures, whose text takes "
+               "palette entry 10; set its colour with --palette-color\n",
+               stderr);
+  }
+  if (setPalette) {
+    const std::size_t using10 = CountPaletteUse(image, file.data() + image.pixelOffset,
+                                                static_cast<std::uint8_t>(kTextPaletteIndex));
+    if (using10 > 0)
+      std::fputs(("textburn: warning: " + input + ": " + std::to_string(using10) +
+                  " pixels already use palette entry 10; --palette-color recolours them too\n")
+                     .c_str(),
+                 stderr);
   }
   LoadedLibrary library;
   if (!library.Load(parsed.Has("library") ? parsed.Value("library") : "", &error)) {
@@ -138,10 +157,17 @@ int BurnWithPlugin(const ParsedArguments& parsed, const std::string& input,
                            image.bitCount, PixelFormatFor(image.kind)};
   OverlayPointer overlay = PrepareOverlay(library, format, options, &error);
   if (!overlay) return ReportFailure(error);
+  std::vector<std::uint8_t> probe;
+  if (image.alphaMask) {
+    probe.assign(image.pixelBytes, 0xFF);
+    if (!overlay->Process(probe.data()))
+      return ReportFailure(input + ": " + ProcessRefusal(library, format, options));
+  }
   // The file buffer is modified in place, so everything but the pixels stays as it was.
   if (!overlay->Process(file.data() + image.pixelOffset)) {
-    return ReportFailure(ProcessRefusal(library, format, options));
+    return ReportFailure(input + ": " + ProcessRefusal(library, format, options));
   }
+  if (image.alphaMask) MakeTextOpaque(image, probe.data(), file.data() + image.pixelOffset);
   if (setPalette) {
     std::uint8_t* entry = file.data() + image.paletteOffset + 4 * kTextPaletteIndex;
     entry[0] = paletteColour.blue;

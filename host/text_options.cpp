@@ -9,7 +9,8 @@ namespace textburn::host {
 namespace {
 
 constexpr std::int32_t kBoldOptionWeight = 700;  // FW_BOLD, what --bold asks for
-constexpr std::int64_t kMaxCharacterHeight = 4096;
+// The library draws no larger: a larger size would be drawn at this one without a word.
+constexpr std::int64_t kMaxCharacterHeight = 1000;
 constexpr std::int64_t kMaxPosition = 1 << 20;
 
 const char* const kFontOptions[] = {"font",      "size",      "bold",   "italic",

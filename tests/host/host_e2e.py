@@ -44,10 +44,12 @@ MASKS = {"555": (0x7C00, 0x03E0, 0x001F), "565": (0xF800, 0x07E0, 0x001F),
 
 class Kind:
     def __init__(self, name, bits, header=40, compression=BI_RGB, masks=None, top_down=False,
-                 palette=0, alpha_mask=0):
+                 palette=0, alpha_mask=0, colours_used=None):
         self.name, self.bits, self.header = name, bits, header
         self.compression, self.masks, self.top_down = compression, masks, top_down
         self.palette, self.alpha_mask = palette, alpha_mask
+        # biClrUsed as written: the palette's size unless told otherwise (0 means 256)
+        self.colours_used = palette if colours_used is None else colours_used
 
     def encode(self, rgb):
         """The bytes the library stores for a glyph pixel of colour rgb."""
@@ -59,17 +61,22 @@ class Kind:
                 value = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
             else:
                 value = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
-            return struct.pack("<H", value)
+            return struct.pack("<H", value | self.alpha_mask)
         if self.bits == 24:
             return bytes([b, g, r])
-        return bytes([b, g, r, 0])
+        # A declared alpha channel makes the text opaque; without one the fourth byte is 0.
+        return bytes([b, g, r, 0xFF if self.alpha_mask else 0])
 
 
 KINDS = [
     Kind("indexed8", 8, palette=256),
     Kind("indexed8_v5_topdown_16_colours", 8, header=124, top_down=True, palette=16),
+    Kind("indexed8_11_colours", 8, palette=11),
+    Kind("indexed8_colours_used_0", 8, palette=256, colours_used=0),
     Kind("rgb555", 16),
     Kind("rgb555_bitfields_topdown", 16, compression=BI_BITFIELDS, masks="555", top_down=True),
+    Kind("rgb555_v4_alpha", 16, header=108, compression=BI_BITFIELDS, masks="555",
+         alpha_mask=0x8000),
     Kind("rgb565", 16, compression=BI_BITFIELDS, masks="565"),
     Kind("rgb565_v4_topdown", 16, header=108, compression=BI_BITFIELDS, masks="565",
          top_down=True),
@@ -92,7 +99,7 @@ def make_bmp(kind, width, height, pixel_bytes):
     stride = stride_of(width, kind.bits)
     rows = b"".join(pixel_bytes(k).ljust(stride, b"\x5a") for k in range(height))
     info = struct.pack("<IiiHHIIiiII", kind.header, width, -height if kind.top_down else height,
-                       1, kind.bits, kind.compression, len(rows), 2835, 2835, kind.palette, 0)
+                       1, kind.bits, kind.compression, len(rows), 2835, 2835, kind.colours_used, 0)
     extra = b""
     masks = struct.pack("<III", *MASKS[kind.masks]) if kind.masks else b"\0" * 12
     if kind.header == 40:
@@ -227,6 +234,23 @@ class ImageRoundTrips(Workdir):
                 offset = pixel_offset(before)
                 self.assertEqual(after[table + 44:offset], before[table + 44:offset])
                 self.assertIn(bytes([10]), after[offset:])
+
+
+    def test_eight_bit_warnings(self):
+        kind = KINDS[0]
+        source = self.write("in.bmp", make_bmp(kind, self.WIDTH, self.HEIGHT,
+                                               lambda k: bytes([10, 3]) * (self.WIDTH // 2) +
+                                               bytes([3])))
+        result = run(["image", source, self.path("out.bmp"), "--text", "x",
+                      "--palette-color", "red"])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr.decode(),
+                         "textburn: warning: %s: %d pixels already use palette entry 10; "
+                         "--palette-color recolours them too\n"
+                         % (source, self.HEIGHT * (self.WIDTH // 2)))
+        result = run(["image", source, self.path("out.bmp"), "--text", "x", "--color", "red"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("warning: --color has no effect on 8-bit pictures", result.stderr.decode())
 
 
 class Demo(Workdir):
@@ -452,6 +476,14 @@ class BadInput(Workdir):
              "applies to 8-bit pictures only; in.bmp is 24-bit", None),
             ("palette too short for entry 10", image + ["--palette-color", "red"], 1,
              "in.bmp: palette has 4 entries", {"in.bmp": pal4}),
+            ("palette too short for the text", image, 1,
+             "in.bmp: palette has 4 entries; the text is painted with entry 10, so it needs at "
+             "least 11", {"in.bmp": pal4}),
+            ("palette of exactly 10 entries", image + ["--palette-color", "red"], 1,
+             "in.bmp: palette has 10 entries",
+             {"in.bmp": make_bmp(Kind("p", 8, palette=10), 8, 4, lambda k: bytes(8))}),
+            ("truncated info header", image, 1, "in.bmp: truncated info header (16 of 40 bytes)",
+             {"in.bmp": bmp_24()[:30]}),
             ("missing library", image + ["--library", "nowhere/libtextburn.so"], 1,
              "nowhere/libtextburn.so: cannot load the library", None),
             ("library without createI", image + ["--library", FAKES["no-create"]], 1,

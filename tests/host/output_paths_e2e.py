@@ -267,6 +267,36 @@ class Inputs(Workdir):
         self.assertFalse(os.path.exists(self.path("out.bmp")))
 
 
+class Messages(Workdir):
+    """Messages that once said too little, and a range check's edge."""
+
+    def test_refusals_name_what_is_wrong(self):
+        source = self.write("in.bmp", textured(8, 4))
+        rows = [
+            (["--size", "1001"], 2, "--size: expected a character height 1 to 1000 pixels"),
+            (["--pos", "8,0"], 1, "in.bmp: --pos 8,0 puts the text wholly outside the 8x4"),
+        ]
+        for extra, status, message in rows:
+            with self.subTest(extra):
+                result = burn(["image", source, self.path("out.bmp"), "--text", "x"] + extra)
+                self.assertEqual(result.returncode, status)
+                self.assertIn(message, result.stderr.decode())
+                self.assertFalse(os.path.exists(self.path("out.bmp")))
+        result = burn(["image", source, self.path("out.bmp"), "--text", "x", "--size", "1000"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+
+    def test_a_range_of_one_frame(self):
+        frame = bytes(16 * 12 * 3)
+        result = burn(["video", "--size", "16x12", "--pix-fmt", "bgr24", "--text", "x",
+                       "--size", "10", "--from", "1", "--to", "1"], input=frame * 3)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        frames = [result.stdout[i * len(frame):(i + 1) * len(frame)] for i in range(3)]
+        self.assertEqual(len(result.stdout), 3 * len(frame))
+        self.assertEqual(frames[0], frame)
+        self.assertNotEqual(frames[1], frame)
+        self.assertEqual(frames[2], frame)
+
+
 class Signals(Workdir):
     """A signal while the output is being written removes the temporary file, keeps the old
     output, and ends the program with that signal."""
