@@ -136,9 +136,10 @@ int BurnWithPlugin(const ParsedArguments& parsed, const std::string& input,
                          " entries; the text is painted with entry 10, so it needs at least 11");
   }
   if (image.kind == BmpPixelKind::Indexed8 && parsed.Has("color")) {
-    std::fputs("textburn: warning: --color has no effect on 8-bit pictures, whose text takes "
-               "palette entry 10; set its colour with --palette-color\n",
-               stderr);
+    std::fputs(
+        "textburn: warning: --color has no effect on 8-bit pictures, whose text takes "
+        "palette entry 10; set its colour with --palette-color\n",
+        stderr);
   }
   if (setPalette) {
     const std::size_t using10 = CountPaletteUse(image, file.data() + image.pixelOffset,
