@@ -241,14 +241,15 @@ class ImageRoundTrips(Workdir):
         source = self.write("in.bmp", make_bmp(kind, self.WIDTH, self.HEIGHT,
                                                lambda k: bytes([10, 3]) * (self.WIDTH // 2) +
                                                bytes([3])))
-        result = run(["image", source, self.path("out.bmp"), "--text", "x",
+        result = run(["image", source, self.path("out.bmp"), "--plugin", "--text", "x",
                       "--palette-color", "red"])
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr.decode(),
                          "textburn: warning: %s: %d pixels already use palette entry 10; "
                          "--palette-color recolours them too\n"
                          % (source, self.HEIGHT * (self.WIDTH // 2)))
-        result = run(["image", source, self.path("out.bmp"), "--text", "x", "--color", "red"])
+        result = run(["image", source, self.path("out.bmp"), "--plugin", "--text", "x", "--color",
+                      "red"])
         self.assertEqual(result.returncode, 0)
         self.assertIn("warning: --color has no effect on 8-bit pictures", result.stderr.decode())
 

@@ -268,7 +268,7 @@ class Inputs(Workdir):
 
 
 class Messages(Workdir):
-    """Messages that once said too little, and a range check's edge."""
+    """Messages of the plug-in's path that once said too little, and a range check's edge."""
 
     def test_refusals_name_what_is_wrong(self):
         source = self.write("in.bmp", textured(8, 4))
@@ -278,11 +278,13 @@ class Messages(Workdir):
         ]
         for extra, status, message in rows:
             with self.subTest(extra):
-                result = burn(["image", source, self.path("out.bmp"), "--text", "x"] + extra)
+                result = burn(["image", source, self.path("out.bmp"), "--plugin", "--text", "x"] +
+                              extra)
                 self.assertEqual(result.returncode, status)
                 self.assertIn(message, result.stderr.decode())
                 self.assertFalse(os.path.exists(self.path("out.bmp")))
-        result = burn(["image", source, self.path("out.bmp"), "--text", "x", "--size", "1000"])
+        result = burn(["image", source, self.path("out.bmp"), "--plugin", "--text", "x", "--size",
+                       "1000"])
         self.assertEqual(result.returncode, 0, result.stderr.decode())
 
     def test_a_range_of_one_frame(self):
