@@ -2,6 +2,8 @@
 // with bold and italic synthesised where the face has none.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -108,6 +110,9 @@ struct BadFile {
   textburn_status status;
   const char* says;
 };
+
+// Cases print as their names.
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class FontFileErrors : public ::testing::TestWithParam<BadFile> {};
 

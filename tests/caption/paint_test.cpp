@@ -3,6 +3,8 @@
 // that end against a guard page; nothing outside the images is written.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -60,6 +62,9 @@ struct Case {
   textburn_anchor anchor;
   int dx, dy;
 };
+
+// Cases print as their names.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PaintEqualsOwnImages : public ::testing::TestWithParam<Case> {};
 
@@ -150,6 +155,9 @@ struct BadImages {
   textburn_image image;
   const char* says;
 };
+
+// Cases print as their names.
+void PrintTo(const BadImages& c, std::ostream* os) { *os << c.name; }
 
 class BlendImagesRefuses : public ::testing::TestWithParam<BadImages> {};
 

@@ -17,6 +17,12 @@ std::atomic<long> allocations{0};
 
 }  // namespace
 
+// The replacement pair is malloc and free on purpose; GCC, seeing both inlined, mistakes the
+// pairing for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -2,6 +2,8 @@
 // and box grow the painted set as their geometry says; anchors, margins, offsets and alignment.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +47,9 @@ struct Look {
   textburn_anchor anchor;
   int dx, dy;
 };
+
+// Cases print as their names.
+void PrintTo(const Look& c, std::ostream* os) { *os << c.name; }
 
 class ExtentMatchesPaint : public ::testing::TestWithParam<Look> {};
 

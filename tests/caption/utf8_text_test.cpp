@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct Invalid {
   std::string bytes;
   const char* reason;
 };
+
+// Cases print as their names.
+void PrintTo(const Invalid& c, std::ostream* os) { *os << c.name; }
 
 class InvalidUtf8 : public ::testing::TestWithParam<Invalid> {};
 
@@ -45,6 +50,9 @@ struct Split {
   std::string bytes;
   std::vector<std::u32string> lines;
 };
+
+// Cases print as their names.
+void PrintTo(const Split& c, std::ostream* os) { *os << c.name; }
 
 class LineSplitting : public ::testing::TestWithParam<Split> {};
 
