@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "platform/gdi.h"
 
@@ -55,12 +56,13 @@ bool Render(int chars, int pixels, Mask& mask) {
   const std::string text = SampleText(chars);
   overlay.SetText(text.c_str(), static_cast<std::int32_t>(text.size()));
   overlay.SetFont(BenchFont(pixels));
-  if (!overlay.Prepare() || !overlay.maskBits) return false;
-  mask.width = overlay.textWidth;
-  mask.height = overlay.textHeight;
-  mask.stride = overlay.maskStride;
-  mask.bits.assign(overlay.maskBits,
-                   overlay.maskBits + static_cast<std::size_t>(mask.stride) * mask.height);
+  const TextMask& made = OverlaySeam::Mask(overlay);
+  if (!overlay.Prepare() || !made.bits) return false;
+  mask.width = made.width;
+  mask.height = made.height;
+  mask.stride = made.stride;
+  mask.bits.assign(made.bits.get(),
+                   made.bits.get() + static_cast<std::size_t>(mask.stride) * mask.height);
   mask.rendered = true;
   return true;
 }

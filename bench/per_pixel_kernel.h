@@ -8,7 +8,7 @@
 
 namespace textburn::bench {
 
-void PerPixelPaint(const PaintTarget& target, PixelWriter& writer);
+void PerPixelPaint(const PaintTarget& target, const PixelWriter& writer);
 
 }  // namespace textburn::bench
 

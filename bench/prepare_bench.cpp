@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_scenes.h"
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "platform/gdi.h"
 #include "platform/standin/standin.h"
@@ -42,7 +43,8 @@ void Repeated(benchmark::State& state, int chars, int pixels, bool withFont) {
   const standin::FontStats before = standin::CountFontWork();
   for (auto _ : state) benchmark::DoNotOptimize(overlay.Prepare());
   CountFontWork(state, before);
-  state.counters["text_px"] = double{1} * overlay.textWidth * overlay.textHeight;
+  const TextMask& mask = OverlaySeam::Mask(overlay);
+  state.counters["text_px"] = double{1} * mask.width * mask.height;
 }
 
 // A new object each time, as a host that makes one per clip; with a font, one the stand-in

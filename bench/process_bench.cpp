@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_scenes.h"
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "per_pixel_kernel.h"
 #include "platform/gdi.h"
@@ -47,46 +48,42 @@ class Scene {
     overlay.SetPixelFormat(kind.format->code);
     overlay.SetColor(200, 100, 50);
     overlay.SetPosition(TextX(), TextY(kind.size.height));
-    overlay.maskBits = static_cast<std::uint8_t*>(std::malloc(mask.bits.size()));
-    std::memcpy(overlay.maskBits, mask.bits.data(), mask.bits.size());
-    overlay.textWidth = mask.width;
-    overlay.textHeight = mask.height;
-    overlay.maskStride = mask.stride;
-    overlay.ready = 1;
-    frame.assign(static_cast<std::size_t>(overlay.frameStride) * kind.size.height, kFill);
+    TextMask& held = OverlaySeam::Mask(overlay);
+    held.bits.reset(static_cast<std::uint8_t*>(std::malloc(mask.bits.size())));
+    std::memcpy(held.bits.get(), mask.bits.data(), mask.bits.size());
+    held.width = mask.width;
+    held.height = mask.height;
+    held.stride = mask.stride;
+    OverlaySeam::Ready(overlay) = 1;
+    frame.assign(static_cast<std::size_t>(Layout().stride) * kind.size.height, kFill);
     std::uint8_t pixel[4] = {};
-    overlay.writer->WritePixel(pixel);
+    Writer().WritePixel(pixel);
     std::memcpy(colour, pixel, sizeof colour);
   }
 
   PaintTarget Target(std::vector<std::uint8_t>& into) const {
-    return {into.data(),
-            overlay.frameWidth,
-            overlay.frameHeight,
-            overlay.frameStride,
-            overlay.bottomUp != 0,
-            overlay.writer->bytesPerPixel,
-            mask.bits.data(),
-            mask.width,
-            mask.height,
-            mask.stride,
-            overlay.x,
-            overlay.y};
+    return {into.data(),      Layout().width,    Layout().height,
+            Layout().stride,  Layout().bottomUp, Writer().BytesPerPixel(),
+            mask.bits.data(), mask.width,        mask.height,
+            mask.stride,      TextX(),           TextY(Layout().height)};
   }
+
+  const FrameLayout& Layout() const { return OverlaySeam::Layout(overlay); }
+  const PixelWriter& Writer() const { return *OverlaySeam::Writer(overlay); }
 
   // Process, the reference kernel and the per-pixel walk must leave the same bytes.
   bool SameBytes() {
     std::vector<std::uint8_t> reference(frame.size(), kFill), perPixel(frame.size(), kFill);
     if (overlay.Process(frame.data()) != 1) return false;
     ReferencePaint(Target(reference), colour);
-    PerPixelPaint(Target(perPixel), *overlay.writer);
+    PerPixelPaint(Target(perPixel), Writer());
     return frame == reference && frame == perPixel &&
            frame != std::vector<std::uint8_t>(frame.size(), kFill);
   }
 
   void Count(benchmark::State& state) const {
-    const std::int32_t columns = std::min(mask.width, overlay.frameWidth - overlay.x);
-    const std::int32_t rows = std::min(mask.height, overlay.frameHeight - overlay.y);
+    const std::int32_t columns = std::min(mask.width, Layout().width - TextX());
+    const std::int32_t rows = std::min(mask.height, Layout().height - TextY(Layout().height));
     state.counters["per_text_px"] = benchmark::Counter(
         double{1} * columns * rows,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -125,7 +122,7 @@ void Run(benchmark::State& state, const SceneKind& kind) {
     ReferencePaint(target, scene.colour);
     benchmark::ClobberMemory();
     const Clock::time_point t2 = Clock::now();
-    PerPixelPaint(target, *scene.overlay.writer);
+    PerPixelPaint(target, scene.Writer());
     benchmark::ClobberMemory();
     const Clock::time_point t3 = Clock::now();
     process += Seconds(t0, t1);

@@ -16,6 +16,7 @@
 #include "fuzz/hostile_values.h"
 #include "fuzz/input_reader.h"
 #include "fuzz/pattern_gdi.h"
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "platform/standin/standin.h"
 #include "textburn/textburn.h"
@@ -107,12 +108,11 @@ void CheckNoPlatformObjects() {
 // Takes the mask the object now holds as the one to paint, after checking its rows agree with
 // its width.
 void AdoptLibraryMask(Model& model) {
-  const TextOverlay& inside = Inside(model);
-  Check(inside.maskBits != nullptr, "ready without mask bits");
-  Check(inside.textWidth >= 0 && inside.textHeight >= 0, "negative measured size");
-  Check(inside.maskStride == (inside.textWidth + 31) / 32 * 4, "mask rows not whole words");
-  model.shape =
-      MaskFromBits(inside.maskBits, inside.textWidth, inside.textHeight, inside.maskStride);
+  const TextMask& inside = OverlaySeam::Mask(Inside(model));
+  Check(inside.bits != nullptr, "ready without mask bits");
+  Check(inside.width >= 0 && inside.height >= 0, "negative measured size");
+  Check(inside.stride == (inside.width + 31) / 32 * 4, "mask rows not whole words");
+  model.shape = MaskFromBits(inside.bits.get(), inside.width, inside.height, inside.stride);
 }
 
 // The stand-in draws real glyphs up to 1000 pixels high: a long line in such a font takes
@@ -154,12 +154,12 @@ void Prepare(Model& model) {
   if (model.fontSet && !(faults & kFailFont)) font = PatternFontFor(model.font);
   model.shape = PatternMask(model.text, font);
   Check(model.shape.height > 0, "Prepare succeeded although no row could be read back");
-  const TextOverlay& inside = Inside(model);
-  Check(inside.textWidth == model.shape.width && inside.textHeight == model.shape.height,
+  const TextMask& inside = OverlaySeam::Mask(Inside(model));
+  Check(inside.width == model.shape.width && inside.height == model.shape.height,
         "measured size not the one the platform gave");
-  Check(inside.maskBits != nullptr, "ready without mask bits");
+  Check(inside.bits != nullptr, "ready without mask bits");
   const ModelMask held =
-      MaskFromBits(inside.maskBits, inside.textWidth, inside.textHeight, inside.maskStride);
+      MaskFromBits(inside.bits.get(), inside.width, inside.height, inside.stride);
   Check(held.glyph == model.shape.glyph, "mask differs from what the platform drew");
 }
 
@@ -171,10 +171,10 @@ void Process(Model& model, InputReader& in) {
   if (bytes > kMaxFrameBytes) return;
 
   const TextOverlay& inside = Inside(model);
-  const std::int32_t counterBefore = inside.frameCounter;
+  const std::int32_t counterBefore = OverlaySeam::FrameCounter(inside);
   if (how % 16 == 0) {
     Check(model.overlay->Process(nullptr) == 0, "a null frame was painted");
-    Check(inside.frameCounter == counterBefore, "a null frame was counted");
+    Check(OverlaySeam::FrameCounter(inside) == counterBefore, "a null frame was counted");
     return;
   }
 
@@ -206,7 +206,8 @@ void Process(Model& model, InputReader& in) {
   if (paints) ++model.painted;
   const std::int64_t counted =
       std::min<std::int64_t>(model.painted, std::numeric_limits<std::int32_t>::max());
-  Check(inside.frameCounter == counted, "frame counter is not the number of painted frames");
+  Check(OverlaySeam::FrameCounter(inside) == counted,
+        "frame counter is not the number of painted frames");
 }
 
 void Step(Model (&models)[kObjects], int& creations, InputReader& in) {
@@ -245,7 +246,8 @@ void Step(Model (&models)[kObjects], int& creations, InputReader& in) {
       model.overlay->SetText(text.source(), text.length);
       model.text = text.Expected();
       if (Tracing()) std::fprintf(stderr, "  %zu characters kept\n", model.text.size());
-      Check(std::strcmp(Inside(model).TextOrEmpty(), model.text.c_str()) == 0,
+      const char* const kept = OverlaySeam::Text(Inside(model));
+      Check(std::strcmp(kept ? kept : "", model.text.c_str()) == 0,
             "stored text is not the source cut to its length");
       break;
     }

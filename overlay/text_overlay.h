@@ -1,18 +1,28 @@
-// The overlay object a host receives from createI: its settings, its text mask and its
-// writer, behind the ten host slots and the eight slots it calls on itself.
+// The overlay object a host receives from createI: it keeps the settings, the text mask and the
+// writer, and its slots hand them to the free functions that render (text/) and paint
+// (compose/).
 #ifndef TEXTBURN_OVERLAY_TEXT_OVERLAY_H
 #define TEXTBURN_OVERLAY_TEXT_OVERLAY_H
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
+#include "compose/frame_layout.h"
+#include "compose/frame_window.h"
 #include "compose/pixel_writer.h"
 #include "platform/gdi.h"
+#include "text/text_mask.h"
 #include "textburn/textburn.h"
 
 namespace textburn {
 
 class TextOverlay : public OverlayInterface {
  public:
+  static constexpr std::uint8_t kDefaultRed = 0;
+  static constexpr std::uint8_t kDefaultGreen = 128;
+  static constexpr std::uint8_t kDefaultBlue = 0;
+
   explicit TextOverlay(const GdiApi& gdi);
   TextOverlay(const TextOverlay&) = delete;
   TextOverlay& operator=(const TextOverlay&) = delete;
@@ -37,7 +47,8 @@ class TextOverlay : public OverlayInterface {
   ~TextOverlay() override;
 #endif
 
-  // Slots 10 to 17: the object's own operations.
+  // Slots 10 to 17: the object's own operations. Their order is a fixed layout behind the
+  // host's ten, which a host may see; the object calls them through its table.
   virtual std::int32_t ResetState();
   virtual std::int32_t OnTextMeasured();
   virtual void ComputeFrameWindow();
@@ -47,49 +58,40 @@ class TextOverlay : public OverlayInterface {
   virtual std::int32_t AdvanceFrame();
   virtual std::int32_t DrawMask(std::uint8_t* frame);
 
-  void FreeWriter();
-  void FreeText();
-  void FreeMask();
-
-  // The text to read: an absent text reads as the empty one.
-  const char* TextOrEmpty() const { return text ? text : ""; }
-
-  PixelWriter* writer = nullptr;
-  std::int32_t ready = 0;
-  std::int32_t paintMode = 1;
-  std::int32_t frameCounter = 0;
-  double startTime = 0.0;
-  double endTime = -1.0;
-  std::int32_t startFrame = 0;
-  std::int32_t endFrame = -1;
-  char* text = nullptr;
-  std::uint8_t* maskBits = nullptr;
-  std::uint8_t red = 0;
-  std::uint8_t green = 128;
-  std::uint8_t blue = 0;
-  std::int32_t textWidth = 0;
-  std::int32_t textHeight = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  LOGFONTA font{};
-  std::int32_t fontSet = 0;
-  std::int32_t maskStride = 0;
-  std::int32_t pixelFormat = 0;
-  std::int32_t frameWidth = 0;
-  std::int32_t frameHeight = 0;
-  std::int32_t frameStride = 0;
-  std::uint16_t frameBitCount = 0;
-  std::int32_t bottomUp = 1;
-  double frameRate = 25.0;
-  // 0 when the last SetFrameFormat described a frame whose size cannot be addressed: such a
-  // layout is kept as given, but no frame is painted with it.
-  std::int32_t layoutAddressable = 1;
-
-  const GdiApi& gdi;
-
  private:
-  std::int32_t RenderMask();
-  HBITMAP BuildMask(HDC dc);
+  friend class OverlaySeam;
+
+  struct FreeText {
+    void operator()(char* text) const { std::free(text); }
+  };
+
+  void FreeWriter() { writer_.reset(); }
+  void FreeTextCopy() { text_.reset(); }
+  void FreeMask() { mask_.bits.reset(); }
+  // The text to draw: an absent text reads as the empty one.
+  const char* TextOrEmpty() const { return text_ ? text_.get() : ""; }
+  static bool Measured(void* self);
+
+  std::unique_ptr<PixelWriter> writer_;  // the writer for pixelFormat_, or none
+  std::int32_t ready_ = 0;               // the last Prepare's result; Process paints only while 1
+  // Not 0: glyph pixels are painted in the colour; 0: their bytes are inverted.
+  std::int32_t paintMode_ = 1;
+  std::int32_t frameCounter_ = 0;  // frames counted so far: painted or outside the window
+  FrameWindow window_;
+  std::unique_ptr<char[], FreeText> text_;  // ends in a zero byte; null reads as empty
+  TextMask mask_;
+  std::uint8_t red_ = kDefaultRed;
+  std::uint8_t green_ = kDefaultGreen;
+  std::uint8_t blue_ = kDefaultBlue;
+  // Where the text's top-left pixel lands, counted from the picture's top-left corner.
+  std::int32_t x_ = 0;
+  std::int32_t y_ = 0;
+  LOGFONTA font_{};
+  // 1 once SetFont was called: only then is font_ used, else the platform's default font.
+  std::int32_t fontSet_ = 0;
+  std::int32_t pixelFormat_ = 0;  // the code last given, valid or not
+  FrameLayout layout_;
+  const GdiApi& gdi_;
 };
 
 // Makes an object on the given platform services; null when it cannot be allocated.

@@ -4,40 +4,41 @@
 
 namespace textburn {
 
-FontHolder::FontHolder(const GdiApi& platform) : gdi(platform) { SetDefaults(); }
+FontHolder::FontHolder(const GdiApi& gdi) : gdi_(gdi) { SetDefaults(); }
 
 FontHolder::~FontHolder() { Free(); }
 
 void FontHolder::SetDefaults() {
-  description = LOGFONTA{};
-  description.lfHeight = -12;
-  description.lfWeight = 400;
-  description.lfCharSet = 0;
-  description.lfQuality = 2;
-  description.lfPitchAndFamily = 0x12;
-  std::strcpy(description.lfFaceName, "Arial");
+  description_ = LOGFONTA{};
+  description_.lfHeight = kDefaultHeight;
+  description_.lfWeight = kDefaultWeight;
+  description_.lfCharSet = kDefaultCharSet;
+  description_.lfQuality = kDefaultQuality;
+  description_.lfPitchAndFamily = kDefaultPitchAndFamily;
+  static_assert(sizeof kDefaultFaceName <= sizeof description_.lfFaceName, "face name too long");
+  std::memcpy(description_.lfFaceName, kDefaultFaceName, sizeof kDefaultFaceName);
 }
 
 void FontHolder::Create(LOGFONTA from) {
   Free();
-  description = from;
-  fontHandle = gdi.CreateFontIndirectA(&description);
+  description_ = from;
+  fontHandle_ = gdi_.CreateFontIndirectA(&description_);
 }
 
 void FontHolder::Select(HDC into) {
-  if (!into || !fontHandle) return;
-  dc = into;
-  previous = gdi.SelectObject(dc, fontHandle);
+  if (!into || !fontHandle_) return;
+  dc_ = into;
+  previous_ = gdi_.SelectObject(dc_, fontHandle_);
 }
 
 void FontHolder::Free() {
-  if (previous && dc) {
-    gdi.SelectObject(dc, previous);
-    previous = nullptr;
+  if (previous_ && dc_) {
+    gdi_.SelectObject(dc_, previous_);
+    previous_ = nullptr;
   }
-  if (fontHandle) {
-    gdi.DeleteObject(fontHandle);
-    fontHandle = nullptr;
+  if (fontHandle_) {
+    gdi_.DeleteObject(fontHandle_);
+    fontHandle_ = nullptr;
   }
 }
 

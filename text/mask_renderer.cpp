@@ -1,12 +1,11 @@
-// Prepare: turns the object's text and font into its one-bit text mask with the platform's
-// text services, once, so that painting a frame needs none.
+#include "text/mask_renderer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "overlay/text_overlay.h"
 #include "text/font_holder.h"
 
 namespace textburn {
@@ -21,6 +20,7 @@ struct MaskBitmapInfo {
 static_assert(offsetof(MaskBitmapInfo, white) == sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD),
               "the second colour entry must follow the first");
 
+// Entry 0 black, the text colour, so a clear bit is a glyph pixel; entry 1 white, background.
 void DescribeMonochrome(MaskBitmapInfo& bitmap) {
   std::memset(&bitmap, 0, sizeof bitmap);
   BITMAPINFOHEADER& header = bitmap.info.bmiHeader;
@@ -37,76 +37,77 @@ void DescribeMonochrome(MaskBitmapInfo& bitmap) {
 // allocator for such a block may abort the process instead of failing.
 constexpr std::uint64_t kMaxMaskBytes = std::numeric_limits<std::int32_t>::max();
 
-}  // namespace
-
-std::int32_t TEXTBURN_METHOD TextOverlay::Prepare() {
-  ready = writer ? 1 : 0;
-  if (ready) ready = RenderMask();
-  return ready;
+// Replaces the mask's bits with a zeroed block for its measured size; false (and no bits) when
+// the size is beyond kMaxMaskBytes or the block cannot be allocated.
+bool AllocateBits(TextMask& mask) {
+  mask.bits.reset();
+  // Computed wide so no measured size can overflow.
+  const std::int64_t stride = MaskStride(mask.width);
+  mask.stride = static_cast<std::int32_t>(stride);
+  const std::int64_t rows = mask.height;
+  const bool sizable = stride >= 0 && rows >= 0 &&
+                       (stride == 0 || static_cast<std::uint64_t>(rows) <=
+                                           kMaxMaskBytes / static_cast<std::uint64_t>(stride));
+  if (!sizable) return false;
+  const std::size_t bytes = static_cast<std::size_t>(stride * rows);
+  // malloc(0) may give null or a block; ask for at least one byte so that a zero-sized mask
+  // is still a mask.
+  mask.bits.reset(static_cast<std::uint8_t*>(std::malloc(bytes ? bytes : 1)));
+  if (!mask.bits) return false;
+  std::memset(mask.bits.get(), 0, bytes);
+  return true;
 }
 
-std::int32_t TextOverlay::OnTextMeasured() { return 1; }
-
-std::int32_t TextOverlay::RenderMask() {
-  HDC dc = gdi.CreateCompatibleDC(nullptr);
-  if (!dc) return 0;
-  HBITMAP bitmap = BuildMask(dc);
-  gdi.DeleteDC(dc);
-  if (!bitmap) return 0;
-  gdi.DeleteObject(bitmap);
-  return 1;
-}
-
-HBITMAP TextOverlay::BuildMask(HDC dc) {
+// Draws into a bitmap selected into `dc` and reads it back into the mask; returns the bitmap,
+// which the caller deletes after the drawing context, or null.
+HBITMAP BuildMask(const GdiApi& gdi, HDC dc, const char* text, const LOGFONTA* font, TextMask& mask,
+                  MeasuredHook onMeasured, void* context) {
   MaskBitmapInfo bitmapInfo;
   DescribeMonochrome(bitmapInfo);
   FontHolder holder(gdi);  // declared first, so it is freed last on every way out
-  if (fontSet) {
-    holder.Create(font);
+  if (font) {
+    holder.Create(*font);
     holder.Select(dc);
   }
 
-  const char* const drawn = TextOrEmpty();
   SIZE measured{};
   // A failed measurement leaves no box to draw into: stop before anything is replaced.
-  if (!gdi.GetTextExtentPoint32A(dc, drawn, gdi.lstrlenA(drawn), &measured)) return nullptr;
-  textWidth = measured.cx;
-  textHeight = measured.cy;
-  if (!OnTextMeasured()) return nullptr;
+  if (!gdi.GetTextExtentPoint32A(dc, text, gdi.lstrlenA(text), &measured)) return nullptr;
+  mask.width = measured.cx;
+  mask.height = measured.cy;
+  if (onMeasured && !onMeasured(context)) return nullptr;
 
   BITMAPINFOHEADER& header = bitmapInfo.info.bmiHeader;
-  header.biWidth = textWidth;
-  header.biHeight = textHeight;
+  header.biWidth = mask.width;
+  header.biHeight = mask.height;
   HBITMAP bitmap = gdi.CreateDIBitmap(dc, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
   if (!bitmap) return nullptr;
 
   HGDIOBJ old = gdi.SelectObject(dc, bitmap);
-  const BOOL painted = gdi.ExtTextOutA(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, nullptr, drawn,
-                                       static_cast<UINT>(gdi.lstrlenA(drawn)), nullptr);
+  const BOOL painted = gdi.ExtTextOutA(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, nullptr, text,
+                                       static_cast<UINT>(gdi.lstrlenA(text)), nullptr);
   gdi.SelectObject(dc, old);
 
-  if (painted) {
-    FreeMask();
-    // Whole 32-bit words per row, in bytes; computed wide so no measured size can overflow.
-    const std::int64_t stride = ((std::int64_t{textWidth} + 31) >> 3) & ~std::int64_t{3};
-    maskStride = static_cast<std::int32_t>(stride);
-    const std::int64_t rows = textHeight;
-    const bool sizable = stride >= 0 && rows >= 0 &&
-                         (stride == 0 || static_cast<std::uint64_t>(rows) <=
-                                             kMaxMaskBytes / static_cast<std::uint64_t>(stride));
-    const std::size_t bytes = sizable ? static_cast<std::size_t>(stride * rows) : 0;
-    // malloc(0) may give null or a block; ask for at least one byte so that a zero-sized mask
-    // is still a mask.
-    if (sizable) maskBits = static_cast<std::uint8_t*>(std::malloc(bytes ? bytes : 1));
-    if (maskBits) {
-      std::memset(maskBits, 0, bytes);
-      if (gdi.GetDIBits(dc, bitmap, 0, static_cast<UINT>(textHeight), maskBits, &bitmapInfo.info,
-                        DIB_RGB_COLORS))
-        return bitmap;
-    }
-  }
+  // Up to here every failure leaves the old bits in place.
+  if (painted && AllocateBits(mask) &&
+      gdi.GetDIBits(dc, bitmap, 0, static_cast<UINT>(mask.height), mask.bits.get(),
+                    &bitmapInfo.info, DIB_RGB_COLORS))
+    return bitmap;
   gdi.DeleteObject(bitmap);
   return nullptr;
+}
+
+}  // namespace
+
+bool RenderTextMask(const GdiApi& gdi, const char* text, const LOGFONTA* font, TextMask& mask,
+                    MeasuredHook onMeasured, void* context) {
+  HDC dc = gdi.CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  HBITMAP bitmap = BuildMask(gdi, dc, text, font, mask, onMeasured, context);
+  gdi.DeleteDC(dc);
+  if (!bitmap) return false;
+  gdi.DeleteObject(bitmap);
+  return true;
 }
 
 }  // namespace textburn

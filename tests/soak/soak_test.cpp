@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "platform/standin/standin.h"
 #include "soak/allocation_counter.h"
@@ -158,10 +159,10 @@ void OutOfMemoryCycle(const Frames& frames, Tally& tally) {
   SetLayout(*overlay, kLayouts[0]);
   overlay->SetPixelFormat(kLayouts[0].code);
   overlay->SetText("x", 1);
-  bool handled = overlay->Prepare() == 1 && overlay->maskBits != nullptr;
+  bool handled = overlay->Prepare() == 1 && OverlaySeam::Mask(*overlay).bits != nullptr;
 
   FailAllocationsOfSize(kMaskBytes);
-  handled = handled && overlay->Prepare() == 0 && overlay->maskBits == nullptr;
+  handled = handled && overlay->Prepare() == 0 && OverlaySeam::Mask(*overlay).bits == nullptr;
   FailAllocationsOfSize(0);
   handled = handled && CountedProcess(*overlay, frames.For(0), tally) == 0;
 
@@ -169,7 +170,7 @@ void OutOfMemoryCycle(const Frames& frames, Tally& tally) {
   overlay->SetText(kLongText.c_str(), static_cast<std::int32_t>(kLongText.size()));
   FailAllocationsOfSize(0);
   // The text is gone and reads as empty; the object goes on working.
-  handled = handled && overlay->text == nullptr && overlay->Prepare() == 1;
+  handled = handled && OverlaySeam::Text(*overlay) == nullptr && overlay->Prepare() == 1;
   if (!handled) ++tally.allocationFailureMishandled;
   if (fake.LiveObjects() != 0) ++tally.fakeObjectsLeft;
   if (!fake.Faults().empty()) ++tally.fakeMisuse;

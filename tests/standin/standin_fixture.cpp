@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 
 namespace textburn::test {
@@ -25,14 +26,14 @@ Rendered Render(const std::string& text, const LOGFONTA* font) {
   if (font) overlay->SetFont(*font);
   Rendered rendered;
   rendered.prepared = overlay->Prepare();
-  rendered.width = overlay->textWidth;
-  rendered.height = overlay->textHeight;
-  rendered.stride = overlay->maskStride;
+  const TextMask& mask = OverlaySeam::Mask(*overlay);
+  rendered.width = mask.width;
+  rendered.height = mask.height;
+  rendered.stride = mask.stride;
   if (rendered.prepared) {
-    rendered.picture = MaskPicture(*overlay);
-    rendered.bits.assign(
-        overlay->maskBits,
-        overlay->maskBits + std::size_t(overlay->maskStride) * std::size_t(overlay->textHeight));
+    rendered.picture = MaskPicture(mask);
+    rendered.bits.assign(mask.bits.get(),
+                         mask.bits.get() + std::size_t(mask.stride) * std::size_t(mask.height));
   }
   return rendered;
 }

@@ -3,40 +3,44 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "overlay/overlay_seam.h"
+
 namespace textburn::test {
 
-void InstallMask(TextOverlay& overlay, const Picture& picture) {
-  const int height = static_cast<int>(picture.size());
-  const int width = height ? static_cast<int>(picture[0].size()) : 0;
-  const int stride = ((width + 31) >> 3) & ~3;
-  overlay.FreeMask();
-  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
-  overlay.maskBits = static_cast<std::uint8_t*>(std::malloc(bytes > 0 ? bytes : 1));
-  std::memset(overlay.maskBits, 0xFF, bytes);
-  for (int i = 0; i < height; ++i) {
-    std::uint8_t* row = overlay.maskBits + (height - 1 - i) * stride;
-    for (int j = 0; j < width; ++j)
+TextMask MaskOf(const Picture& picture) {
+  TextMask mask;
+  mask.height = static_cast<int>(picture.size());
+  mask.width = mask.height ? static_cast<int>(picture[0].size()) : 0;
+  mask.stride = static_cast<std::int32_t>(MaskStride(mask.width));
+  const std::size_t bytes = static_cast<std::size_t>(mask.stride) * mask.height;
+  mask.bits.reset(static_cast<std::uint8_t*>(std::malloc(bytes > 0 ? bytes : 1)));
+  std::memset(mask.bits.get(), 0xFF, bytes);
+  for (int i = 0; i < mask.height; ++i) {
+    std::uint8_t* row = mask.bits.get() + (mask.height - 1 - i) * mask.stride;
+    for (int j = 0; j < mask.width; ++j)
       if (picture[i][j] == '#') row[j / 8] &= static_cast<std::uint8_t>(~(0x80u >> (j % 8)));
   }
-  overlay.textWidth = width;
-  overlay.textHeight = height;
-  overlay.maskStride = stride;
-  overlay.ready = 1;
+  return mask;
 }
 
-Picture MaskPicture(const TextOverlay& overlay) {
+void InstallMask(TextOverlay& overlay, const Picture& picture) {
+  OverlaySeam::Mask(overlay) = MaskOf(picture);
+  OverlaySeam::Ready(overlay) = 1;
+}
+
+Picture MaskPicture(const TextMask& mask) {
   Picture picture;
-  if (!overlay.maskBits) return picture;
-  for (int i = 0; i < overlay.textHeight; ++i) {
-    const std::uint8_t* row = overlay.maskBits + (overlay.textHeight - 1 - i) * overlay.maskStride;
+  if (!mask.bits) return picture;
+  for (int i = 0; i < mask.height; ++i) {
+    const std::uint8_t* row = mask.bits.get() + (mask.height - 1 - i) * mask.stride;
     std::string line;
-    for (int j = 0; j < overlay.textWidth; ++j)
-      line += (row[j / 8] & (0x80u >> (j % 8))) ? '.' : '#';
+    for (int j = 0; j < mask.width; ++j) line += (row[j / 8] & (0x80u >> (j % 8))) ? '.' : '#';
     picture.push_back(line);
   }
   return picture;
 }
 
+Picture MaskPicture(const TextOverlay& overlay) { return MaskPicture(OverlaySeam::Mask(overlay)); }
 Picture ChangedPixels(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
                       int stride, int bytesPerPixel, bool bottomUp) {
   Picture picture;

@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "overlay/text_overlay.h"
+#include "text/text_mask.h"
 
 namespace textburn::test {
 
 using Picture = std::vector<std::string>;
 
-// Gives the object the mask of `picture` (top row first) as a successful Prepare would leave
-// it, with `ready` set to 1.
+// The mask of `picture` (top row first) as Prepare would make it: rows bottom first, in whole
+// 32-bit words, unused bits set.
+TextMask MaskOf(const Picture& picture);
+
+// Gives the object the mask of `picture` as a successful Prepare would leave it, with the
+// object ready.
 void InstallMask(TextOverlay& overlay, const Picture& picture);
 
-// The picture held in the object's mask, top row first.
+// The picture held in a mask, or in the object's mask, top row first.
+Picture MaskPicture(const TextMask& mask);
 Picture MaskPicture(const TextOverlay& overlay);
 
 // Which pixels of a frame differ from `before`, as a picture of the whole frame in picture

@@ -55,9 +55,9 @@ TEST_P(FontHolderLog, CallsAndHandles) {
     FontHolder holder(fake.Api());
     c.act(holder, dc);
     EXPECT_EQ(fake.Log(), c.actLog);
-    EXPECT_EQ(fake.Name(holder.dc), c.after.dc);
-    EXPECT_EQ(fake.Name(holder.fontHandle), c.after.fontHandle);
-    EXPECT_EQ(fake.Name(holder.previous), c.after.previous);
+    EXPECT_EQ(fake.Name(holder.Dc()), c.after.dc);
+    EXPECT_EQ(fake.Name(holder.FontHandle()), c.after.fontHandle);
+    EXPECT_EQ(fake.Name(holder.Previous()), c.after.previous);
     fake.ClearLog();
   }
   EXPECT_EQ(fake.Log(), c.destroyLog);
@@ -150,11 +150,11 @@ TEST(FontHolder, StartsWithTheDefaultDescriptionAndNoHandles) {
   expected.lfQuality = 2;
   expected.lfPitchAndFamily = 0x12;
   std::memcpy(expected.lfFaceName, "Arial", 6);
-  EXPECT_EQ(std::memcmp(&holder.description, &expected, sizeof expected), 0);
-  EXPECT_STREQ(holder.description.lfFaceName, "Arial");
-  EXPECT_EQ(holder.dc, nullptr);
-  EXPECT_EQ(holder.fontHandle, nullptr);
-  EXPECT_EQ(holder.previous, nullptr);
+  EXPECT_EQ(std::memcmp(&holder.Description(), &expected, sizeof expected), 0);
+  EXPECT_STREQ(holder.Description().lfFaceName, "Arial");
+  EXPECT_EQ(holder.Dc(), nullptr);
+  EXPECT_EQ(holder.FontHandle(), nullptr);
+  EXPECT_EQ(holder.Previous(), nullptr);
   EXPECT_EQ(fake.CallCount(), 0u);
 }
 
@@ -164,7 +164,7 @@ TEST(FontHolder, CreateKeepsAndPassesTheWholeDescription) {
   {
     FontHolder holder(fake.Api());
     holder.Create(given);
-    EXPECT_EQ(std::memcmp(&holder.description, &given, sizeof given), 0);
+    EXPECT_EQ(std::memcmp(&holder.Description(), &given, sizeof given), 0);
   }
   ASSERT_EQ(fake.FontDescriptions().size(), 1u);
   EXPECT_EQ(std::memcmp(&fake.FontDescriptions()[0], &given, sizeof given), 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/recording_gdi.h"
 
@@ -16,8 +17,9 @@ class HookedOverlay : public TextOverlay {
   explicit HookedOverlay(RecordingGdi& recorder) : TextOverlay(recorder.Api()), fake(recorder) {}
 
   std::int32_t OnTextMeasured() override {
-    fake.Note("OnTextMeasured() {" + std::to_string(textWidth) + ", " + std::to_string(textHeight) +
-              "}");
+    const TextMask& mask = OverlaySeam::Mask(*this);
+    fake.Note("OnTextMeasured() {" + std::to_string(mask.width) + ", " +
+              std::to_string(mask.height) + "}");
     return refuse ? 0 : TextOverlay::OnTextMeasured();
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/recording_gdi.h"
 
@@ -31,13 +32,14 @@ TEST_P(MaskStride, RowsPaddedToWholeWordsAndFilledByTheReadBack) {
   TextOverlay o(fake.Api());
   o.SetPixelFormat(5);
   const std::int32_t ready = o.Prepare();
-  EXPECT_EQ(o.maskStride, c.stride);
+  const TextMask& mask = OverlaySeam::Mask(o);
+  EXPECT_EQ(mask.stride, c.stride);
   // Whether a zero-wide box counts as prepared rests on the platform; any other must.
   if (c.width > 0) {
     EXPECT_EQ(ready, 1);
-    ASSERT_NE(o.maskBits, nullptr);
+    ASSERT_NE(mask.bits, nullptr);
     for (std::size_t i = 0; i < static_cast<std::size_t>(c.stride) * 3; ++i)
-      ASSERT_EQ(o.maskBits[i], RecordingGdi::PatternByte(i)) << "byte " << i;
+      ASSERT_EQ(mask.bits[i], RecordingGdi::PatternByte(i)) << "byte " << i;
   }
   EXPECT_EQ(fake.Faults(), std::vector<std::string>{});
 }
@@ -66,11 +68,12 @@ TEST_P(HugeBox, FailsThePrepareCleanly) {
     o.SetPixelFormat(5);
     o.SetText("ab", 2);
     EXPECT_EQ(o.Prepare(), 0);
-    EXPECT_EQ(o.ready, 0);
-    EXPECT_EQ(o.textWidth, c.extent.cx);
-    EXPECT_EQ(o.textHeight, c.extent.cy);
-    EXPECT_EQ(o.maskStride, c.stride);
-    EXPECT_EQ(o.maskBits, nullptr);
+    const TextMask& mask = OverlaySeam::Mask(o);
+    EXPECT_EQ(OverlaySeam::Ready(o), 0);
+    EXPECT_EQ(mask.width, c.extent.cx);
+    EXPECT_EQ(mask.height, c.extent.cy);
+    EXPECT_EQ(mask.stride, c.stride);
+    EXPECT_EQ(mask.bits, nullptr);
   }
   EXPECT_EQ(fake.CallCount("ExtTextOutA"), 1u);
   EXPECT_EQ(fake.CallCount("GetDIBits"), 0u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/recording_gdi.h"
 
@@ -90,8 +91,8 @@ TEST_P(PrepareFont, MeasuresAndDrawsInTheFontInEffect) {
     if (c.refused) fake.FailCall("CreateFontIndirectA");
     EXPECT_EQ(o.Prepare(), 1);
     EXPECT_EQ(fake.Log(), c.log);
-    EXPECT_EQ(o.textWidth, c.size.cx);
-    EXPECT_EQ(o.textHeight, c.size.cy);
+    EXPECT_EQ(OverlaySeam::Mask(o).width, c.size.cx);
+    EXPECT_EQ(OverlaySeam::Mask(o).height, c.size.cy);
   }
   if (c.fontSet) {
     // Passed whole, but always upright.
@@ -121,12 +122,12 @@ TEST(Prepare, AbsentTextReachesThePlatformAsTheEmptyText) {
     o.SetPixelFormat(5);
     o.SetText("ab", 2);
     o.Release();
-    ASSERT_EQ(o.text, nullptr);
+    ASSERT_EQ(OverlaySeam::Text(o), nullptr);
     o.SetPixelFormat(4);  // the code given before builds no writer after a Release
-    ASSERT_NE(o.writer, nullptr);
+    ASSERT_NE(OverlaySeam::Writer(o), nullptr);
     o.Prepare();
-    EXPECT_EQ(o.textWidth, 0);
-    EXPECT_EQ(o.maskStride, 0);
+    EXPECT_EQ(OverlaySeam::Mask(o).width, 0);
+    EXPECT_EQ(OverlaySeam::Mask(o).stride, 0);
   }
   EXPECT_EQ(fake.Log(),
             (Log{"CreateCompatibleDC(null) -> dc1", "lstrlenA(\"\") -> 0",

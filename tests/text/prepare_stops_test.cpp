@@ -191,35 +191,36 @@ TEST_P(PrepareStops, CallLogAndStateLeftBehind) {
       o.SetFont(font);
     }
     test::InstallMask(o, kOldPicture);
-    const std::uint8_t* oldBits = o.maskBits;
+    const TextMask& mask = OverlaySeam::Mask(o);
+    const std::uint8_t* oldBits = mask.bits.get();
     const std::vector<std::uint8_t> oldBytes = Bytes(oldBits, 12);
     if (c.failing) fake.FailCall(c.failing);
 
     EXPECT_EQ(o.Prepare(), c.ready);
 
     EXPECT_EQ(fake.Log(), fontSet ? WithFont(c.log) : c.log);
-    EXPECT_EQ(o.ready, c.ready);
-    EXPECT_EQ(o.textWidth, c.size.cx);
-    EXPECT_EQ(o.textHeight, c.size.cy);
-    EXPECT_EQ(o.maskStride, c.stride);
+    EXPECT_EQ(OverlaySeam::Ready(o), c.ready);
+    EXPECT_EQ(mask.width, c.size.cx);
+    EXPECT_EQ(mask.height, c.size.cy);
+    EXPECT_EQ(mask.stride, c.stride);
     const std::size_t newBytes = static_cast<std::size_t>(c.stride) * 16;
     switch (c.mask) {
       case Mask::Old:
-        EXPECT_EQ(o.maskBits, oldBits);
-        EXPECT_EQ(Bytes(o.maskBits, 12), oldBytes);
+        EXPECT_EQ(mask.bits.get(), oldBits);
+        EXPECT_EQ(Bytes(mask.bits.get(), 12), oldBytes);
         break;
       case Mask::Null:
-        EXPECT_EQ(o.maskBits, nullptr);
+        EXPECT_EQ(mask.bits.get(), nullptr);
         break;
       case Mask::Zeroed:
-        ASSERT_NE(o.maskBits, nullptr);
-        EXPECT_EQ(Bytes(o.maskBits, newBytes), std::vector<std::uint8_t>(newBytes, 0));
+        ASSERT_NE(mask.bits.get(), nullptr);
+        EXPECT_EQ(Bytes(mask.bits.get(), newBytes), std::vector<std::uint8_t>(newBytes, 0));
         break;
       case Mask::ReadBack: {
-        ASSERT_NE(o.maskBits, nullptr);
+        ASSERT_NE(mask.bits.get(), nullptr);
         std::vector<std::uint8_t> expected;
         for (std::size_t i = 0; i < newBytes; ++i) expected.push_back(RecordingGdi::PatternByte(i));
-        EXPECT_EQ(Bytes(o.maskBits, newBytes), expected);
+        EXPECT_EQ(Bytes(mask.bits.get(), newBytes), expected);
         break;
       }
     }
@@ -256,7 +257,7 @@ TEST(Prepare, FailureAfterSuccessLeavesNothingToPaint) {
   fake.FailCall("ExtTextOutA", 1);
   std::fill(frame.begin(), frame.end(), 0x33);
   EXPECT_EQ(o.Prepare(), 0);
-  EXPECT_NE(o.maskBits, nullptr);
+  EXPECT_NE(OverlaySeam::Mask(o).bits, nullptr);
   EXPECT_EQ(o.Process(frame.data()), 0);
   EXPECT_EQ(frame, std::vector<std::uint8_t>(32, 0x33));
 

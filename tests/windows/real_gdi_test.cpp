@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/ascii_mask.h"
 #include "support/guarded_frame.h"
@@ -87,10 +88,10 @@ TEST(RealGdi, MaskHasTheBoxGdiMeasuresAndHoldsGlyphs) {
     Prepared p("Hello, Wine", font);
     ASSERT_EQ(p.result, 1);
     const OwnMeasure own = MeasureWithGdi("Hello, Wine", font);
-    EXPECT_EQ(p.overlay.textWidth, own.extent.cx);
-    EXPECT_EQ(p.overlay.textHeight, own.extent.cy);
-    EXPECT_EQ(p.overlay.textHeight, own.metrics.tmHeight);
-    EXPECT_EQ(p.overlay.maskStride, ((own.extent.cx + 31) / 32) * 4);
+    EXPECT_EQ(OverlaySeam::Mask(p.overlay).width, own.extent.cx);
+    EXPECT_EQ(OverlaySeam::Mask(p.overlay).height, own.extent.cy);
+    EXPECT_EQ(OverlaySeam::Mask(p.overlay).height, own.metrics.tmHeight);
+    EXPECT_EQ(OverlaySeam::Mask(p.overlay).stride, ((own.extent.cx + 31) / 32) * 4);
 
     const Picture picture = test::MaskPicture(p.overlay);
     int glyphPixels = 0;
@@ -108,8 +109,8 @@ TEST(RealGdi, FontDescriptionReachesGdi) {
   ASSERT_EQ(plain.result, 1);
   ASSERT_EQ(large.result, 1);
   // A -24 font has a character height of 24 pixels; the fresh context's own font is smaller.
-  EXPECT_GE(large.overlay.textHeight, 24);
-  EXPECT_LT(plain.overlay.textHeight, large.overlay.textHeight);
+  EXPECT_GE(OverlaySeam::Mask(large.overlay).height, 24);
+  EXPECT_LT(OverlaySeam::Mask(plain.overlay).height, OverlaySeam::Mask(large.overlay).height);
 }
 
 TEST(RealGdi, EscapementAndOrientationAreIgnored) {
@@ -186,8 +187,8 @@ TEST(RealGdi, EmptyTextPaintsNothing) {
   Prepared p("", nullptr);
   // The platform decides whether a text of no width prepares (see the report of this test).
   RecordProperty("PrepareResult", p.result);
-  RecordProperty("MeasuredBox",
-                 std::to_string(p.overlay.textWidth) + "x" + std::to_string(p.overlay.textHeight));
+  RecordProperty("MeasuredBox", std::to_string(OverlaySeam::Mask(p.overlay).width) + "x" +
+                                    std::to_string(OverlaySeam::Mask(p.overlay).height));
   const std::int32_t w = 16;
   const std::int32_t h = 4;
   const std::uint16_t bits = 24;

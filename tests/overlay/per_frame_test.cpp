@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/recording_gdi.h"
 
@@ -122,13 +123,14 @@ TEST(PerFrame, ProcessAllocatesNothingAndCallsNoPlatformService) {
       overlay.SetText("per frame", 9);
       ASSERT_EQ(overlay.Prepare(), 1);
       fake.ClearLog();
-      std::vector<std::uint8_t> frame(static_cast<std::size_t>(overlay.frameStride) * 24, 0xEE);
+      std::vector<std::uint8_t> frame(
+          static_cast<std::size_t>(OverlaySeam::Layout(overlay).stride) * 24, 0xEE);
 
       for (const auto& c : kCases) {
         const std::string where = std::string(c.name) + ", format " + std::to_string(format.code) +
                                   ", height " + std::to_string(height);
         overlay.SetPosition(c.x, c.y);
-        overlay.paintMode = c.paintMode;
+        OverlaySeam::PaintMode(overlay) = c.paintMode;
         const std::vector<std::uint8_t> before = frame;
         allocations = 0;
         armed = true;

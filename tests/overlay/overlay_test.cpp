@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/ascii_mask.h"
 
@@ -20,36 +21,28 @@ using Overlay = std::unique_ptr<TextOverlay, Destroy>;
 
 Overlay Make() { return Overlay(CreateOverlay(PlatformGdi())); }
 
-TEST(Overlay, FreshObjectHasItsDefaults) {
+// What a host sees of a fresh object: the empty text, and once it has a writer and a mask, the
+// text in green 128 at the picture's top-left corner, on every frame from the first.
+TEST(Overlay, FreshObjectPaintsGreenAtTheOriginOnEveryFrame) {
   Overlay o = Make();
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->writer, nullptr);
-  EXPECT_EQ(o->ready, 0);
-  EXPECT_EQ(o->paintMode, 1);
-  EXPECT_EQ(o->frameCounter, 0);
-  EXPECT_EQ(o->startTime, 0.0);
-  EXPECT_EQ(o->endTime, -1.0);
-  EXPECT_EQ(o->startFrame, 0);
-  EXPECT_EQ(o->endFrame, -1);
-  ASSERT_NE(o->text, nullptr);
-  EXPECT_STREQ(o->text, "");
-  EXPECT_EQ(o->maskBits, nullptr);
-  EXPECT_EQ((std::vector<int>{o->red, o->green, o->blue}), (std::vector<int>{0, 128, 0}));
-  EXPECT_EQ(o->textWidth, 0);
-  EXPECT_EQ(o->textHeight, 0);
-  EXPECT_EQ(o->x, 0);
-  EXPECT_EQ(o->y, 0);
-  const LOGFONTA zero{};
-  EXPECT_EQ(std::memcmp(&o->font, &zero, sizeof zero), 0);
-  EXPECT_EQ(o->fontSet, 0);
-  EXPECT_EQ(o->maskStride, 0);
-  EXPECT_EQ(o->pixelFormat, 0);
-  EXPECT_EQ(o->frameWidth, 0);
-  EXPECT_EQ(o->frameHeight, 0);
-  EXPECT_EQ(o->frameStride, 0);
-  EXPECT_EQ(o->frameBitCount, 0);
-  EXPECT_EQ(o->bottomUp, 1);
-  EXPECT_EQ(o->frameRate, 25.0);
+  ASSERT_NE(OverlaySeam::Text(*o), nullptr);
+  EXPECT_STREQ(OverlaySeam::Text(*o), "");
+  EXPECT_EQ(OverlaySeam::PixelFormat(*o), 0);
+  const std::int32_t w = 2, h = -2;
+  const std::uint16_t bits = 24;
+  o->SetFrameFormat(&w, &h, &bits);
+  o->SetPixelFormat(Rgb24);
+  test::InstallMask(*o, {"#"});
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<std::uint8_t> pixels(16, 0x33);
+    ASSERT_EQ(o->Process(pixels.data()), 1) << "frame " << frame;
+    std::vector<std::uint8_t> expected(16, 0x33);
+    expected[0] = 0;
+    expected[1] = 128;
+    expected[2] = 0;
+    EXPECT_EQ(pixels, expected) << "frame " << frame;
+  }
 }
 
 TEST(Overlay, FreshObjectNeitherPreparesNorPaints) {
@@ -59,7 +52,7 @@ TEST(Overlay, FreshObjectNeitherPreparesNorPaints) {
   std::memset(frame, 0x33, sizeof frame);
   EXPECT_EQ(o->Process(frame), 0);
   for (std::uint8_t byte : frame) ASSERT_EQ(byte, 0x33);
-  EXPECT_EQ(o->frameCounter, 0);
+  EXPECT_EQ(OverlaySeam::FrameCounter(*o), 0);
 }
 
 TEST(Overlay, SetTextKeepsACopyOfAtMostLengthCharacters) {
@@ -83,8 +76,8 @@ TEST(Overlay, SetTextKeepsACopyOfAtMostLengthCharacters) {
   for (const auto& c : kCases) {
     Overlay o = Make();
     o->SetText(c.source, c.length);
-    ASSERT_NE(o->text, nullptr);
-    EXPECT_STREQ(o->text, c.stored) << "length " << c.length;
+    ASSERT_NE(OverlaySeam::Text(*o), nullptr);
+    EXPECT_STREQ(OverlaySeam::Text(*o), c.stored) << "length " << c.length;
   }
 }
 
@@ -93,18 +86,18 @@ TEST(Overlay, SetTextCopiesSoTheHostMayReuseItsBuffer) {
   char source[] = "hello";
   o->SetText(source, 5);
   std::strcpy(source, "HELLO");
-  EXPECT_STREQ(o->text, "hello");
-  EXPECT_NE(o->text, source);
+  EXPECT_STREQ(OverlaySeam::Text(*o), "hello");
+  EXPECT_NE(OverlaySeam::Text(*o), source);
 }
 
 TEST(Overlay, SetTextLeavesReadinessAndMaskAlone) {
   Overlay o = Make();
   o->SetPixelFormat(Rgb24);
   test::InstallMask(*o, {"#."});
-  const std::uint8_t* mask = o->maskBits;
+  const std::uint8_t* mask = OverlaySeam::Mask(*o).bits.get();
   o->SetText("other", 5);
-  EXPECT_EQ(o->ready, 1);
-  EXPECT_EQ(o->maskBits, mask);
+  EXPECT_EQ(OverlaySeam::Ready(*o), 1);
+  EXPECT_EQ(OverlaySeam::Mask(*o).bits.get(), mask);
   EXPECT_EQ(test::MaskPicture(*o), (test::Picture{"#."}));
 }
 
@@ -127,30 +120,25 @@ TEST(Overlay, SetFontStoresTheWholeDescriptionButItsAngles) {
   std::memset(given.lfFaceName, 'Z', sizeof given.lfFaceName);  // unterminated, stored as is
   o->SetFont(given);
 
-  EXPECT_EQ(o->fontSet, 1);
   LOGFONTA expected = given;
   expected.lfEscapement = 0;
   expected.lfOrientation = 0;
-  EXPECT_EQ(std::memcmp(&o->font, &expected, sizeof expected), 0);
-}
-
-TEST(Overlay, SetPositionStoresNegativeValues) {
-  Overlay o = Make();
-  o->SetPosition(-5, std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(o->x, -5);
-  EXPECT_EQ(o->y, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(std::memcmp(&OverlaySeam::Font(*o), &expected, sizeof expected), 0);
 }
 
 TEST(Overlay, ColourSetBeforeTheWriterReachesTheWriter) {
   Overlay o = Make();
   o->SetColor(200, 100, 50);
-  EXPECT_EQ(o->writer, nullptr);
+  EXPECT_EQ(OverlaySeam::Writer(*o), nullptr);
   o->SetPixelFormat(Rgb565);
-  ASSERT_NE(o->writer, nullptr);
-  auto* writer = static_cast<Rgb565Writer*>(o->writer);
-  EXPECT_EQ(writer->packedHigh << 8 | writer->packedLow, 0xCB26);
+  const PixelWriter* writer = OverlaySeam::Writer(*o);
+  ASSERT_NE(writer, nullptr);
+  std::uint8_t pixel[2] = {};
+  writer->WritePixel(pixel);
+  EXPECT_EQ(pixel[1] << 8 | pixel[0], 0xCB26);
   o->SetColor(255, 255, 255);  // and later changes follow at once
-  EXPECT_EQ(writer->packedHigh << 8 | writer->packedLow, 0xFFFF);
+  writer->WritePixel(pixel);
+  EXPECT_EQ(pixel[1] << 8 | pixel[0], 0xFFFF);
 }
 
 // A sequence of SetPixelFormat codes and Releases, and what the object holds after it.
@@ -183,12 +171,13 @@ TEST(Overlay, PixelFormatSequences) {
         trail += " " + std::to_string(step);
       }
     }
-    EXPECT_EQ(o->pixelFormat, c.pixelFormat) << trail;
+    EXPECT_EQ(OverlaySeam::PixelFormat(*o), c.pixelFormat) << trail;
+    const PixelWriter* writer = OverlaySeam::Writer(*o);
     if (c.bytesPerPixel == 0) {
-      EXPECT_EQ(o->writer, nullptr) << trail;
+      EXPECT_EQ(writer, nullptr) << trail;
     } else {
-      ASSERT_NE(o->writer, nullptr) << trail;
-      EXPECT_EQ(o->writer->bytesPerPixel, c.bytesPerPixel) << trail;
+      ASSERT_NE(writer, nullptr) << trail;
+      EXPECT_EQ(writer->BytesPerPixel(), c.bytesPerPixel) << trail;
     }
   }
 }
@@ -196,11 +185,11 @@ TEST(Overlay, PixelFormatSequences) {
 TEST(Overlay, SameCodeTwiceKeepsTheSameWriter) {
   Overlay o = Make();
   o->SetPixelFormat(Rgb24);
-  PixelWriter* first = o->writer;
+  const PixelWriter* first = OverlaySeam::Writer(*o);
   o->SetColor(1, 2, 3);
   o->SetPixelFormat(Rgb24);
-  EXPECT_EQ(o->writer, first);
-  EXPECT_EQ(o->writer->red, 1);
+  EXPECT_EQ(OverlaySeam::Writer(*o), first);
+  EXPECT_EQ(first->Red(), 1);
 }
 
 TEST(Overlay, NewWriterHoldsTheCurrentColourAtOnce) {
@@ -209,7 +198,7 @@ TEST(Overlay, NewWriterHoldsTheCurrentColourAtOnce) {
   o->SetColor(9, 8, 7);
   o->SetPixelFormat(Rgb32);
   std::uint8_t pixel[4] = {1, 1, 1, 1};
-  o->writer->WritePixel(pixel);
+  OverlaySeam::Writer(*o)->WritePixel(pixel);
   EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
             (std::vector<int>{7, 8, 9, 0}));
 }
@@ -221,14 +210,13 @@ TEST(Overlay, ReleaseFreesWriterTextAndMaskAndKeepsTheRest) {
   o->SetPosition(4, 5);
   test::InstallMask(*o, {"##", "#."});
   o->Release();
-  EXPECT_EQ(o->writer, nullptr);
-  EXPECT_EQ(o->text, nullptr);
-  EXPECT_EQ(o->maskBits, nullptr);
-  EXPECT_EQ(o->ready, 1);
-  EXPECT_EQ(o->pixelFormat, Rgb24);
-  EXPECT_EQ(o->textWidth, 2);
-  EXPECT_EQ(o->maskStride, 4);
-  EXPECT_EQ(o->x, 4);
+  EXPECT_EQ(OverlaySeam::Writer(*o), nullptr);
+  EXPECT_EQ(OverlaySeam::Text(*o), nullptr);
+  EXPECT_EQ(OverlaySeam::Mask(*o).bits, nullptr);
+  EXPECT_EQ(OverlaySeam::Ready(*o), 1);
+  EXPECT_EQ(OverlaySeam::PixelFormat(*o), Rgb24);
+  EXPECT_EQ(OverlaySeam::Mask(*o).width, 2);
+  EXPECT_EQ(OverlaySeam::Mask(*o).stride, 4);
 
   std::uint8_t frame[64] = {};
   const std::int32_t w = 4, h = 4;
@@ -236,17 +224,17 @@ TEST(Overlay, ReleaseFreesWriterTextAndMaskAndKeepsTheRest) {
   o->SetFrameFormat(&w, &h, &bits);
   EXPECT_EQ(o->Process(frame), 0);
   EXPECT_EQ(o->Prepare(), 0);
-  EXPECT_EQ(o->ready, 0);
+  EXPECT_EQ(OverlaySeam::Ready(*o), 0);
   o->Release();  // twice, then destruction: nothing is freed twice
 }
 
 TEST(Overlay, ResetStateClearsReadinessAndCounter) {
   Overlay o = Make();
-  o->ready = 1;
-  o->frameCounter = 17;
+  OverlaySeam::Ready(*o) = 1;
+  OverlaySeam::FrameCounter(*o) = 17;
   EXPECT_EQ(o->ResetState(), 1);
-  EXPECT_EQ(o->ready, 0);
-  EXPECT_EQ(o->frameCounter, 0);
+  EXPECT_EQ(OverlaySeam::Ready(*o), 0);
+  EXPECT_EQ(OverlaySeam::FrameCounter(*o), 0);
 }
 
 // The object reaches its own operations through its table, so a derived object sees them.
@@ -279,7 +267,7 @@ TEST(Overlay, OwnOperationsAreCalledThroughTheTable) {
   LOGFONTA font{};
   font.lfEscapement = 900;
   o.SetFont(font);
-  EXPECT_EQ(o.font.lfEscapement, 900);  // the override replaced the normalisation
+  EXPECT_EQ(OverlaySeam::Font(o).lfEscapement, 900);  // the override replaced the normalisation
   const std::int32_t w = 8, h = 2;
   const std::uint16_t bits = 32;
   o.SetFrameFormat(&w, &h, &bits);
@@ -288,10 +276,65 @@ TEST(Overlay, OwnOperationsAreCalledThroughTheTable) {
   EXPECT_EQ(o.Process(frame.data()), 1);
   EXPECT_EQ(o.log, "CreatePixelWriter NormalizeFont CheckFrameWindow DrawMask AdvanceFrame ");
   o.log.clear();
-  o.startFrame = 5;
+  OverlaySeam::Window(o).startFrame = 5;
   EXPECT_EQ(o.Process(frame.data()), 0);
   EXPECT_EQ(o.log, "CheckFrameWindow ");
   o.Release();
+}
+
+TEST(Overlay, NewFrameFormatKeepsCounterMaskAndWriter) {
+  Overlay o = Make();
+  o->SetPixelFormat(Rgb24);
+  test::InstallMask(*o, {"#"});
+  OverlaySeam::FrameCounter(*o) = 7;
+  const PixelWriter* writer = OverlaySeam::Writer(*o);
+  const std::int32_t w = 10, h = 10;
+  const std::uint16_t bits = 24;
+  o->SetFrameFormat(&w, &h, &bits);
+  EXPECT_EQ(OverlaySeam::FrameCounter(*o), 7);
+  EXPECT_EQ(OverlaySeam::Ready(*o), 1);
+  EXPECT_EQ(OverlaySeam::Writer(*o), writer);
+  EXPECT_NE(OverlaySeam::Mask(*o).bits, nullptr);
+}
+
+// A host that passes a null address must not take its process down: the call changes nothing,
+// and frames are painted with the layout given before.
+TEST(Overlay, SetFrameFormatWithANullAddressKeepsTheLayout) {
+  const std::int32_t width = 4, height = -2, otherWidth = 2, otherHeight = 2;
+  const std::uint16_t bits = 24, otherBits = 32;
+  const struct {
+    const char* name;
+    const std::int32_t* width;
+    const std::int32_t* height;
+    const std::uint16_t* bitCount;
+  } kCases[] = {
+      {"all three null", nullptr, nullptr, nullptr},
+      {"height null", &otherWidth, nullptr, &otherBits},
+      {"width null", nullptr, &otherHeight, &otherBits},
+      {"bit count null", &otherWidth, &otherHeight, nullptr},
+  };
+  for (const auto& c : kCases) {
+    Overlay o = Make();
+    o->SetFrameFormat(&width, &height, &bits);
+    o->SetPixelFormat(Rgb24);
+    o->SetPosition(1, 1);
+    test::InstallMask(*o, {"#"});
+    o->SetFrameFormat(c.width, c.height, c.bitCount);
+    const FrameLayout& layout = OverlaySeam::Layout(*o);
+    EXPECT_EQ(layout.width, 4) << c.name;
+    EXPECT_EQ(layout.height, 2) << c.name;
+    EXPECT_EQ(layout.stride, 12) << c.name;
+    EXPECT_EQ(layout.bitCount, 24) << c.name;
+    EXPECT_FALSE(layout.bottomUp) << c.name;
+    // Top-down rows of 12 bytes: picture pixel 1,1 starts at byte 12 + 3.
+    std::vector<std::uint8_t> frame(24, 0x33);
+    EXPECT_EQ(o->Process(frame.data()), 1) << c.name;
+    std::vector<std::uint8_t> expected(24, 0x33);
+    expected[15] = 0;
+    expected[16] = 128;
+    expected[17] = 0;
+    EXPECT_EQ(frame, expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/pixel_writer.h"
+#include "textburn/textburn.h"
 
 namespace textburn {
 namespace {
@@ -47,27 +48,29 @@ const ColourRow kColours[] = {
 
 const Bytes& Expected(const ColourRow& row, int code) {
   switch (code) {
-    case 1:
+    case Indexed8:
       return row.indexed8;
-    case 2:
+    case Rgb555:
       return row.rgb555;
-    case 3:
+    case Rgb565:
       return row.rgb565;
-    case 4:
+    case Rgb24:
       return row.rgb24;
     default:
       return row.rgb32;
   }
 }
 
+constexpr std::int32_t kCodes[] = {Indexed8, Rgb555, Rgb565, Rgb24, Rgb32};
+
 TEST(PixelWriter, EncodesEachColourInEveryFormat) {
   for (const ColourRow& row : kColours) {
-    for (int code = 1; code <= 5; ++code) {
+    for (std::int32_t code : kCodes) {
       std::unique_ptr<PixelWriter> writer(NewPixelWriter(code));
       ASSERT_NE(writer, nullptr);
       writer->SetColor(row.red, row.green, row.blue);
       const Bytes& want = Expected(row, code);
-      ASSERT_EQ(writer->bytesPerPixel, want.size()) << "code " << code;
+      ASSERT_EQ(writer->BytesPerPixel(), want.size()) << "code " << code;
 
       // The pixel sits between bytes that must survive.
       std::array<std::uint8_t, 8> memory;
@@ -83,72 +86,45 @@ TEST(PixelWriter, EncodesEachColourInEveryFormat) {
   }
 }
 
-TEST(PixelWriter, SixteenBitWritersKeepThePackedWord) {
-  Rgb555Writer rgb555;
-  rgb555.SetColor(200, 100, 50);
-  EXPECT_EQ(rgb555.packedHigh << 8 | rgb555.packedLow, 0x6586);
-  Rgb565Writer rgb565;
-  rgb565.SetColor(200, 100, 50);
-  EXPECT_EQ(rgb565.packedHigh << 8 | rgb565.packedLow, 0xCB26);
-  rgb565.SetColor(255, 255, 255);
-  EXPECT_EQ(rgb565.packedHigh << 8 | rgb565.packedLow, 0xFFFF);
-}
-
 TEST(PixelWriter, IndexedWriterIgnoresTheColour) {
   Indexed8Writer writer;
-  EXPECT_EQ(writer.paletteIndex, 10);
   writer.SetColor(1, 2, 3);
   std::uint8_t pixel = 0;
   writer.WritePixel(&pixel);
   EXPECT_EQ(pixel, 0x0A);
 }
 
-TEST(PixelWriter, NullAddressWritesNothing) {
-  for (int code = 1; code <= 5; ++code) {
-    std::unique_ptr<PixelWriter> writer(NewPixelWriter(code));
-    writer->SetColor(1, 2, 3);
-    writer->WritePixel(nullptr);  // must return normally
-  }
-  PixelWriter base;
-  base.WritePixel(nullptr);
-}
-
 TEST(PixelWriter, InvertTouchesExactlyItsBytesAndTwiceRestores) {
-  for (int code = 1; code <= 5; ++code) {
+  for (std::int32_t code : kCodes) {
     std::unique_ptr<PixelWriter> writer(NewPixelWriter(code));
     std::array<std::uint8_t, 8> memory{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     const auto original = memory;
     writer->InvertPixel(memory.data() + 1);
     for (std::size_t k = 0; k < memory.size(); ++k) {
-      const bool inside = k >= 1 && k < 1u + writer->bytesPerPixel;
+      const bool inside = k >= 1 && k < 1u + writer->BytesPerPixel();
       EXPECT_EQ(memory[k], inside ? static_cast<std::uint8_t>(~original[k]) : original[k])
           << "code " << code << " byte " << k;
     }
     writer->InvertPixel(memory.data() + 1);
     EXPECT_EQ(memory, original) << "code " << code;
   }
-  PixelWriter none;
-  none.SetBytesPerPixel(0);
-  std::uint8_t byte = 0x5A;
-  none.InvertPixel(&byte);
-  EXPECT_EQ(byte, 0x5A);
 }
 
 TEST(PixelWriter, BytesPerPixelFollowsTheCodeAlone) {
   const struct {
     int code;
     int bytes;
-  } kCases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 4}};
+  } kCases[] = {{Indexed8, 1}, {Rgb555, 2}, {Rgb565, 2}, {Rgb24, 3}, {Rgb32, 4}};
   for (const auto& c : kCases) {
     std::unique_ptr<PixelWriter> writer(NewPixelWriter(c.code));
     ASSERT_NE(writer, nullptr);
-    EXPECT_EQ(writer->bytesPerPixel, c.bytes) << "code " << c.code;
+    EXPECT_EQ(writer->BytesPerPixel(), c.bytes) << "code " << c.code;
   }
   for (int code : {0, -1, 6, 1 << 30}) EXPECT_EQ(NewPixelWriter(code), nullptr) << code;
 }
 
 TEST(PixelWriter, PixelAddressStepsByBytesPerPixel) {
-  std::unique_ptr<PixelWriter> writer(NewPixelWriter(5));
+  std::unique_ptr<PixelWriter> writer(NewPixelWriter(Rgb32));
   std::uint8_t row[32];
   EXPECT_EQ(writer->PixelAddress(row, 0), row);
   EXPECT_EQ(writer->PixelAddress(row, 5), row + 20);

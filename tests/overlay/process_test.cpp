@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "support/ascii_mask.h"
 #include "support/guarded_frame.h"
@@ -46,6 +47,8 @@ struct Scene {
         rows(height < 0 ? -height : height),
         bottomUp(height > 0),
         stride(StrideOf(width, format)),
+        x(x),
+        y(y),
         frame(static_cast<std::size_t>(stride) * rows, kFill),
         overlay(PlatformGdi()) {
     overlay.SetFrameFormat(&width, &height, &format.bits);
@@ -78,7 +81,7 @@ struct Scene {
   std::string Where() const {
     return "format " + std::to_string(format.code) + ", " + std::to_string(width) + "x" +
            std::to_string(rows) + (bottomUp ? " bottom-up" : " top-down") + ", at " +
-           std::to_string(overlay.x) + "," + std::to_string(overlay.y);
+           std::to_string(x) + "," + std::to_string(y);
   }
 
   const Format& format;
@@ -86,6 +89,7 @@ struct Scene {
   int rows;
   bool bottomUp;
   std::int32_t stride;
+  std::int32_t x, y;
   GuardedFrame frame;
   TextOverlay overlay;
 };
@@ -131,7 +135,7 @@ TEST(Compositor, PaintsClippedAtEveryEdgeInEveryFormatAndRowOrder) {
         const Picture& want = c.painted.empty() ? Picture(4, ".....") : c.painted;
         SCOPED_TRACE(std::string(c.name) + ", " + scene.Where());
         EXPECT_EQ(result, c.painted.empty() ? 0 : 1);
-        EXPECT_EQ(scene.overlay.frameCounter, c.painted.empty() ? 0 : 1);
+        EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), c.painted.empty() ? 0 : 1);
         EXPECT_EQ(scene.Changed(), want) << test::Show(scene.Changed());
         EXPECT_EQ(scene.frame.Copy(), scene.Expect(want));
       }
@@ -172,7 +176,7 @@ TEST(Compositor, WorkedExampleLandsAtTheGivenOffsets) {
 TEST(Compositor, InvertModeComplementsGlyphPixelsOnly) {
   for (const Format& format : kFormats) {
     Scene scene(format, 5, -4, kMask, 1, 1);
-    scene.overlay.paintMode = 0;
+    OverlaySeam::PaintMode(scene.overlay) = 0;
     ASSERT_EQ(scene.overlay.Process(scene.frame.data()), 1);
     const Picture painted = {".....", ".#.#.", "..#..", ".##.."};
     Bytes want(scene.frame.size(), kFill);
@@ -189,7 +193,7 @@ TEST(Compositor, InvertModeComplementsGlyphPixelsOnly) {
 TEST(Compositor, MaskWithoutGlyphPixelsPaintsNothingButCounts) {
   Scene scene(kFormats[4], 5, 4, {"...", "..."}, 0, 0);
   EXPECT_EQ(scene.overlay.Process(scene.frame.data()), 1);
-  EXPECT_EQ(scene.overlay.frameCounter, 1);
+  EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), 1);
   EXPECT_EQ(scene.frame.Copy(), Bytes(scene.frame.size(), kFill));
 }
 
@@ -200,13 +204,13 @@ TEST(Compositor, RefusedFramesAreNeitherPaintedNorCounted) {
     void (*spoil)(Scene&);
     bool nullFrame;
   } kCases[] = {
-      {"not ready", [](Scene& s) { s.overlay.ready = 0; }, false},
+      {"not ready", [](Scene& s) { OverlaySeam::Ready(s.overlay) = 0; }, false},
       {"no writer", [](Scene& s) { s.overlay.SetPixelFormat(0); }, false},
-      {"no mask", [](Scene& s) { s.overlay.FreeMask(); }, false},
+      {"no mask", [](Scene& s) { OverlaySeam::Mask(s.overlay).bits.reset(); }, false},
       {"released", [](Scene& s) { s.overlay.Release(); }, false},
-      {"no text width", [](Scene& s) { s.overlay.textWidth = 0; }, false},
-      {"no text height", [](Scene& s) { s.overlay.textHeight = 0; }, false},
-      {"negative text size", [](Scene& s) { s.overlay.textWidth = -3; }, false},
+      {"no text width", [](Scene& s) { OverlaySeam::Mask(s.overlay).width = 0; }, false},
+      {"no text height", [](Scene& s) { OverlaySeam::Mask(s.overlay).height = 0; }, false},
+      {"negative text size", [](Scene& s) { OverlaySeam::Mask(s.overlay).width = -3; }, false},
       {"writer wider than the frame's pixels", [](Scene& s) { s.overlay.SetPixelFormat(Rgb32); },
        false},
       {"writer narrower than the frame's pixels",
@@ -224,8 +228,24 @@ TEST(Compositor, RefusedFramesAreNeitherPaintedNorCounted) {
     Scene scene(kFormats[3], 5, 4, kMask, 0, 0);
     c.spoil(scene);
     EXPECT_EQ(scene.overlay.Process(c.nullFrame ? nullptr : scene.frame.data()), 0) << c.name;
-    EXPECT_EQ(scene.overlay.frameCounter, 0) << c.name;
+    EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), 0) << c.name;
     EXPECT_EQ(scene.frame.Copy(), Bytes(scene.frame.size(), kFill)) << c.name;
+  }
+}
+
+// A null frame is refused before anything reaches the writer, in every format and row order,
+// and is not counted; the next real frame is painted as the first.
+TEST(Compositor, NullAddressWritesNothing) {
+  for (const Format& format : kFormats) {
+    for (std::int32_t height : {4, -4}) {
+      Scene scene(format, 5, height, kMask, 1, 1);
+      EXPECT_EQ(scene.overlay.Process(nullptr), 0) << scene.Where();
+      EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), 0) << scene.Where();
+      EXPECT_EQ(scene.overlay.Process(scene.frame.data()), 1) << scene.Where();
+      EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), 1) << scene.Where();
+      EXPECT_EQ(scene.frame.Copy(), scene.Expect({".....", ".#.#.", "..#..", ".##.."}))
+          << scene.Where();
+    }
   }
 }
 
@@ -245,7 +265,7 @@ TEST(Compositor, NewLayoutAppliesAtTheNextFrameAndKeepsTheCounter) {
   scene.overlay.SetFrameFormat(&width, &height, &scene.format.bits);
   GuardedFrame topDown(scene.frame.size(), kFill);
   ASSERT_EQ(scene.overlay.Process(topDown.data()), 1);
-  EXPECT_EQ(scene.overlay.frameCounter, 2);
+  EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), 2);
   EXPECT_EQ(test::ChangedPixels(Bytes(topDown.size(), kFill).data(), topDown.data(), 5, 4,
                                 scene.stride, 4, false),
             (Picture{"#.#..", ".#...", "##...", "....."}));
@@ -258,19 +278,19 @@ TEST(FrameCounter, CountsPaintedFramesOnly) {
   scene.overlay.SetPosition(5, 0);
   for (int i = 0; i < 2; ++i) results.push_back(scene.overlay.Process(scene.frame.data()));
   EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 0, 0}));
-  EXPECT_EQ(scene.overlay.frameCounter, 3);
+  EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), 3);
 }
 
 TEST(FrameCounter, StopsAtTheLargestValue) {
   Scene scene(kFormats[3], 5, 4, kMask, 0, 0);
-  scene.overlay.frameCounter = std::numeric_limits<std::int32_t>::max() - 1;
+  OverlaySeam::FrameCounter(scene.overlay) = std::numeric_limits<std::int32_t>::max() - 1;
   EXPECT_EQ(scene.overlay.Process(scene.frame.data()), 1);
   EXPECT_EQ(scene.overlay.Process(scene.frame.data()), 1);
-  EXPECT_EQ(scene.overlay.frameCounter, std::numeric_limits<std::int32_t>::max());
-  scene.overlay.startFrame = std::numeric_limits<std::int32_t>::max() - 5;
-  scene.overlay.endFrame = std::numeric_limits<std::int32_t>::max() - 2;
+  EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), std::numeric_limits<std::int32_t>::max());
+  OverlaySeam::Window(scene.overlay).startFrame = std::numeric_limits<std::int32_t>::max() - 5;
+  OverlaySeam::Window(scene.overlay).endFrame = std::numeric_limits<std::int32_t>::max() - 2;
   EXPECT_EQ(scene.overlay.Process(scene.frame.data()), 0);  // outside, and still no wrap
-  EXPECT_EQ(scene.overlay.frameCounter, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(OverlaySeam::FrameCounter(scene.overlay), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(FrameWindow, ComputedFromTimesAndRate) {
@@ -292,29 +312,30 @@ TEST(FrameWindow, ComputedFromTimesAndRate) {
   };
   for (const auto& c : kCases) {
     TextOverlay o(PlatformGdi());
-    o.startTime = c.startTime;
-    o.endTime = c.endTime;
-    o.frameRate = c.frameRate;
-    o.startFrame = 99;
-    o.endFrame = 99;
+    FrameWindow& window = OverlaySeam::Window(o);
+    window.startTime = c.startTime;
+    window.endTime = c.endTime;
+    window.frameRate = c.frameRate;
+    window.startFrame = 99;
+    window.endFrame = 99;
     o.ComputeFrameWindow();
-    EXPECT_EQ(o.startFrame, c.startFrame) << c.startTime << " .. " << c.endTime;
-    EXPECT_EQ(o.endFrame, c.endFrame) << c.startTime << " .. " << c.endTime;
+    EXPECT_EQ(window.startFrame, c.startFrame) << c.startTime << " .. " << c.endTime;
+    EXPECT_EQ(window.endFrame, c.endFrame) << c.startTime << " .. " << c.endTime;
   }
 }
 
 TEST(FrameWindow, FramesOutsideAreCountedButNotPainted) {
   Scene scene(kFormats[3], 5, 4, kMask, 0, 0);
-  scene.overlay.startTime = 0.08;
-  scene.overlay.endTime = 0.16;
+  OverlaySeam::Window(scene.overlay).startTime = 0.08;
+  OverlaySeam::Window(scene.overlay).endTime = 0.16;
   scene.overlay.ComputeFrameWindow();
-  ASSERT_EQ(scene.overlay.startFrame, 2);
-  ASSERT_EQ(scene.overlay.endFrame, 4);
+  ASSERT_EQ(OverlaySeam::Window(scene.overlay).startFrame, 2);
+  ASSERT_EQ(OverlaySeam::Window(scene.overlay).endFrame, 4);
   std::vector<int> results, counters, painted;
   for (int i = 0; i < 6; ++i) {
     GuardedFrame frame(scene.frame.size(), kFill);
     results.push_back(scene.overlay.Process(frame.data()));
-    counters.push_back(scene.overlay.frameCounter);
+    counters.push_back(OverlaySeam::FrameCounter(scene.overlay));
     painted.push_back(frame.Copy() != Bytes(frame.size(), kFill));
   }
   EXPECT_EQ(results, (std::vector<int>{0, 0, 1, 1, 1, 0}));

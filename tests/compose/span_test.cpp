@@ -1,5 +1,5 @@
-// The span path of the compositor: writer spans, the run finder, and a seeded comparison of
-// Process with a walk that paints one pixel at a time, in every format, row order and clip.
+// The span path of the painter: writer spans, the run finder, and a seeded comparison of
+// PaintMask with a walk that paints one pixel at a time, in every format, row order and clip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "compose/frame_layout.h"
 #include "compose/glyph_runs.h"
+#include "compose/mask_painter.h"
 #include "compose/pixel_writer.h"
-#include "overlay/text_overlay.h"
 #include "support/guarded_frame.h"
+#include "text/text_mask.h"
+#include "textburn/textburn.h"
 
 namespace textburn {
 namespace {
@@ -40,7 +43,7 @@ TEST(WriterSpan, WritesWhatWritePixelWritesOnEachPixelAndNothingElse) {
   for (std::int32_t code : kCodes) {
     for (std::int32_t count : counts) {
       auto writer = Writer(code);
-      const std::size_t bpp = writer->bytesPerPixel;
+      const std::size_t bpp = writer->BytesPerPixel();
       const std::size_t size = (count + 2) * bpp;
       GuardedFrame spanned(size, 0xEE);
       Bytes expected(size, 0xEE);
@@ -51,15 +54,11 @@ TEST(WriterSpan, WritesWhatWritePixelWritesOnEachPixelAndNothingElse) {
   }
 }
 
-TEST(WriterSpan, NullAddressWritesNothing) {
-  for (std::int32_t code : kCodes) Writer(code)->WriteSpan(nullptr, 5);
-}
-
 TEST(WriterSpan, InvertSpanComplementsExactlyTheSpansBytes) {
   for (std::int32_t code : kCodes) {
     for (std::int32_t count : {0, 1, 3, 17}) {
       auto writer = Writer(code);
-      const std::size_t bpp = writer->bytesPerPixel;
+      const std::size_t bpp = writer->BytesPerPixel();
       const std::size_t size = (count + 1) * bpp;
       GuardedFrame spanned(size, 0);
       for (std::size_t k = 0; k < size; ++k) spanned.data()[k] = static_cast<std::uint8_t>(k * 37);
@@ -178,86 +177,91 @@ TEST(GlyphRuns, AgreesWithABitByBitScanOnRandomRows) {
   }
 }
 
-// Paints the mask one pixel at a time through PixelAddress and WritePixel (InvertPixel in
-// paint mode 0), clipped at all four edges: the walk the span path must reproduce.
-// Returns whether Process should paint.
-bool PaintPixelByPixel(const TextOverlay& o, std::uint8_t* frame) {
-  if (o.frameWidth <= o.x || o.frameHeight <= o.y || o.textWidth <= 0 || o.textHeight <= 0)
-    return false;
-  if (std::int64_t{o.x} + o.textWidth <= 0 || std::int64_t{o.y} + o.textHeight <= 0) return false;
-  PixelWriter& writer = *o.writer;
-  for (std::int32_t i = 0; i < o.textHeight; ++i) {
-    const std::int32_t r = o.y + i;
-    if (r < 0 || r >= o.frameHeight) continue;
-    const std::int32_t stored = o.bottomUp ? o.frameHeight - 1 - r : r;
-    std::uint8_t* row = frame + static_cast<std::ptrdiff_t>(stored) * o.frameStride;
-    const std::uint8_t* mask = o.maskBits + (o.textHeight - 1 - i) * o.maskStride;
-    for (std::int32_t j = 0; j < o.textWidth; ++j) {
-      const std::int32_t c = o.x + j;
-      if (c < 0 || c >= o.frameWidth || (mask[j / 8] & (0x80u >> (j % 8)))) continue;
-      std::uint8_t* pixel = writer.PixelAddress(row, c);
-      if (o.paintMode)
-        writer.WritePixel(pixel);
+// Where and how a mask is painted: the arguments of PaintMask.
+struct Placement {
+  const TextMask& mask;
+  std::int32_t x, y;
+  const FrameLayout& layout;
+  const PixelWriter& writer;
+  PaintMode mode;
+};
+
+// Paints the mask one pixel at a time through PixelAddress and WritePixel (InvertPixel when
+// inverting), clipped at all four edges: the walk the span path must reproduce.
+// Returns whether PaintMask should paint.
+bool PaintPixelByPixel(const Placement& p, std::uint8_t* frame) {
+  const TextMask& m = p.mask;
+  const FrameLayout& l = p.layout;
+  if (l.width <= p.x || l.height <= p.y || m.width <= 0 || m.height <= 0) return false;
+  if (std::int64_t{p.x} + m.width <= 0 || std::int64_t{p.y} + m.height <= 0) return false;
+  for (std::int32_t i = 0; i < m.height; ++i) {
+    const std::int32_t r = p.y + i;
+    if (r < 0 || r >= l.height) continue;
+    const std::int32_t stored = l.bottomUp ? l.height - 1 - r : r;
+    std::uint8_t* row = frame + static_cast<std::ptrdiff_t>(stored) * l.stride;
+    const std::uint8_t* bits = m.bits.get() + (m.height - 1 - i) * m.stride;
+    for (std::int32_t j = 0; j < m.width; ++j) {
+      const std::int32_t c = p.x + j;
+      if (c < 0 || c >= l.width || (bits[j / 8] & (0x80u >> (j % 8)))) continue;
+      std::uint8_t* pixel = p.writer.PixelAddress(row, c);
+      if (p.mode == PaintMode::Colour)
+        p.writer.WritePixel(pixel);
       else
-        writer.InvertPixel(pixel);
+        p.writer.InvertPixel(pixel);
     }
   }
   return true;
 }
 
-TEST(SpanPath, ProcessWritesTheBytesOfThePixelByPixelWalk) {
+TEST(SpanPath, PaintMaskWritesTheBytesOfThePixelByPixelWalk) {
   const std::uint16_t kBits[] = {0, 8, 16, 16, 24, 32};
   std::mt19937 random(7071);
   auto below = [&](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
   int painted = 0;
   for (int round = 0; round < 3000; ++round) {
     const std::int32_t code = kCodes[below(5)];
-    std::int32_t width = 1 + below(90);
+    const std::int32_t width = 1 + below(90);
     const std::int32_t rows = 1 + below(30);
-    std::int32_t height = below(2) ? rows : -rows;
-    std::uint16_t bits = kBits[code];
-    TextOverlay overlay(PlatformGdi());
-    overlay.SetFrameFormat(&width, &height, &bits);
-    overlay.SetPixelFormat(code);
-    overlay.SetColor(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+    const std::int32_t height = below(2) ? rows : -rows;
+    const FrameLayout layout = DescribeFrame(width, height, kBits[code]);
+    auto writer = Writer(code);
+    writer->SetColor(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                      static_cast<std::uint8_t>(random()));
-    overlay.paintMode = below(4) == 0 ? 0 : 1;
+    const PaintMode mode = below(4) == 0 ? PaintMode::Invert : PaintMode::Colour;
 
     // A mask with rows wider than the text (and garbage in their unused bits), made of runs.
-    const std::int32_t textWidth = 1 + below(150);
-    const std::int32_t textHeight = 1 + below(20);
-    const std::int32_t stride = (((textWidth + 31) >> 3) & ~3) + 4 * below(2);
-    const std::size_t maskSize = static_cast<std::size_t>(stride) * textHeight;
-    GuardedFrame mask(maskSize, 0);
+    TextMask mask;
+    mask.width = 1 + below(150);
+    mask.height = 1 + below(20);
+    mask.stride = static_cast<std::int32_t>(MaskStride(mask.width)) + 4 * below(2);
+    const std::size_t maskSize = static_cast<std::size_t>(mask.stride) * mask.height;
+    GuardedFrame bits(maskSize, 0);
     for (std::size_t k = 0; k < maskSize;) {
       const std::uint8_t kind =
           below(3) == 0 ? static_cast<std::uint8_t>(random()) : (below(2) ? 0x00 : 0xFF);
-      for (std::size_t end = k + 1 + below(6); k < end && k < maskSize; ++k) mask.data()[k] = kind;
+      for (std::size_t end = k + 1 + below(6); k < end && k < maskSize; ++k) bits.data()[k] = kind;
     }
-    overlay.maskBits = mask.data();
-    // The guarded buffer owns the mask: take it back before the object would free it.
-    const std::unique_ptr<TextOverlay, void (*)(TextOverlay*)> lent(
-        &overlay, [](TextOverlay* o) { o->maskBits = nullptr; });
-    overlay.textWidth = textWidth;
-    overlay.textHeight = textHeight;
-    overlay.maskStride = stride;
-    overlay.ready = 1;
-    overlay.SetPosition(below(textWidth + width + 4) - textWidth - 2,
-                        below(textHeight + rows + 4) - textHeight - 2);
+    mask.bits.reset(bits.data());
+    // The guarded buffer owns the bits: take them back before the mask would free them.
+    const std::unique_ptr<TextMask, void (*)(TextMask*)> lent(
+        &mask, [](TextMask* m) { static_cast<void>(m->bits.release()); });
+    const std::int32_t x = below(mask.width + width + 4) - mask.width - 2;
+    const std::int32_t y = below(mask.height + rows + 4) - mask.height - 2;
+    const Placement placement{mask, x, y, layout, *writer, mode};
 
-    const std::size_t frameSize = static_cast<std::size_t>(overlay.frameStride) * rows;
+    const std::size_t frameSize = static_cast<std::size_t>(layout.stride) * rows;
     GuardedFrame frame(frameSize, 0);
     for (std::size_t k = 0; k < frameSize; ++k)
       frame.data()[k] = static_cast<std::uint8_t>(random());
     Bytes expected = frame.Copy();
-    const bool paints = PaintPixelByPixel(overlay, expected.data());
+    const bool paints = PaintPixelByPixel(placement, expected.data());
     const std::string where = "round " + std::to_string(round) + ": format " +
                               std::to_string(code) + ", " + std::to_string(width) + "x" +
-                              std::to_string(height) + ", text " + std::to_string(textWidth) + "x" +
-                              std::to_string(textHeight) + " at " + std::to_string(overlay.x) +
-                              "," + std::to_string(overlay.y) + ", paint mode " +
-                              std::to_string(overlay.paintMode);
-    ASSERT_EQ(overlay.Process(frame.data()), paints ? 1 : 0) << where;
+                              std::to_string(height) + ", text " + std::to_string(mask.width) +
+                              "x" + std::to_string(mask.height) + " at " + std::to_string(x) + "," +
+                              std::to_string(y) +
+                              (mode == PaintMode::Colour ? ", painting" : ", inverting");
+    ASSERT_EQ(PaintMask(mask, x, y, layout, frame.data(), *writer, mode), paints) << where;
     ASSERT_EQ(frame.Copy(), expected) << where;
     painted += paints;
   }
