@@ -13,7 +13,11 @@ TextOverlay::TextOverlay(const GdiApi& gdi) : gdi_(gdi) {
   if (text_) text_[0] = '\0';
 }
 
-TextOverlay::~TextOverlay() { Release(); }
+TextOverlay::~TextOverlay() {
+  FreeWriter();
+  FreeTextCopy();
+  FreeMask();
+}
 
 #if TEXTBURN_MS_DELETING_DESTRUCTOR
 void* TEXTBURN_METHOD TextOverlay::DeletingDestructor(unsigned flags) {
