@@ -106,6 +106,22 @@ void Timecode(benchmark::State& state, const Format& format) {
   }
 }
 
+// The text change of Timecode alone: shaping, glyphs from the cache, the images merged again.
+void TimecodeText(benchmark::State& state) {
+  Caption caption = MakeCaption("00:00:00:00", false);
+  Require(textburn_caption_set_outline(caption.get(), 2, 0x000000FF) == TEXTBURN_OK, "outline",
+          caption.get());
+  long number = 0;
+  char text[16];
+  for (auto _ : state) {
+    const long f = number++;
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", f / 90000 % 24, f / 1500 % 60,
+                  f / 25 % 60, f % 25);
+    textburn_caption_set_text(caption.get(), text, 11);
+    benchmark::ClobberMemory();
+  }
+}
+
 void MonoFill(benchmark::State& state, const Format& format) {
   Caption caption = MakeCaption(kText, true);
   Frame frame(format);
@@ -172,6 +188,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("TimecodeText", TimecodeText);
   for (const Format* format : {&kBgr24, &kBgrx}) {
     const std::string name = format->name;
     benchmark::RegisterBenchmark(("CaptionOutlineBox/" + name).c_str(), CaptionOutlineBox, *format);

@@ -169,7 +169,9 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_style(textburn_caption
 /* Line spacing as a factor of the font's own line height (1.0 by default), 0.1 to 10. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_line_spacing(textburn_caption *caption,
                                                                        double factor);
-/* Mono: hinted one-bit glyphs painted only where opaque, in exactly the packed colour. */
+/* Mono: hinted one-bit glyphs painted only where opaque, in exactly the packed colour. Each
+ * layer's opacity is then only on (any non-zero alpha) or off. 8-bit palette frames take mono
+ * captions only. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_mono(textburn_caption *caption, int mono);
 
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_fill(textburn_caption *caption,
@@ -191,7 +193,10 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_box(textburn_caption *
                                                               int per_line);
 
 /* Where the caption's block goes: the anchor point of the frame (shrunk by the margins), the
- * block's same point placed there, then moved by dx, dy (negative allowed). */
+ * block's same point placed there, then moved by dx, dy (negative allowed). The block is the
+ * lines' box (the widest line's advance by the lines' heights from the font's metrics) with the
+ * background box's padding around it when there is a box; it does not change with the ink of
+ * the glyphs, so a changing text does not move. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_anchor(textburn_caption *caption,
                                                                  textburn_anchor anchor);
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_offset(textburn_caption *caption,

@@ -122,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bgrx_top_left_corner", TEXTBURN_FORMAT_BGRX, false, TEXTBURN_ANCHOR_TOP_LEFT, -30,
              -12},
         Case{"bgrx_up_bottom_right_corner", TEXTBURN_FORMAT_BGRX, true,
-             TEXTBURN_ANCHOR_BOTTOM_RIGHT, 35, 14}),
+             TEXTBURN_ANCHOR_BOTTOM_RIGHT, 35, 14},
+        Case{"rgba_over_alpha_right_edge", TEXTBURN_FORMAT_RGBA, false, TEXTBURN_ANCHOR_RIGHT, 45,
+             0},
+        Case{"rgb565_up_top_left", TEXTBURN_FORMAT_RGB565, true, TEXTBURN_ANCHOR_TOP_LEFT, -20,
+             -10}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Paint, CaptionWiderThanTheFrameIsClippedAtBothSides) {
