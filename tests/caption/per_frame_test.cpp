@@ -17,19 +17,14 @@ std::atomic<long> allocations{0};
 
 }  // namespace
 
-// The replacement pair is malloc and free on purpose; GCC, seeing both inlined, mistakes the
-// pairing for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
+// Kept out of line, so that a tool replacing operator new and delete (valgrind) replaces both.
+__attribute__((noinline)) void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace textburn::test {
 namespace {
