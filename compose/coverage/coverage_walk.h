@@ -117,24 +117,39 @@ void WalkPixels(const textburn_frame& frame, const SampleSite& site, const Clipp
   }
 }
 
-// Weights of chroma samples from the coverage of the n pixels of their block that lie in the
-// frame: the mean times opacity.
-inline std::uint8_t ChromaWeight(unsigned sum, unsigned n, unsigned opacity) {
-  switch (n) {
-    case 1:
-      return Weight(sum, opacity);
-    case 2:
-      return static_cast<std::uint8_t>((sum * opacity + 255) / 510);
-    default:
-      return static_cast<std::uint8_t>((sum * opacity + 510) / 1020);
+// Calls block(first sample, coverage, mask) for every block of 16 pixels of each row that has
+// coverage, `mask` having bit k set where pixel k's coverage is not zero, and
+// pixels(first sample, coverage, count) for the last pixels of a row that make no block.
+template <typename Block, typename Pixels>
+void WalkBlocks(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
+                Block&& block, Pixels&& pixels) {
+  const std::ptrdiff_t step = site.step;
+  const std::int32_t w = image.width;
+  for (std::int32_t r = 0; r < image.height; ++r) {
+    const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
+    std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
+    std::int32_t i = 0;
+    for (; i + 16 <= w; i += 16) {
+      if ((Load8(cov + i) | Load8(cov + i + 8)) == 0) continue;
+      block(row + i * step, cov + i, NonZeroMask16(cov + i));
+    }
+    if (i < w) pixels(row + i * step, cov + i, w - i);
   }
+}
+
+// Weights of chroma samples: the mean coverage of the n pixels of their block that lie in the
+// frame, rounded to a coverage value (halves up), times opacity.
+inline std::uint8_t ChromaWeight(unsigned sum, unsigned n, unsigned opacity) {
+  const unsigned mean = n == 4 ? (sum + 2) >> 2 : n == 2 ? (sum + 1) >> 1 : sum;
+  return Weight(mean, opacity);
 }
 
 // Chroma samples of a row handed over at most at a time.
 constexpr std::int32_t kChromaChunk = 256;
 
-// Calls store(first Cb sample, first Cr sample, weights, count) for every run of chroma samples
-// of non-zero weight; a sample with no covered pixel has weight 0. For mono images the weight
+// Calls store(first Cb sample, first Cr sample, weights, count) for the chroma samples of each
+// row the image reaches, a chunk at a time; a sample of weight 0 (none of its pixels covered,
+// or too little) must be left as it is. For mono images the weight
 // is the opacity wherever any pixel of the block is covered.
 template <typename Store>
 void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const ClippedImage& image,
@@ -223,10 +238,7 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
         }
       }
       for (std::int32_t cx = hi; cx < chunkEnd; ++cx) weights[cx - chunk] = edgeWeight(cx);
-      ForEachNonZeroRun(weights, chunkEnd - chunk, [&](std::int32_t start, std::int32_t count) {
-        const std::int32_t cx = chunk + start;
-        store(cbRow + cx * cbStep, crRow + cx * crStep, weights + start, count);
-      });
+      store(cbRow + chunk * cbStep, crRow + chunk * crStep, weights, chunkEnd - chunk);
     }
   }
 }

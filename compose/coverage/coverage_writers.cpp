@@ -181,6 +181,10 @@ class RgbWriter final : public CoverageWriter {
                                  continue;
                                }
                              }
+                             if (full && opacity == 255) {
+                               std::memcpy(p, values, static_cast<std::size_t>(m) * Bytes);
+                               continue;
+                             }
                              std::uint8_t weights[kBytes];
                              const std::uint8_t* w = fullWeights;
                              if (!full) {
@@ -283,23 +287,51 @@ class YuvWriter final : public CoverageWriter {
     std::memset(values, static_cast<int>(sy), kBytes);
     for (std::size_t k = 0; k < kBytes; ++k)
       fullWeights[k] = static_cast<std::uint8_t>(k % LumaStep == 0 ? opacity : 0);
-    coverage::WalkPixels(
-        frame, layout.pixel, image,
-        [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-          for (std::int32_t i = 0; i < n; i += kChunk, p += kBytes, cov += kChunk) {
-            const std::int32_t m = std::min(kChunk, n - i);
-            std::uint8_t weights[kBytes];
-            const std::uint8_t* w = fullWeights;
-            if (!full) {
-              for (std::int32_t j = 0; j < m; ++j) {
-                weights[j * LumaStep] = Weight(cov[j], opacity);
-                if (LumaStep == 2) weights[j * LumaStep + 1] = 0;
-              }
-              w = weights;
+    if constexpr (LumaStep == 1) {
+      coverage::WalkBlocks(
+          frame, layout.pixel, image,
+          [&](std::uint8_t* p, const std::uint8_t* cov, unsigned mask) {
+            if (coverage::AllFull16(cov)) {
+              if (opacity == 255)
+                std::memset(p, static_cast<int>(sy), 16);
+              else
+                coverage::MixUniform(p, sy, opacity, 16);
+              return;
             }
-            coverage::MixBytes(p, values, w, static_cast<std::size_t>(m - 1) * LumaStep + 1);
-          }
-        });
+            std::uint8_t mixed[16];
+            coverage::MixCoverage16(p, cov, opacity, sy, mixed);
+            coverage::StoreMasked<1>(p, mixed, mask);
+          },
+          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+            for (std::int32_t i = 0; i < n; ++i)
+              if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
+          });
+    } else {
+      coverage::WalkPixels(
+          frame, layout.pixel, image,
+          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+            for (std::int32_t i = 0; i < n; i += kChunk, p += kBytes, cov += kChunk) {
+              const std::int32_t m = std::min(kChunk, n - i);
+              if (full && LumaStep == 1) {
+                if (opacity == 255)
+                  std::memset(p, static_cast<int>(sy), static_cast<std::size_t>(m));
+                else
+                  coverage::MixUniform(p, sy, opacity, static_cast<std::size_t>(m));
+                continue;
+              }
+              std::uint8_t weights[kBytes];
+              const std::uint8_t* w = fullWeights;
+              if (!full) {
+                for (std::int32_t j = 0; j < m; ++j) {
+                  weights[j * LumaStep] = Weight(cov[j], opacity);
+                  if (LumaStep == 2) weights[j * LumaStep + 1] = 0;
+                }
+                w = weights;
+              }
+              coverage::MixBytes(p, values, w, static_cast<std::size_t>(m - 1) * LumaStep + 1);
+            }
+          });
+    }
     if (!layout.chroma) return;
 
     const SampleSite& cb = layout.cb;
@@ -323,19 +355,31 @@ class YuvWriter final : public CoverageWriter {
     coverage::WalkChroma(
         frame, layout, image, opacity,
         [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
-          const auto count = static_cast<std::size_t>(n);
-          if (planar) {
-            coverage::MixBytes(pb, chromaValues[0], weights, count);
-            coverage::MixBytes(pr, chromaValues[1], weights, count);
-          } else if (paired) {
-            std::uint8_t pairs[kPairBytes];
-            for (std::size_t i = 0; i < count; ++i) pairs[2 * i] = pairs[2 * i + 1] = weights[i];
-            coverage::MixBytes(std::min(pb, pr), chromaValues[0], pairs, 2 * count);
-          } else {
-            for (std::size_t i = 0; i < count; ++i) {
-              pb[i * cbStep] = Mix(pb[i * cbStep], scb, weights[i]);
-              pr[i * crStep] = Mix(pr[i * crStep], scr, weights[i]);
+          std::int32_t i = 0;
+          if (planar || paired) {
+            std::uint8_t* pairStart = std::min(pb, pr);
+            const unsigned first = pb < pr ? scb : scr;
+            const unsigned second = pb < pr ? scr : scb;
+            for (; i + 16 <= n; i += 16) {
+              const unsigned mask = coverage::NonZeroMask16(weights + i);
+              if (mask == 0) continue;
+              if (planar) {
+                std::uint8_t mixed[16];
+                coverage::MixWeighted16(pb + i, weights + i, scb, mixed);
+                coverage::StoreMasked<1>(pb + i, mixed, mask);
+                coverage::MixWeighted16(pr + i, weights + i, scr, mixed);
+                coverage::StoreMasked<1>(pr + i, mixed, mask);
+              } else {
+                std::uint8_t mixed[32];
+                coverage::MixPairs16(pairStart + 2 * i, weights + i, first, second, mixed);
+                coverage::StoreMasked<2>(pairStart + 2 * i, mixed, mask);
+              }
             }
+          }
+          for (; i < n; ++i) {
+            if (weights[i] == 0) continue;
+            pb[i * cbStep] = Mix(pb[i * cbStep], scb, weights[i]);
+            pr[i * crStep] = Mix(pr[i * crStep], scr, weights[i]);
           }
         });
   }
@@ -357,6 +401,7 @@ class YuvWriter final : public CoverageWriter {
         frame, layout, image, opacity,
         [=](std::uint8_t* cb, std::uint8_t* cr, const std::uint8_t* weights, std::int32_t n) {
           for (std::int32_t i = 0; i < n; ++i) {
+            if (weights[i] == 0) continue;
             Sample::Store(cb + i * cbStep, MixWide(Sample::Load(cb + i * cbStep), scb, weights[i]));
             Sample::Store(cr + i * crStep, MixWide(Sample::Load(cr + i * crStep), scr, weights[i]));
           }

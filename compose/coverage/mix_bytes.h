@@ -4,9 +4,14 @@
 #ifndef TEXTBURN_COMPOSE_COVERAGE_MIX_BYTES_H
 #define TEXTBURN_COMPOSE_COVERAGE_MIX_BYTES_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textburn::coverage {
 
@@ -64,7 +69,87 @@ inline void MixBlocks(std::uint8_t* p, const std::uint8_t* value, const std::uin
   std::memcpy(p + last, &out, n);
 }
 
+template <typename Narrow, typename Wide>
+inline void MixUniformBlocks(std::uint8_t* p, unsigned value, unsigned weight, std::size_t bytes) {
+  constexpr std::size_t n = sizeof(Narrow);
+  const Wide keep = Wide{} + static_cast<std::uint16_t>(255 - weight);
+  const Wide add = Wide{} + static_cast<std::uint16_t>(value * weight + 128);
+  auto mix = [&](Narrow d) {
+    Wide t = __builtin_convertvector(d, Wide) * keep + add;
+    t = (t + (t >> 8)) >> 8;
+    return __builtin_convertvector(t, Narrow);
+  };
+  const std::size_t last = bytes - n;
+  const Narrow lastOut = mix(Load<Narrow>(p + last));
+  for (std::size_t k = 0; k < last; k += n) {
+    const Narrow out = mix(Load<Narrow>(p + k));
+    std::memcpy(p + k, &out, n);
+  }
+  std::memcpy(p + last, &lastOut, n);
+}
+
 }  // namespace mix_detail
+
+// Every byte mixed towards one value by one weight.
+inline void MixUniform(std::uint8_t* p, unsigned value, unsigned weight, std::size_t bytes) {
+  using namespace mix_detail;
+  if (bytes >= 16) return MixUniformBlocks<Bytes16, Words16>(p, value, weight, bytes);
+  if (bytes >= 8) return MixUniformBlocks<Bytes8, Words8>(p, value, weight, bytes);
+  for (std::size_t k = 0; k < bytes; ++k) p[k] = Mix(p[k], value, weight);
+}
+
+// Sixteen 8-bit samples mixed towards `value`, each by the weight of its coverage times
+// opacity, into `out`.
+inline void MixCoverage16(const std::uint8_t* dst, const std::uint8_t* coverage, unsigned opacity,
+                          unsigned value, std::uint8_t* out) {
+  using namespace mix_detail;
+  Words16 w = __builtin_convertvector(Load<Bytes16>(coverage), Words16) *
+                  static_cast<std::uint16_t>(opacity) +
+              128;
+  w = (w + (w >> 8)) >> 8;
+  Words16 t = static_cast<std::uint16_t>(value) * w +
+              __builtin_convertvector(Load<Bytes16>(dst), Words16) * (255 - w) + 128;
+  t = (t + (t >> 8)) >> 8;
+  const Bytes16 r = __builtin_convertvector(t, Bytes16);
+  std::memcpy(out, &r, sizeof r);
+}
+
+// Sixteen 8-bit samples mixed towards `value` by their weights, into `out`.
+inline void MixWeighted16(const std::uint8_t* dst, const std::uint8_t* weight, unsigned value,
+                          std::uint8_t* out) {
+  using namespace mix_detail;
+  const Words16 w = __builtin_convertvector(Load<Bytes16>(weight), Words16);
+  Words16 t = static_cast<std::uint16_t>(value) * w +
+              __builtin_convertvector(Load<Bytes16>(dst), Words16) * (255 - w) + 128;
+  t = (t + (t >> 8)) >> 8;
+  const Bytes16 r = __builtin_convertvector(t, Bytes16);
+  std::memcpy(out, &r, sizeof r);
+}
+
+// Sixteen pairs of 8-bit samples (32 bytes), the first of each pair mixed towards `first` and
+// the second towards `second`, both by the pair's weight, into `out`.
+inline void MixPairs16(const std::uint8_t* dst, const std::uint8_t* weight, unsigned first,
+                       unsigned second, std::uint8_t* out) {
+  using namespace mix_detail;
+  Words16 pairs;
+  std::memcpy(&pairs, dst, sizeof pairs);
+  // Pairs as words: on a little-endian machine the first sample is the low byte.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  const auto a = static_cast<std::uint16_t>(second);
+  const auto b = static_cast<std::uint16_t>(first);
+#else
+  const auto a = static_cast<std::uint16_t>(first);
+  const auto b = static_cast<std::uint16_t>(second);
+#endif
+  const Words16 w = __builtin_convertvector(Load<Bytes16>(weight), Words16);
+  const Words16 keep = 255 - w;
+  Words16 lo = a * w + (pairs & 0xFF) * keep + 128;
+  Words16 hi = b * w + (pairs >> 8) * keep + 128;
+  lo = (lo + (lo >> 8)) >> 8;
+  hi = (hi + (hi >> 8)) >> 8;
+  const Words16 r = lo | (hi << 8);
+  std::memcpy(out, &r, sizeof r);
+}
 
 inline void MixBytes(std::uint8_t* p, const std::uint8_t* value, const std::uint8_t* weight,
                      std::size_t bytes) {
@@ -76,12 +161,93 @@ inline void MixBytes(std::uint8_t* p, const std::uint8_t* value, const std::uint
 
 #else
 
+inline void MixCoverage16(const std::uint8_t* dst, const std::uint8_t* coverage, unsigned opacity,
+                          unsigned value, std::uint8_t* out) {
+  for (int k = 0; k < 16; ++k) out[k] = Mix(dst[k], value, Div255(coverage[k] * opacity));
+}
+
+inline void MixWeighted16(const std::uint8_t* dst, const std::uint8_t* weight, unsigned value,
+                          std::uint8_t* out) {
+  for (int k = 0; k < 16; ++k) out[k] = Mix(dst[k], value, weight[k]);
+}
+
+inline void MixPairs16(const std::uint8_t* dst, const std::uint8_t* weight, unsigned first,
+                       unsigned second, std::uint8_t* out) {
+  for (int k = 0; k < 16; ++k) {
+    out[2 * k] = Mix(dst[2 * k], first, weight[k]);
+    out[2 * k + 1] = Mix(dst[2 * k + 1], second, weight[k]);
+  }
+}
+
+inline void MixUniform(std::uint8_t* p, unsigned value, unsigned weight, std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; ++k) p[k] = Mix(p[k], value, weight);
+}
+
 inline void MixBytes(std::uint8_t* p, const std::uint8_t* value, const std::uint8_t* weight,
                      std::size_t bytes) {
   for (std::size_t k = 0; k < bytes; ++k) p[k] = Mix(p[k], value[k], weight[k]);
 }
 
 #endif
+
+// Bit k set where byte k of values[0, 16) is not zero.
+inline unsigned NonZeroMask16(const std::uint8_t* values) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) ^ 0xFFFFu;
+#else
+  unsigned mask = 0;
+  for (int k = 0; k < 16; ++k)
+    if (values[k]) mask |= 1u << k;
+  return mask;
+#endif
+}
+
+// Copies bytes [start, end) of `from` to `to`, 0 < end - start <= 16, with at most two stores
+// (overlapping ones): only those bytes are written.
+inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, int start, int end) {
+  const int n = end - start;
+  to += start;
+  from += start;
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else {
+    to[0] = from[0];
+  }
+}
+
+// Stores the samples of `result` (each `Size` bytes, 16 of them) whose bit is set in `mask`,
+// and only them, a run of neighbouring samples at a time.
+template <int Size>
+inline void StoreMasked(std::uint8_t* p, const std::uint8_t* result, unsigned mask) {
+  if (mask == 0xFFFF) {
+    std::memcpy(p, result, 16 * Size);
+    return;
+  }
+  while (mask != 0) {
+    // mask < 2^16, so the complement shifted down always has a set bit.
+    const int start = __builtin_ctz(mask);
+    const int end = start + __builtin_ctz(~(mask >> start));
+    for (int k = start * Size; k < end * Size; k += 16)
+      CopyBytes(p, result, k, std::min(k + 16, end * Size));
+    mask &= ~((1u << end) - 1);
+  }
+}
+
+// True when all 16 bytes are 255.
+inline bool AllFull16(const std::uint8_t* values) {
+  std::uint64_t a, b;
+  std::memcpy(&a, values, 8);
+  std::memcpy(&b, values + 8, 8);
+  return (a & b) == ~std::uint64_t{0};
+}
 
 }  // namespace textburn::coverage
 

@@ -259,8 +259,9 @@ void ModelBlend(const ModelFrame& frame, textburn_matrix matrix, textburn_range 
               ++n;
             }
           if (sum == 0) continue;
-          const int a = image.mono ? static_cast<int>(Nearest(most * opacity, 255))
-                                   : static_cast<int>(Nearest(sum * opacity, 255L * n));
+          // The block's mean coverage as a coverage value, times opacity.
+          const int cover = image.mono ? most : static_cast<int>(Nearest(sum, n));
+          const int a = static_cast<int>(Nearest(cover * opacity, 255));
           if (a == 0) continue;
           std::uint8_t* p = planes[c.plane].data() + frame.RowOffset(c.plane, sy) + c.offset +
                             static_cast<std::ptrdiff_t>(sx) * c.step;
