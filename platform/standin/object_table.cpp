@@ -5,8 +5,8 @@ namespace textburn::standin {
 Handle ObjectTable::Add(Object object) {
   Handle handle = next;
   // Skip 0 and anything still live after the counter wrapped.
-  while (handle == 0 || objects.count(handle)) handle += kStep;
-  next = handle + kStep;
+  while (handle == 0 || objects.count(handle)) handle += step;
+  next = handle + step;
   objects.emplace(handle, std::move(object));
   return handle;
 }

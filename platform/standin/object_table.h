@@ -4,6 +4,7 @@
 #ifndef TEXTBURN_PLATFORM_STANDIN_OBJECT_TABLE_H
 #define TEXTBURN_PLATFORM_STANDIN_OBJECT_TABLE_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -16,16 +17,21 @@
 
 namespace textburn::standin {
 
+// How many drawing contexts an object is selected in. Shared with those contexts, so that
+// one gives its selection up without a lock on the table that holds the object.
+using UseCount = std::shared_ptr<std::atomic<int>>;
+inline UseCount NewUseCount() { return std::make_shared<std::atomic<int>>(0); }
+
 struct FontObject {
   std::shared_ptr<RealizedFont> font;
   bool stock = false;
-  int selections = 0;  // drawing contexts it is selected in
+  UseCount selections = NewUseCount();
 };
 
 struct BitmapObject {
   std::shared_ptr<MonoBitmap> bitmap;  // shared with a drawing in progress
   bool stock = false;                  // the shared 1x1 bitmap a memory context starts with
-  int selections = 0;
+  UseCount selections = NewUseCount();
 };
 
 using Object = std::variant<DeviceContext, FontObject, BitmapObject>;
@@ -33,6 +39,9 @@ using Handle = std::uintptr_t;
 
 class ObjectTable {
  public:
+  // Handles from `first` on, `step` apart; both multiples of 16.
+  ObjectTable(Handle first = 0x7E10, Handle step = 16) : next(first), step(step) {}
+
   // A new handle; throws std::bad_alloc when the table cannot grow (the calls catch it).
   Handle Add(Object object);
   // Null unless the handle names a live object of that kind.
@@ -48,10 +57,10 @@ class ObjectTable {
   LiveObjects Count() const;
 
  private:
-  // Handles advance in steps of 16 from an odd-looking base, so small integers and stray
-  // pointers are unlikely to collide with one.
-  static constexpr Handle kStep = 16;
-  Handle next = 0x7E10;
+  // Handles advance in steps of 16 or more from an odd-looking base, so small integers and
+  // stray pointers are unlikely to collide with one.
+  Handle next;
+  Handle step;
   std::unordered_map<Handle, Object> objects;
 };
 

@@ -1,7 +1,8 @@
-// The GDI text services on Linux. Every call checks its handles against the table of live
-// objects under a short lock, then measures or draws outside it: a font guards its own glyphs
-// and face, a bitmap its own bits, the font cache its list. So threads that draw with their
-// own objects run side by side.
+// The GDI text services on Linux. Every call checks its handles against the tables of live
+// objects under short locks, then measures or draws outside them: a font guards its own glyphs
+// and face, a bitmap its own bits, the font cache its list. The objects live in one of several
+// tables, each with its own lock; a thread puts what it makes in a table of its own, so threads
+// that draw with their own objects neither wait for each other nor share a lock.
 //
 // The shared state lives from the first call until the library is unloaded or the process
 // exits. Then it is freed, so that a host which loads and unloads the library clip after clip
@@ -33,15 +34,64 @@ using standin::RealizedFont;
 constexpr DWORD CBM_INIT = 4;
 constexpr UINT DIB_PAL_COLORS = 1;
 
+constexpr Handle kFirstHandle = 0x7E10;
+constexpr std::size_t kShards = 16;
+
+// One table of objects, with the stock objects of the drawing contexts made in it.
+struct Shard {
+  standin::ShortLock lock;  // guards the table and the stock handles; never held while drawing
+  standin::ObjectTable objects;
+  // The starting selection of every drawing context of this table; never deleted.
+  Handle stockFont = 0;
+  Handle stockBitmap = 0;
+};
+
 struct State {
+  State() {
+    // Table i hands out the handles i, i + kShards, i + 2 kShards... steps of 16 from the base.
+    for (std::size_t i = 0; i < kShards; ++i)
+      shards[i].objects = standin::ObjectTable(kFirstHandle + 16 * i, 16 * kShards);
+  }
   standin::FontCache fonts;  // declared first, so it goes after the objects using its fonts
   std::once_flag stockFaceMade;
   std::shared_ptr<RealizedFont> stockFace;
-  standin::ShortLock lock;  // guards the table and the stock handles; never held while drawing
-  standin::ObjectTable objects;
-  // Shared by every drawing context as its starting selection; never deleted.
-  Handle stockFont = 0;
-  Handle stockBitmap = 0;
+  Shard shards[kShards];
+};
+
+// The table a handle belongs to: the inverse of the numbering above.
+Shard& ShardOf(State& state, Handle handle) {
+  return state.shards[((handle >> 4) - (kFirstHandle >> 4)) % kShards];
+}
+
+// The table this thread puts its new objects in: each thread gets the next, in turn.
+std::atomic<std::size_t> nextShard{0};
+Shard& OwnShard(State& state) {
+  thread_local const std::size_t mine = nextShard.fetch_add(1) % kShards;
+  return state.shards[mine];
+}
+
+// Holds the locks of one or two tables, always taken in the same order.
+class Held {
+ public:
+  Held(Shard& a, Shard& b)
+      : first(&a < &b ? &a : &b),
+        second(&a == &b  ? nullptr
+               : &a < &b ? &b
+                         : &a) {
+    first->lock.lock();
+    if (second) second->lock.lock();
+  }
+  explicit Held(Shard& only) : first(&only), second(nullptr) { first->lock.lock(); }
+  ~Held() {
+    if (second) second->lock.unlock();
+    first->lock.unlock();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  Shard* first;
+  Shard* second;
 };
 
 // Trivially destructible, so they stay usable however late a call comes.
@@ -127,56 +177,72 @@ void MakeStockFace(State& state) {
                  [&] { state.stockFace = state.fonts.Realize(DefaultFontDescription()); });
 }
 
-// Under the table's lock, after MakeStockFace.
-bool MakeStockObjects(State& state) {
-  if (!state.stockBitmap) {
+// Under the shard's lock, after MakeStockFace.
+bool MakeStockObjects(State& state, Shard& shard) {
+  if (!shard.stockBitmap) {
     BitmapObject bitmap;
     bitmap.bitmap = standin::MonoBitmap::Create(1, 1);
     bitmap.stock = true;
     if (!bitmap.bitmap) return false;
-    state.stockBitmap = state.objects.Add(std::move(bitmap));
+    shard.stockBitmap = shard.objects.Add(std::move(bitmap));
   }
-  if (!state.stockFont) {
+  if (!shard.stockFont) {
     FontObject font;
     font.font = state.stockFace;
     font.stock = true;
     // Without any face the context still exists; measuring and drawing in it then fail.
-    state.stockFont = state.objects.Add(std::move(font));
+    shard.stockFont = shard.objects.Add(std::move(font));
   }
-  return state.stockBitmap && state.stockFont;
+  return shard.stockBitmap && shard.stockFont;
 }
 
-std::shared_ptr<RealizedFont> SelectedFont(State& state, const DeviceContext& context) {
-  FontObject* font = state.objects.Find<FontObject>(context.font);
-  return font ? font->font : nullptr;
+void SelectFont(DeviceContext& context, Handle handle, const FontObject& font) {
+  if (context.fontUses) context.fontUses->fetch_sub(1);
+  font.selections->fetch_add(1);
+  context.font = handle;
+  context.face = font.font;
+  context.fontUses = font.selections;
+}
+
+void SelectBitmap(DeviceContext& context, Handle handle, const BitmapObject& bitmap) {
+  if (context.bitmapUses) context.bitmapUses->fetch_sub(1);
+  bitmap.selections->fetch_add(1);
+  context.bitmap = handle;
+  context.bits = bitmap.bitmap;
+  context.bitmapUses = bitmap.selections;
+}
+
+bool Exists(State& state, HDC dc) {
+  Shard& shard = ShardOf(state, HandleOf(dc));
+  Held hold(shard);
+  return shard.objects.Find<DeviceContext>(HandleOf(dc)) != nullptr;
 }
 
 HDC WINAPI CreateCompatibleDC(HDC reference) {
   return Guarded<HDC>(nullptr, [&](State& state) -> HDC {
+    if (reference && !Exists(state, reference)) return nullptr;
     MakeStockFace(state);
-    std::lock_guard<standin::ShortLock> hold(state.lock);
-    if (reference && !state.objects.Find<DeviceContext>(HandleOf(reference))) return nullptr;
-    if (!MakeStockObjects(state)) return nullptr;
+    Shard& shard = OwnShard(state);
+    Held hold(shard);
+    if (!MakeStockObjects(state, shard)) return nullptr;
     DeviceContext context;
-    context.font = state.stockFont;
-    context.bitmap = state.stockBitmap;
-    const Handle handle = state.objects.Add(context);
-    state.objects.Find<FontObject>(state.stockFont)->selections++;
-    state.objects.Find<BitmapObject>(state.stockBitmap)->selections++;
-    return PointerOf<HDC>(handle);
+    SelectFont(context, shard.stockFont, *shard.objects.Find<FontObject>(shard.stockFont));
+    SelectBitmap(context, shard.stockBitmap, *shard.objects.Find<BitmapObject>(shard.stockBitmap));
+    return PointerOf<HDC>(shard.objects.Add(std::move(context)));
   });
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
-    std::lock_guard<standin::ShortLock> hold(state.lock);
-    DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
+    standin::Object gone;  // destroyed after the lock is released
+    Shard& shard = ShardOf(state, HandleOf(dc));
+    Held hold(shard);
+    DeviceContext* context = shard.objects.Find<DeviceContext>(HandleOf(dc));
     if (!context) return 0;
     // What is selected stays alive and becomes free to delete or select elsewhere.
-    if (FontObject* font = state.objects.Find<FontObject>(context->font)) font->selections--;
-    if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(context->bitmap))
-      bitmap->selections--;
-    state.objects.Remove(HandleOf(dc));
+    context->fontUses->fetch_sub(1);
+    context->bitmapUses->fetch_sub(1);
+    gone = shard.objects.Take(HandleOf(dc));
     return 1;
   });
 }
@@ -187,35 +253,34 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* description) {
     FontObject font;
     font.font = state.fonts.Realize(*description);
     if (!font.font) return nullptr;
-    std::lock_guard<standin::ShortLock> hold(state.lock);
-    const Handle handle = state.objects.Add(std::move(font));
+    Shard& shard = OwnShard(state);
+    Held hold(shard);
+    const Handle handle = shard.objects.Add(std::move(font));
     state.fonts.CountCreation();
     return PointerOf<HFONT>(handle);
   });
 }
 
-template <typename Kind>
-HGDIOBJ Swap(State& state, Handle& slot, Handle incoming, Kind& object) {
-  const Handle previous = slot;
-  if (previous == incoming) return PointerOf<HGDIOBJ>(previous);
-  if (Kind* old = state.objects.Find<Kind>(previous)) old->selections--;
-  object.selections++;
-  slot = incoming;
-  return PointerOf<HGDIOBJ>(previous);
-}
-
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   return Guarded<HGDIOBJ>(nullptr, [&](State& state) -> HGDIOBJ {
-    std::lock_guard<standin::ShortLock> hold(state.lock);
-    DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
-    if (!context) return nullptr;
     const Handle incoming = HandleOf(object);
-    if (FontObject* font = state.objects.Find<FontObject>(incoming))
-      return Swap(state, context->font, incoming, *font);
-    if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(incoming)) {
-      // A bitmap belongs to one drawing context at a time; only the stock one is shared.
-      if (!bitmap->stock && bitmap->selections > 0 && context->bitmap != incoming) return nullptr;
-      return Swap(state, context->bitmap, incoming, *bitmap);
+    Shard& contexts = ShardOf(state, HandleOf(dc));
+    Shard& objects = ShardOf(state, incoming);
+    Held hold(contexts, objects);
+    DeviceContext* context = contexts.objects.Find<DeviceContext>(HandleOf(dc));
+    if (!context) return nullptr;
+    if (FontObject* font = objects.objects.Find<FontObject>(incoming)) {
+      const Handle previous = context->font;
+      if (previous != incoming) SelectFont(*context, incoming, *font);
+      return PointerOf<HGDIOBJ>(previous);
+    }
+    if (BitmapObject* bitmap = objects.objects.Find<BitmapObject>(incoming)) {
+      const Handle previous = context->bitmap;
+      if (previous == incoming) return PointerOf<HGDIOBJ>(previous);
+      // A bitmap belongs to one drawing context at a time; only the stock ones are shared.
+      if (!bitmap->stock && bitmap->selections->load() > 0) return nullptr;
+      SelectBitmap(*context, incoming, *bitmap);
+      return PointerOf<HGDIOBJ>(previous);
     }
     return nullptr;
   });
@@ -224,42 +289,48 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
     standin::Object gone;  // a font's face is closed after the lock is released
-    std::lock_guard<standin::ShortLock> hold(state.lock);
     const Handle handle = HandleOf(object);
+    Shard& shard = ShardOf(state, handle);
+    Held hold(shard);
     int selections = 0;
     bool stock = false;
-    if (FontObject* font = state.objects.Find<FontObject>(handle)) {
-      selections = font->selections;
+    if (FontObject* font = shard.objects.Find<FontObject>(handle)) {
+      selections = font->selections->load();
       stock = font->stock;
-    } else if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(handle)) {
-      selections = bitmap->selections;
+    } else if (BitmapObject* bitmap = shard.objects.Find<BitmapObject>(handle)) {
+      selections = bitmap->selections->load();
       stock = bitmap->stock;
     } else {
       return 0;
     }
     if (stock) return 1;           // deleting a stock object is allowed and does nothing
     if (selections > 0) return 0;  // still selected in a drawing context
-    gone = state.objects.Take(handle);
+    gone = shard.objects.Take(handle);
     return 1;
   });
+}
+
+// What a drawing context holds, copied under its table's lock; false for no context.
+bool ContextOf(State& state, HDC dc, DeviceContext* copy) {
+  Shard& shard = ShardOf(state, HandleOf(dc));
+  Held hold(shard);
+  const DeviceContext* context = shard.objects.Find<DeviceContext>(HandleOf(dc));
+  if (!context) return false;
+  *copy = *context;
+  return true;
 }
 
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
   if (!size || length < 0 || (!text && length > 0)) return 0;
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
-    std::shared_ptr<RealizedFont> font;
-    {
-      std::lock_guard<standin::ShortLock> hold(state.lock);
-      DeviceContext* context = state.objects.Find<DeviceContext>(HandleOf(dc));
-      if (!context) return 0;
-      font = SelectedFont(state, *context);
-    }
-    if (!font) return 0;
-    RealizedFont::GlyphAccess glyphs(*font, text, std::size_t(length));
+    DeviceContext context;
+    if (!ContextOf(state, dc, &context) || !context.face) return 0;
+    RealizedFont& font = *context.face;
+    RealizedFont::GlyphAccess glyphs(font, text, std::size_t(length));
     const std::int64_t width = standin::TextAdvance(glyphs, text, std::size_t(length), nullptr);
     if (width > INT32_MAX || width < INT32_MIN) return 0;
     size->cx = LONG(width);
-    size->cy = font->CellHeight();
+    size->cy = font.CellHeight();
     return 1;
   });
 }
@@ -278,17 +349,20 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
       header->biHeight < 0 ? -std::int64_t{header->biHeight} : header->biHeight;
   if (width < 0 || height > INT32_MAX) return nullptr;
   return Guarded<HBITMAP>(nullptr, [&](State& state) -> HBITMAP {
-    MakeStockFace(state);
-    std::lock_guard<standin::ShortLock> hold(state.lock);
     // A null context asks for a monochrome bitmap; every memory context here holds one.
-    if (dc && !state.objects.Find<DeviceContext>(HandleOf(dc))) return nullptr;
-    if (!MakeStockObjects(state)) return nullptr;
-    // As GDI's compatible bitmaps: an empty size gives the shared 1x1 monochrome bitmap.
-    if (width == 0 || height == 0) return PointerOf<HBITMAP>(state.stockBitmap);
+    if (dc && !Exists(state, dc)) return nullptr;
+    MakeStockFace(state);
     BitmapObject bitmap;
-    bitmap.bitmap = standin::MonoBitmap::Create(width, std::int32_t(height));
-    if (!bitmap.bitmap) return nullptr;  // too large, or no memory
-    return PointerOf<HBITMAP>(state.objects.Add(std::move(bitmap)));
+    if (width != 0 && height != 0) {
+      bitmap.bitmap = standin::MonoBitmap::Create(width, std::int32_t(height));
+      if (!bitmap.bitmap) return nullptr;  // too large, or no memory
+    }
+    Shard& shard = OwnShard(state);
+    Held hold(shard);
+    if (!MakeStockObjects(state, shard)) return nullptr;
+    // As GDI's compatible bitmaps: an empty size gives the shared 1x1 monochrome bitmap.
+    if (!bitmap.bitmap) return PointerOf<HBITMAP>(shard.stockBitmap);
+    return PointerOf<HBITMAP>(shard.objects.Add(std::move(bitmap)));
   });
 }
 
@@ -296,18 +370,10 @@ BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LP
                         UINT length, const INT* spacing) {
   if (length > INT32_MAX || (!text && length > 0)) return 0;
   return Guarded<BOOL>(0, [&](State& state) -> BOOL {
-    std::shared_ptr<RealizedFont> font;
-    std::shared_ptr<standin::MonoBitmap> target;
     DeviceContext context;
-    {
-      std::lock_guard<standin::ShortLock> hold(state.lock);
-      const DeviceContext* found = state.objects.Find<DeviceContext>(HandleOf(dc));
-      if (!found) return 0;
-      context = *found;
-      font = SelectedFont(state, context);
-      if (BitmapObject* bitmap = state.objects.Find<BitmapObject>(context.bitmap))
-        target = bitmap->bitmap;
-    }
+    if (!ContextOf(state, dc, &context)) return 0;
+    std::shared_ptr<RealizedFont> font = context.face;
+    std::shared_ptr<standin::MonoBitmap> target = context.bits;
     if (!font || !target) return 0;
     std::lock_guard<std::mutex> drawingInto(target->use);
     RealizedFont::GlyphAccess glyphs(*font, text, length);
@@ -358,11 +424,13 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits
   return Guarded<int>(0, [&](State& state) -> int {
     std::shared_ptr<standin::MonoBitmap> source;
     {
-      std::lock_guard<standin::ShortLock> hold(state.lock);
-      if (!state.objects.Find<DeviceContext>(HandleOf(dc))) return 0;
-      BitmapObject* found = state.objects.Find<BitmapObject>(HandleOf(bitmap));
+      Shard& contexts = ShardOf(state, HandleOf(dc));
+      Shard& bitmaps = ShardOf(state, HandleOf(bitmap));
+      Held hold(contexts, bitmaps);
+      if (!contexts.objects.Find<DeviceContext>(HandleOf(dc))) return 0;
+      BitmapObject* found = bitmaps.objects.Find<BitmapObject>(HandleOf(bitmap));
       // GDI requires the bitmap not to be selected into any drawing context.
-      if (!found || !found->bitmap || found->selections > 0) return 0;
+      if (!found || !found->bitmap || found->selections->load() > 0) return 0;
       source = found->bitmap;
     }
     std::lock_guard<std::mutex> reading(source->use);
@@ -408,8 +476,15 @@ const GdiApi& PlatformGdi() {
 
 standin::LiveObjects standin::CountLiveObjects() {
   return Guarded<LiveObjects>(LiveObjects{0, 0, 0}, [](State& state) {
-    std::lock_guard<standin::ShortLock> hold(state.lock);
-    return state.objects.Count();
+    LiveObjects total{0, 0, 0};
+    for (Shard& shard : state.shards) {
+      Held hold(shard);
+      const LiveObjects live = shard.objects.Count();
+      total.dcs += live.dcs;
+      total.fonts += live.fonts;
+      total.bitmaps += live.bitmaps;
+    }
+    return total;
   });
 }
 
