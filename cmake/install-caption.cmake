@@ -28,7 +28,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/textburn-captionConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/textburn-captionConfigVersion.cmake
         DESTINATION ${textburn_caption_cmake_dir})
 
-# As for textburn.pc, the prefix is found from the file's own place.
+# As for textburn.pc, the prefix is found from the file's own place, and a host built with the
+# plain pkg-config line finds the installed library.
 file(RELATIVE_PATH textburn_caption_pc_to_prefix
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" textburn_caption_pc_to_prefix "${textburn_caption_pc_to_prefix}")
@@ -40,8 +41,7 @@ includedir=${prefix}/@CMAKE_INSTALL_INCLUDEDIR@
 Name: textburn-caption
 Description: Anti-aliased captions in any script, outlined, boxed and placed, painted in place into video frames
 Version: @PROJECT_VERSION@
-Requires.private: freetype2 fontconfig harfbuzz fribidi
-Libs: -L${libdir} -ltextburn-caption
+Libs: -L${libdir} -Wl,-rpath,${libdir} -ltextburn-caption
 Cflags: -I${includedir}
 ]=])
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/textburn-caption.pc.in

@@ -9,9 +9,8 @@ trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
 pc=$(find "$work/prefix" -name textburn-caption.pc)
 export PKG_CONFIG_PATH=$(dirname "$pc")
-libdir=$(pkg-config --variable=libdir textburn-caption)
 cc -std=c99 -Wall -Wextra -Werror -o "$work/pc_test" "$source" \
-  $(pkg-config --cflags --libs textburn-caption) -Wl,-rpath,"$libdir"
+  $(pkg-config --cflags --libs textburn-caption)
 "$work/pc_test" >/dev/null
 
 mkdir "$work/project"
