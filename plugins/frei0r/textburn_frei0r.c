@@ -1,0 +1,419 @@
+/* textburn as a frei0r filter: a caption burnt into RGBA frames (bytes R, G, B, A in memory),
+ * for any host of frei0r filters. Parameters are set (and the caption laid out) outside
+ * f0r_update, which only copies the frame when asked to and paints it. */
+#include <frei0r.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "textburn/caption.h"
+
+#define F0R_EXPORT __attribute__((visibility("default")))
+
+enum {
+  PARAM_TEXT,
+  PARAM_FONT,
+  PARAM_SIZE,
+  PARAM_COLOUR,
+  PARAM_OPACITY,
+  PARAM_POSITION,
+  PARAM_ALIGNMENT,
+  PARAM_OUTLINE,
+  PARAM_OUTLINE_COLOUR,
+  PARAM_BOX,
+  PARAM_BOX_PADDING,
+  PARAM_BOX_COLOUR,
+  PARAM_BOX_OPACITY,
+  PARAM_COUNT
+};
+
+/* Lengths (size, outline, box padding) below 1 are fractions of the frame height, so a setting
+ * suits every frame size and fits hosts that keep doubles within 0..1; 1 and above are pixels. */
+static const f0r_param_info_t param_infos[PARAM_COUNT] = {
+    {"text", F0R_PARAM_STRING, "Caption, UTF-8; lines end at \\n"},
+    {"font", F0R_PARAM_STRING,
+     "fontconfig name or pattern such as DejaVu Sans:bold, or the path of a font file (any "
+     "value holding a /)"},
+    {"size", F0R_PARAM_DOUBLE,
+     "Em size: below 1 a fraction of the frame height, 1 and above pixels"},
+    {"colour", F0R_PARAM_COLOR, "Colour of the text"},
+    {"opacity", F0R_PARAM_DOUBLE, "Opacity of the text and its outline, 0 to 1"},
+    {"position", F0R_PARAM_POSITION,
+     "Where the caption's alignment point goes, as fractions of the frame's width and height"},
+    {"alignment", F0R_PARAM_STRING,
+     "The caption's point placed at position: top-left, top, top-right, left, center, right, "
+     "bottom-left, bottom or bottom-right; lines align to the same side"},
+    {"outline", F0R_PARAM_DOUBLE,
+     "Width of the stroke around the glyphs: below 1 a fraction of the frame height, 1 and "
+     "above pixels; 0 draws none"},
+    {"outline-colour", F0R_PARAM_COLOR, "Colour of the outline"},
+    {"box", F0R_PARAM_BOOL, "A filled box behind the caption"},
+    {"box-padding", F0R_PARAM_DOUBLE,
+     "Space between the caption and the box's edge: below 1 a fraction of the frame height, 1 "
+     "and above pixels"},
+    {"box-colour", F0R_PARAM_COLOR, "Colour of the box"},
+    {"box-opacity", F0R_PARAM_DOUBLE, "Opacity of the box, 0 to 1"},
+};
+
+#define DEFAULT_TEXT ""
+#define DEFAULT_FONT "DejaVu Sans"
+#define DEFAULT_SIZE 0.05
+#define DEFAULT_OPACITY 1.0
+#define DEFAULT_POSITION_X 0.5
+#define DEFAULT_POSITION_Y 0.95
+#define DEFAULT_ALIGNMENT "bottom"
+#define DEFAULT_OUTLINE 0.0
+#define DEFAULT_BOX 0.0
+#define DEFAULT_BOX_PADDING 0.01
+#define DEFAULT_BOX_OPACITY 0.5
+#define MAX_SIZE 1000.0
+
+static const char *const anchor_names[] = {
+    "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom",
+    "bottom-right",
+};
+
+typedef struct instance {
+  unsigned width;
+  unsigned height;
+  textburn_caption *caption;
+  char *text;
+  char *font;
+  char *alignment;
+  double size;
+  f0r_param_color_t colour;
+  double opacity;
+  f0r_param_position_t position;
+  textburn_anchor anchor;
+  double outline;
+  f0r_param_color_t outline_colour;
+  double box;
+  double box_padding;
+  f0r_param_color_t box_colour;
+  double box_opacity;
+} instance;
+
+static void report(const instance *inst, const char *what) {
+  fprintf(stderr, "textburn: %s: %s\n", what, textburn_caption_last_error(inst->caption));
+}
+
+static double clamp01(double v) { return v < 0.0 || isnan(v) ? 0.0 : v > 1.0 ? 1.0 : v; }
+
+/* Fractions are rounded to the 1/64 pixel the rasteriser works in, so 2.0 / 240 of a 240-row
+ * frame is exactly 2 pixels. */
+static double length_pixels(const instance *inst, double v) {
+  if (isnan(v) || v <= 0.0) return 0.0;
+  return v < 1.0 ? (double)lrint(v * inst->height * 64.0) / 64.0 : v;
+}
+
+static uint8_t channel(float v) { return (uint8_t)lrint(clamp01(v) * 255.0); }
+
+static textburn_rgba rgba(f0r_param_color_t c, double opacity) {
+  return (textburn_rgba)channel(c.r) << 24 | (textburn_rgba)channel(c.g) << 16 |
+         (textburn_rgba)channel(c.b) << 8 | (textburn_rgba)lrint(clamp01(opacity) * 255.0);
+}
+
+/* The text and the font are taken only when the engine accepts them; a refused value leaves
+ * the caption as it was. */
+static int apply_text(instance *inst, const char *text) {
+  if (textburn_caption_set_text(inst->caption, text, strlen(text)) == TEXTBURN_OK) return 1;
+  report(inst, "text");
+  return 0;
+}
+
+static int apply_font(instance *inst, const char *font) {
+  const textburn_status status = strchr(font, '/') != NULL
+                                     ? textburn_caption_set_font_file(inst->caption, font, 0)
+                                     : textburn_caption_set_font(inst->caption, font);
+  if (status == TEXTBURN_OK) return 1;
+  report(inst, "font");
+  return 0;
+}
+
+static void apply_size(instance *inst) {
+  double pixels = length_pixels(inst, inst->size);
+  pixels = pixels < 1.0 ? 1.0 : pixels > MAX_SIZE ? MAX_SIZE : pixels;
+  if (textburn_caption_set_size(inst->caption, pixels) != TEXTBURN_OK) report(inst, "size");
+}
+
+static void apply_fill(instance *inst) {
+  if (textburn_caption_set_fill(inst->caption, rgba(inst->colour, inst->opacity)) != TEXTBURN_OK) {
+    report(inst, "colour");
+  }
+}
+
+static void apply_outline(instance *inst) {
+  if (textburn_caption_set_outline(inst->caption, length_pixels(inst, inst->outline),
+                                   rgba(inst->outline_colour, inst->opacity)) != TEXTBURN_OK) {
+    report(inst, "outline");
+  }
+}
+
+static void apply_box(instance *inst) {
+  const int32_t padding =
+      inst->box >= 0.5 ? (int32_t)lrint(length_pixels(inst, inst->box_padding)) : -1;
+  if (textburn_caption_set_box(inst->caption, padding,
+                               rgba(inst->box_colour, inst->box_opacity), 0) != TEXTBURN_OK) {
+    report(inst, "box");
+  }
+}
+
+/* The anchor's point of the frame is where the engine puts the caption's same point; the
+ * offset moves it from there to the position. */
+static void apply_place(instance *inst) {
+  const int column = (int)inst->anchor % 3;
+  const int row = (int)inst->anchor / 3;
+  const long x = lrint(clamp01(inst->position.x) * inst->width);
+  const long y = lrint(clamp01(inst->position.y) * inst->height);
+  const long ax = column == 0 ? 0 : column == 1 ? (long)inst->width / 2 : (long)inst->width;
+  const long ay = row == 0 ? 0 : row == 1 ? (long)inst->height / 2 : (long)inst->height;
+  if (textburn_caption_set_anchor(inst->caption, inst->anchor) != TEXTBURN_OK ||
+      textburn_caption_set_align(inst->caption, (textburn_align)column) != TEXTBURN_OK ||
+      textburn_caption_set_offset(inst->caption, (int32_t)(x - ax), (int32_t)(y - ay)) !=
+          TEXTBURN_OK) {
+    report(inst, "position");
+  }
+}
+
+/* Replaces *slot with a copy of value when it differs and accept (if given) takes it. */
+static void replace_string(instance *inst, char **slot, const char *value,
+                           int (*accept)(instance *, const char *)) {
+  if (value == NULL || (*slot != NULL && strcmp(*slot, value) == 0)) return;
+  const size_t length = strlen(value) + 1;
+  char *copy = malloc(length);
+  if (copy == NULL) return;
+  memcpy(copy, value, length);
+  if (accept != NULL && !accept(inst, copy)) {
+    free(copy);
+    return;
+  }
+  free(*slot);
+  *slot = copy;
+}
+
+static int same_colour(f0r_param_color_t a, f0r_param_color_t b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+F0R_EXPORT int f0r_init(void) { return 1; }
+
+F0R_EXPORT void f0r_deinit(void) {}
+
+F0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t *info) {
+  info->name = "textburn";
+  info->author = "textburn developers";
+  info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
+  info->color_model = F0R_COLOR_MODEL_RGBA8888;
+  info->frei0r_version = FREI0R_MAJOR_VERSION;
+  info->major_version = 0;
+  info->minor_version = 1;
+  info->num_params = PARAM_COUNT;
+  info->explanation = "Burns an anti-aliased caption with outline and box into the frame";
+}
+
+F0R_EXPORT void f0r_get_param_info(f0r_param_info_t *info, int param_index) {
+  if (param_index < 0 || param_index >= PARAM_COUNT) return;
+  *info = param_infos[param_index];
+}
+
+F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
+  instance *inst = instance_handle;
+  if (inst == NULL) return;
+  textburn_caption_free(inst->caption);
+  free(inst->text);
+  free(inst->font);
+  free(inst->alignment);
+  free(inst);
+}
+
+F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
+  if (width == 0 || height == 0 || width > INT32_MAX / 4 || height > INT32_MAX) return NULL;
+  instance *inst = calloc(1, sizeof *inst);
+  if (inst == NULL) return NULL;
+  inst->width = width;
+  inst->height = height;
+  inst->caption = textburn_caption_new();
+  if (inst->caption != NULL) {
+    replace_string(inst, &inst->text, DEFAULT_TEXT, apply_text);
+    replace_string(inst, &inst->font, DEFAULT_FONT, apply_font);
+    replace_string(inst, &inst->alignment, DEFAULT_ALIGNMENT, NULL);
+  }
+  if (inst->text == NULL || inst->font == NULL || inst->alignment == NULL) {
+    f0r_destruct(inst);
+    return NULL;
+  }
+  const f0r_param_color_t white = {1.0f, 1.0f, 1.0f};
+  const f0r_param_color_t black = {0.0f, 0.0f, 0.0f};
+  inst->size = DEFAULT_SIZE;
+  inst->colour = white;
+  inst->opacity = DEFAULT_OPACITY;
+  inst->position.x = DEFAULT_POSITION_X;
+  inst->position.y = DEFAULT_POSITION_Y;
+  inst->anchor = TEXTBURN_ANCHOR_BOTTOM;
+  inst->outline = DEFAULT_OUTLINE;
+  inst->outline_colour = black;
+  inst->box = DEFAULT_BOX;
+  inst->box_padding = DEFAULT_BOX_PADDING;
+  inst->box_colour = black;
+  inst->box_opacity = DEFAULT_BOX_OPACITY;
+  apply_size(inst);
+  apply_fill(inst);
+  apply_outline(inst);
+  apply_box(inst);
+  apply_place(inst);
+  return inst;
+}
+
+/* Hosts may set every parameter before every frame: a value equal to the one held does
+ * nothing, so only a real change reaches the engine. */
+F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t param,
+                                    int param_index) {
+  instance *inst = instance_handle;
+  if (inst == NULL || param == NULL) return;
+  switch (param_index) {
+    case PARAM_TEXT:
+      replace_string(inst, &inst->text, *(f0r_param_string *)param, apply_text);
+      break;
+    case PARAM_FONT:
+      replace_string(inst, &inst->font, *(f0r_param_string *)param, apply_font);
+      break;
+    case PARAM_ALIGNMENT: {
+      const char *name = *(f0r_param_string *)param;
+      if (name == NULL || (inst->alignment != NULL && strcmp(name, inst->alignment) == 0)) break;
+      size_t i = 0;
+      while (i < sizeof anchor_names / sizeof anchor_names[0] && strcmp(name, anchor_names[i]))
+        ++i;
+      if (i == sizeof anchor_names / sizeof anchor_names[0]) {
+        fprintf(stderr, "textburn: alignment \"%s\" is not one of top-left ... bottom-right\n",
+                name);
+        break;
+      }
+      inst->anchor = (textburn_anchor)i;
+      replace_string(inst, &inst->alignment, name, NULL);
+      apply_place(inst);
+      break;
+    }
+    case PARAM_SIZE:
+    case PARAM_OPACITY:
+    case PARAM_OUTLINE:
+    case PARAM_BOX:
+    case PARAM_BOX_PADDING:
+    case PARAM_BOX_OPACITY: {
+      const double v = *(const f0r_param_double *)param;
+      double *slot = param_index == PARAM_SIZE      ? &inst->size
+                     : param_index == PARAM_OPACITY ? &inst->opacity
+                     : param_index == PARAM_OUTLINE ? &inst->outline
+                     : param_index == PARAM_BOX     ? &inst->box
+                     : param_index == PARAM_BOX_PADDING ? &inst->box_padding
+                                                        : &inst->box_opacity;
+      if (isnan(v) || *slot == v) break;
+      *slot = v;
+      if (param_index == PARAM_SIZE) {
+        apply_size(inst);
+      } else if (param_index == PARAM_OPACITY) {
+        apply_fill(inst);
+        apply_outline(inst);
+      } else if (param_index == PARAM_OUTLINE) {
+        apply_outline(inst);
+      } else {
+        apply_box(inst);
+      }
+      break;
+    }
+    case PARAM_COLOUR:
+    case PARAM_OUTLINE_COLOUR:
+    case PARAM_BOX_COLOUR: {
+      const f0r_param_color_t c = *(const f0r_param_color_t *)param;
+      f0r_param_color_t *slot = param_index == PARAM_COLOUR           ? &inst->colour
+                                : param_index == PARAM_OUTLINE_COLOUR ? &inst->outline_colour
+                                                                      : &inst->box_colour;
+      if (same_colour(*slot, c)) break;
+      *slot = c;
+      if (param_index == PARAM_COLOUR) {
+        apply_fill(inst);
+      } else if (param_index == PARAM_OUTLINE_COLOUR) {
+        apply_outline(inst);
+      } else {
+        apply_box(inst);
+      }
+      break;
+    }
+    case PARAM_POSITION: {
+      const f0r_param_position_t p = *(const f0r_param_position_t *)param;
+      if (isnan(p.x) || isnan(p.y) || (p.x == inst->position.x && p.y == inst->position.y)) break;
+      inst->position = p;
+      apply_place(inst);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t param,
+                                    int param_index) {
+  const instance *inst = instance_handle;
+  if (inst == NULL || param == NULL) return;
+  switch (param_index) {
+    case PARAM_TEXT:
+      *(f0r_param_string *)param = inst->text;
+      break;
+    case PARAM_FONT:
+      *(f0r_param_string *)param = inst->font;
+      break;
+    case PARAM_ALIGNMENT:
+      *(f0r_param_string *)param = inst->alignment;
+      break;
+    case PARAM_SIZE:
+      *(f0r_param_double *)param = inst->size;
+      break;
+    case PARAM_OPACITY:
+      *(f0r_param_double *)param = inst->opacity;
+      break;
+    case PARAM_OUTLINE:
+      *(f0r_param_double *)param = inst->outline;
+      break;
+    case PARAM_BOX:
+      *(f0r_param_bool *)param = inst->box;
+      break;
+    case PARAM_BOX_PADDING:
+      *(f0r_param_double *)param = inst->box_padding;
+      break;
+    case PARAM_BOX_OPACITY:
+      *(f0r_param_double *)param = inst->box_opacity;
+      break;
+    case PARAM_COLOUR:
+      *(f0r_param_color_t *)param = inst->colour;
+      break;
+    case PARAM_OUTLINE_COLOUR:
+      *(f0r_param_color_t *)param = inst->outline_colour;
+      break;
+    case PARAM_BOX_COLOUR:
+      *(f0r_param_color_t *)param = inst->box_colour;
+      break;
+    case PARAM_POSITION:
+      *(f0r_param_position_t *)param = inst->position;
+      break;
+    default:
+      break;
+  }
+}
+
+F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const uint32_t *inframe,
+                           uint32_t *outframe) {
+  (void)time;
+  instance *inst = instance_handle;
+  if (inst == NULL || inframe == NULL || outframe == NULL) return;
+  const size_t row = (size_t)inst->width * 4;
+  if (inframe != outframe) memcpy(outframe, inframe, row * inst->height);
+  if (inst->text[0] == '\0') return;
+  textburn_frame frame;
+  textburn_frame_init(&frame);
+  frame.format = TEXTBURN_FORMAT_RGBA;
+  frame.width = (int32_t)inst->width;
+  frame.height = (int32_t)inst->height;
+  frame.plane[0] = (uint8_t *)outframe;
+  frame.stride[0] = (ptrdiff_t)row;
+  if (textburn_caption_paint(inst->caption, &frame) != TEXTBURN_OK) report(inst, "paint");
+}

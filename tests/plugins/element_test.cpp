@@ -1,0 +1,816 @@
+// The textburn element in a harness: every format it negotiates gets the engine's own bytes,
+// nothing outside the caption changes, and settings, caps and timed text change as buffers flow.
+#include <gst/check/gstharness.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reference_caption.h"
+
+namespace {
+
+using textburn_test::CaptionSettings;
+
+constexpr GstClockTime kFrame = GST_SECOND / 25;
+
+struct HarnessDeleter {
+  void operator()(GstHarness* h) const { gst_harness_teardown(h); }
+};
+using HarnessPtr = std::unique_ptr<GstHarness, HarnessDeleter>;
+
+struct BufferDeleter {
+  void operator()(GstBuffer* b) const { gst_buffer_unref(b); }
+};
+using BufferPtr = std::unique_ptr<GstBuffer, BufferDeleter>;
+
+std::vector<uint8_t> Bytes(GstBuffer* buffer) {
+  GstMapInfo map;
+  EXPECT_TRUE(gst_buffer_map(buffer, &map, GST_MAP_READ));
+  std::vector<uint8_t> bytes(map.data, map.data + map.size);
+  gst_buffer_unmap(buffer, &map);
+  return bytes;
+}
+
+GstVideoInfo InfoFromCaps(const std::string& caps_string) {
+  GstCaps* caps = gst_caps_from_string(caps_string.c_str());
+  GstVideoInfo info;
+  EXPECT_TRUE(caps && gst_video_info_from_caps(&info, caps)) << caps_string;
+  gst_caps_unref(caps);
+  return info;
+}
+
+// A picture with detail everywhere (so a stray write shows), made in AYUV or ARGB and converted
+// to the format, so formats of one family start from the same samples.
+BufferPtr MakePicture(const GstVideoInfo& info, int seed) {
+  const bool rgb = GST_VIDEO_INFO_IS_RGB(&info);
+  GstVideoInfo source;
+  gst_video_info_set_format(&source, rgb ? GST_VIDEO_FORMAT_ARGB : GST_VIDEO_FORMAT_AYUV,
+                            GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+  source.colorimetry = info.colorimetry;
+  BufferPtr src(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&source), nullptr));
+  GstVideoFrame in;
+  EXPECT_TRUE(gst_video_frame_map(&in, &source, src.get(), GST_MAP_WRITE));
+  for (int y = 0; y < GST_VIDEO_INFO_HEIGHT(&info); ++y) {
+    uint8_t* row = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, 0)) +
+                   y * GST_VIDEO_FRAME_PLANE_STRIDE(&in, 0);
+    for (int x = 0; x < GST_VIDEO_INFO_WIDTH(&info); ++x) {
+      row[4 * x] = 255;
+      row[4 * x + 1] = static_cast<uint8_t>(16 + (x * 3 + y * 5 + seed * 11) % 220);
+      row[4 * x + 2] = static_cast<uint8_t>(16 + (x * 7 + seed * 3) % 224);
+      row[4 * x + 3] = static_cast<uint8_t>(16 + (y * 9 + x + seed) % 224);
+    }
+  }
+  BufferPtr out(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr));
+  GstVideoFrame dst;
+  EXPECT_TRUE(gst_video_frame_map(&dst, &info, out.get(), GST_MAP_WRITE));
+  GstVideoConverter* converter = gst_video_converter_new(
+      &source, const_cast<GstVideoInfo*>(&info),
+      gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
+                        GST_TYPE_VIDEO_DITHER_METHOD, GST_VIDEO_DITHER_NONE, nullptr));
+  gst_video_converter_frame(converter, &in, &dst);
+  gst_video_converter_free(converter);
+  gst_video_frame_unmap(&dst);
+  gst_video_frame_unmap(&in);
+  return out;
+}
+
+BufferPtr Timed(BufferPtr buffer, GstClockTime pts, GstClockTime duration = kFrame) {
+  GST_BUFFER_PTS(buffer.get()) = pts;
+  GST_BUFFER_DURATION(buffer.get()) = duration;
+  return buffer;
+}
+
+struct FormatCase {
+  const char* name;
+  textburn_format format;
+  textburn_range range;  // with the caps below: bt601 for YUV, GStreamer's default for grey
+};
+
+const FormatCase kFormats[] = {
+    {"I420", TEXTBURN_FORMAT_I420, TEXTBURN_RANGE_LIMITED},
+    {"YV12", TEXTBURN_FORMAT_YV12, TEXTBURN_RANGE_LIMITED},
+    {"NV12", TEXTBURN_FORMAT_NV12, TEXTBURN_RANGE_LIMITED},
+    {"NV21", TEXTBURN_FORMAT_NV21, TEXTBURN_RANGE_LIMITED},
+    {"Y42B", TEXTBURN_FORMAT_I422, TEXTBURN_RANGE_LIMITED},
+    {"Y444", TEXTBURN_FORMAT_I444, TEXTBURN_RANGE_LIMITED},
+    {"YUY2", TEXTBURN_FORMAT_YUY2, TEXTBURN_RANGE_LIMITED},
+    {"UYVY", TEXTBURN_FORMAT_UYVY, TEXTBURN_RANGE_LIMITED},
+    {"GRAY8", TEXTBURN_FORMAT_GRAY8, TEXTBURN_RANGE_FULL},
+    {"I420_10LE", TEXTBURN_FORMAT_I420_10LE, TEXTBURN_RANGE_LIMITED},
+    {"P010_10LE", TEXTBURN_FORMAT_P010, TEXTBURN_RANGE_LIMITED},
+    {"BGR", TEXTBURN_FORMAT_BGR24, TEXTBURN_RANGE_LIMITED},
+    {"RGB", TEXTBURN_FORMAT_RGB24, TEXTBURN_RANGE_LIMITED},
+    {"BGRx", TEXTBURN_FORMAT_BGRX, TEXTBURN_RANGE_LIMITED},
+    {"BGRA", TEXTBURN_FORMAT_BGRA, TEXTBURN_RANGE_LIMITED},
+    {"RGBx", TEXTBURN_FORMAT_RGBX, TEXTBURN_RANGE_LIMITED},
+    {"RGBA", TEXTBURN_FORMAT_RGBA, TEXTBURN_RANGE_LIMITED},
+    {"xRGB", TEXTBURN_FORMAT_XRGB, TEXTBURN_RANGE_LIMITED},
+    {"ARGB", TEXTBURN_FORMAT_ARGB, TEXTBURN_RANGE_LIMITED},
+    {"xBGR", TEXTBURN_FORMAT_XBGR, TEXTBURN_RANGE_LIMITED},
+    {"ABGR", TEXTBURN_FORMAT_ABGR, TEXTBURN_RANGE_LIMITED},
+    {"RGB16", TEXTBURN_FORMAT_RGB565, TEXTBURN_RANGE_LIMITED},
+    {"RGB15", TEXTBURN_FORMAT_RGB555, TEXTBURN_RANGE_LIMITED},
+};
+
+const FormatCase& FormatNamed(const std::string& name) {
+  for (const FormatCase& f : kFormats) {
+    if (name == f.name) return f;
+  }
+  ADD_FAILURE() << name;
+  return kFormats[0];
+}
+
+// Odd sizes, so rows carry stride padding and chroma rounds up.
+std::string Caps(const std::string& format, int width = 93, int height = 51,
+                 const std::string& colorimetry = "") {
+  std::string caps = "video/x-raw,format=" + format + ",width=" + std::to_string(width) +
+                     ",height=" + std::to_string(height) + ",framerate=25/1";
+  GstVideoInfo plain = InfoFromCaps(caps);
+  if (!colorimetry.empty()) {
+    caps += ",colorimetry=" + colorimetry;
+  } else if (GST_VIDEO_INFO_IS_YUV(&plain)) {
+    caps += ",colorimetry=bt601";
+  }
+  return caps;
+}
+
+// The engine's own painting of a copy of the picture, with the matrix and range given here
+// rather than taken from the element's reading of the caps.
+std::vector<uint8_t> Reference(const CaptionSettings& settings, const GstVideoInfo& info,
+                               GstBuffer* picture, textburn_format format, textburn_matrix matrix,
+                               textburn_range range) {
+  BufferPtr copy(gst_buffer_copy_deep(picture));
+  GstVideoFrame frame;
+  EXPECT_TRUE(gst_video_frame_map(&frame, &info, copy.get(), GST_MAP_READWRITE));
+  textburn_frame target;
+  textburn_frame_init(&target);
+  target.format = format;
+  target.width = GST_VIDEO_INFO_WIDTH(&info);
+  target.height = GST_VIDEO_INFO_HEIGHT(&info);
+  target.matrix = matrix;
+  target.range = range;
+  for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i) {
+    target.plane[i] = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
+    target.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
+  }
+  std::string message;
+  EXPECT_TRUE(textburn_test::PaintReference(settings, target, &message)) << message;
+  gst_video_frame_unmap(&frame);
+  return Bytes(copy.get());
+}
+
+std::vector<uint8_t> Reference(const CaptionSettings& settings, const std::string& format_name,
+                               const GstVideoInfo& info, GstBuffer* picture) {
+  const FormatCase& f = FormatNamed(format_name);
+  return Reference(settings, info, picture, f.format, TEXTBURN_MATRIX_BT601, f.range);
+}
+
+// Every byte that differs between the two buffers lies in a pixel of the rectangle (grown by one
+// pixel for shared chroma) and inside the frame.
+void ExpectChangesWithin(const GstVideoInfo& info, const std::vector<uint8_t>& before,
+                         const std::vector<uint8_t>& after, textburn_rect rect) {
+  ASSERT_EQ(before.size(), after.size());
+  const GstVideoFormatInfo* finfo = info.finfo;
+  size_t changed = 0;
+  for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
+    guint comp = 0;
+    while (comp < GST_VIDEO_FORMAT_INFO_N_COMPONENTS(finfo) && finfo->plane[comp] != p) ++comp;
+    const int pstride = GST_VIDEO_FORMAT_INFO_PSTRIDE(finfo, comp);
+    const int w_sub = GST_VIDEO_FORMAT_INFO_W_SUB(finfo, comp);
+    const int h_sub = GST_VIDEO_FORMAT_INFO_H_SUB(finfo, comp);
+    const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, p);
+    const int rows = GST_VIDEO_INFO_COMP_HEIGHT(&info, comp);
+    const size_t offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, p);
+    for (int r = 0; r < rows; ++r) {
+      for (int b = 0; b < stride; ++b) {
+        const size_t i = offset + static_cast<size_t>(r) * stride + b;
+        if (before[i] == after[i]) continue;
+        ++changed;
+        const int x0 = (b / pstride) << w_sub;
+        const int x1 = ((b / pstride) + 1) << w_sub;
+        const int y0 = r << h_sub;
+        const int y1 = (r + 1) << h_sub;
+        EXPECT_LT(x0, GST_VIDEO_INFO_WIDTH(&info)) << "plane " << p << " row " << r << " byte "
+                                                   << b << ": beyond the frame's width";
+        EXPECT_TRUE(x1 > rect.x - 1 && x0 < rect.x + rect.width + 1 && y1 > rect.y - 1 &&
+                    y0 < rect.y + rect.height + 1)
+            << "plane " << p << " row " << r << " byte " << b << " changed outside the caption";
+      }
+    }
+  }
+  EXPECT_GT(changed, 0u) << "nothing painted";
+}
+
+class GstEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { gst_init(nullptr, nullptr); }
+};
+const testing::Environment* const kGst = testing::AddGlobalTestEnvironment(new GstEnvironment);
+
+HarnessPtr NewHarness(const std::string& caps) {
+  HarnessPtr h(gst_harness_new("textburn"));
+  EXPECT_TRUE(h) << "no textburn element: is GST_PLUGIN_PATH set?";
+  if (h && !caps.empty()) gst_harness_set_src_caps_str(h.get(), caps.c_str());
+  return h;
+}
+
+// One caption that uses every kind of setting, as properties and as engine settings.
+void SetRichCaption(GstElement* element) {
+  g_object_set(element, "text", "Hg|\xC3\xA9", "size", 20.0, "color", 0xC0FF8000u, "outline", 1.5,
+               "outline-color", 0xFF000080u, "box", 3, "box-color", 0x80204060u, "halign", 1,
+               "valign", 1, "deltax", 3, "deltay", -2, nullptr);
+}
+
+CaptionSettings RichCaption() {
+  CaptionSettings s;
+  s.text = "Hg|\xC3\xA9";
+  s.size = 20;
+  s.fill = 0xFF8000C0;
+  s.outline = 1.5;
+  s.outline_colour = 0x000080FF;
+  s.box = 3;
+  s.box_colour = 0x20406080;
+  s.anchor = TEXTBURN_ANCHOR_CENTER;
+  s.align = TEXTBURN_ALIGN_CENTER;
+  s.dx = 3;
+  s.dy = -2;
+  return s;
+}
+
+class EveryFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(EveryFormat, PaintsTheEnginesBytesAndNothingElse) {
+  const FormatCase& f = GetParam();
+  const std::string caps = Caps(f.name);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  SetRichCaption(h->element);
+
+  BufferPtr picture = Timed(MakePicture(info, 1), 0);
+  const std::vector<uint8_t> before = Bytes(picture.get());
+  const std::vector<uint8_t> expected = Reference(RichCaption(), f.name, info, picture.get());
+  BufferPtr out(gst_harness_push_and_pull(h.get(), gst_buffer_ref(picture.get())));
+  ASSERT_TRUE(out);
+  const std::vector<uint8_t> got = Bytes(out.get());
+  EXPECT_TRUE(got == expected) << f.name << ": not the engine's bytes";
+
+  textburn_test::CaptionPtr caption = textburn_test::MakeCaption(RichCaption());
+  textburn_rect extent;
+  ASSERT_EQ(textburn_caption_get_extent(caption.get(), GST_VIDEO_INFO_WIDTH(&info),
+                                        GST_VIDEO_INFO_HEIGHT(&info), &extent),
+            TEXTBURN_OK);
+  ExpectChangesWithin(info, before, got, extent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The element's mapping of formats and planes, checked without the engine's reference: formats
+// that differ only in the order of their planes or bytes come out as the same picture.
+TEST(Formats, OrderOfPlanesAndBytesIsRespected) {
+  const std::vector<std::vector<std::string>> families = {
+      {"I420", "YV12", "NV12", "NV21"},
+      {"Y42B", "YUY2", "UYVY"},
+      {"BGR", "RGB", "BGRx", "RGBx", "xRGB", "xBGR"},
+      {"BGRA", "RGBA", "ARGB", "ABGR"},
+  };
+  for (const std::vector<std::string>& family : families) {
+    std::vector<uint8_t> first;
+    for (const std::string& name : family) {
+      const std::string caps = Caps(name, 64, 32);
+      const GstVideoInfo info = InfoFromCaps(caps);
+      HarnessPtr h = NewHarness(caps);
+      ASSERT_TRUE(h);
+      SetRichCaption(h->element);
+      BufferPtr out(gst_harness_push_and_pull(h.get(), Timed(MakePicture(info, 2), 0).release()));
+      ASSERT_TRUE(out);
+      // Back to one layout: AYUV (4:4:4, so shared chroma compares sample for sample) or ARGB.
+      GstVideoInfo common;
+      gst_video_info_set_format(
+          &common, GST_VIDEO_INFO_IS_RGB(&info) ? GST_VIDEO_FORMAT_ARGB : GST_VIDEO_FORMAT_AYUV,
+          64, 32);
+      common.colorimetry = info.colorimetry;
+      BufferPtr unpacked(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&common), nullptr));
+      GstVideoFrame in, dst;
+      ASSERT_TRUE(gst_video_frame_map(&in, &info, out.get(), GST_MAP_READ));
+      ASSERT_TRUE(gst_video_frame_map(&dst, &common, unpacked.get(), GST_MAP_WRITE));
+      GstVideoConverter* converter = gst_video_converter_new(
+          const_cast<GstVideoInfo*>(&info), &common,
+          gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
+                            GST_TYPE_VIDEO_DITHER_METHOD, GST_VIDEO_DITHER_NONE,
+                            GST_VIDEO_CONVERTER_OPT_CHROMA_RESAMPLER_METHOD,
+                            GST_TYPE_VIDEO_RESAMPLER_METHOD, GST_VIDEO_RESAMPLER_METHOD_NEAREST,
+                            nullptr));
+      gst_video_converter_frame(converter, &in, &dst);
+      gst_video_converter_free(converter);
+      gst_video_frame_unmap(&dst);
+      gst_video_frame_unmap(&in);
+      std::vector<uint8_t> bytes = Bytes(unpacked.get());
+      if (GST_VIDEO_INFO_IS_RGB(&info) && !GST_VIDEO_INFO_HAS_ALPHA(&info)) {
+        for (size_t i = 0; i < bytes.size(); i += 4) bytes[i] = 0;  // no alpha to compare
+      }
+      if (first.empty()) {
+        first = bytes;
+      } else {
+        EXPECT_TRUE(bytes == first) << name << " differs from " << family[0];
+      }
+    }
+  }
+}
+
+// Colorimetry from the caps reaches the engine: each case paints what the engine paints with the
+// matrix and range named here.
+TEST(Formats, ColorimetryFromTheCaps) {
+  struct Case {
+    const char* colorimetry;
+    textburn_matrix matrix;
+    textburn_range range;
+  } cases[] = {
+      {"bt601", TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_LIMITED},
+      {"bt709", TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_LIMITED},
+      {"bt2020", TEXTBURN_MATRIX_BT2020, TEXTBURN_RANGE_LIMITED},
+      {"1:4:0:0", TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_FULL},
+      {"1:3:5:1", TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_FULL},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"I420", "P010_10LE"}) {
+      const std::string caps = Caps(format, 64, 32, c.colorimetry);
+      const GstVideoInfo info = InfoFromCaps(caps);
+      HarnessPtr h = NewHarness(caps);
+      ASSERT_TRUE(h);
+      SetRichCaption(h->element);
+      BufferPtr picture = Timed(MakePicture(info, 3), 0);
+      const std::vector<uint8_t> expected = Reference(
+          RichCaption(), info, picture.get(), FormatNamed(format).format, c.matrix, c.range);
+      BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+      ASSERT_TRUE(out);
+      EXPECT_TRUE(Bytes(out.get()) == expected) << format << " " << c.colorimetry;
+    }
+  }
+}
+
+// The frame is painted where it lies: the buffer that goes out is the one that came in.
+TEST(Element, PaintsInPlaceWithoutCopying) {
+  const std::string caps = Caps("I420", 320, 240);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  SetRichCaption(h->element);
+  GstBuffer* in = Timed(MakePicture(InfoFromCaps(caps), 4), 0).release();
+  GstMapInfo map;
+  ASSERT_TRUE(gst_buffer_map(in, &map, GST_MAP_READ));
+  const guint8* data = map.data;
+  gst_buffer_unmap(in, &map);
+  BufferPtr out(gst_harness_push_and_pull(h.get(), in));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out.get(), in);
+  ASSERT_TRUE(gst_buffer_map(out.get(), &map, GST_MAP_READ));
+  EXPECT_EQ(map.data, data);
+  gst_buffer_unmap(out.get(), &map);
+}
+
+TEST(Element, EmptyTextPaintsNothing) {
+  const std::string caps = Caps("BGRx");
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  BufferPtr picture = Timed(MakePicture(InfoFromCaps(caps), 5), 0);
+  const std::vector<uint8_t> before = Bytes(picture.get());
+  BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == before);
+}
+
+TEST(Element, OpacityScalesEveryColour) {
+  const std::string caps = Caps("BGRA");
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  SetRichCaption(h->element);
+  g_object_set(h->element, "opacity", 0.5, nullptr);
+  CaptionSettings s = RichCaption();
+  s.fill = 0xFF800060;            // 0xC0 * 0.5
+  s.outline_colour = 0x00008080;  // 0xFF * 0.5, rounded
+  s.box_colour = 0x20406040;      // 0x80 * 0.5
+  BufferPtr picture = Timed(MakePicture(info, 6), 0);
+  const std::vector<uint8_t> expected = Reference(s, "BGRA", info, picture.get());
+  BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected);
+}
+
+// Settings of the command line that the rich caption leaves out: font by file, style, mono,
+// shadow, per-line box, margins, line alignment apart from halign.
+TEST(Element, EverySettingReachesTheEngine) {
+  const std::string caps = Caps("RGBx", 160, 90);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  g_object_set(h->element, "text", "one\nlonger two", "font-file",
+               "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "size", 14.0, "bold", TRUE,
+               "italic", TRUE, "shadow-x", 2, "shadow-y", 3, "shadow-color", 0xFF00FF00u, "box", 1,
+               "box-per-line", TRUE, "halign", 2, "valign", 2, "line-alignment", 1, "margin-left",
+               1, "margin-top", 2, "margin-right", 7, "margin-bottom", 5, nullptr);
+  CaptionSettings s;
+  s.text = "one\nlonger two";
+  s.font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+  s.size = 14;
+  s.bold = s.italic = true;
+  s.shadow_x = 2;
+  s.shadow_y = 3;
+  s.shadow_colour = 0x00FF00FF;
+  s.box = 1;
+  s.box_per_line = true;
+  s.anchor = TEXTBURN_ANCHOR_BOTTOM_RIGHT;
+  s.align = TEXTBURN_ALIGN_LEFT;
+  s.margin_left = 1;
+  s.margin_top = 2;
+  s.margin_right = 7;
+  s.margin_bottom = 5;
+  BufferPtr picture = Timed(MakePicture(info, 7), 0);
+  std::vector<uint8_t> expected = Reference(s, "RGBx", info, picture.get());
+  BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "font file, style, shadow, box, margins";
+
+  g_object_set(h->element, "mono", TRUE, "font-file", nullptr, "font", "DejaVu Sans Mono",
+               nullptr);
+  s.mono = true;
+  s.font_file.clear();
+  s.font = "DejaVu Sans Mono";
+  picture = Timed(MakePicture(info, 8), kFrame);
+  expected = Reference(s, "RGBx", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "mono, font by name";
+}
+
+TEST(Element, PropertyChangesReachTheNextFrame) {
+  const std::string caps = Caps("NV12");
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  g_object_set(h->element, "text", "first", nullptr);
+  CaptionSettings s;
+  s.text = "first";
+  for (int i = 0; i < 4; ++i) {
+    if (i == 1) {
+      g_object_set(h->element, "text", "second", "color", 0xFF00FF00u, "size", 24.0, nullptr);
+      s.text = "second";
+      s.fill = 0x00FF00FF;
+      s.size = 24;
+    } else if (i == 3) {
+      g_object_set(h->element, "halign", 2, "deltay", 9, nullptr);
+      s.anchor = TEXTBURN_ANCHOR_TOP_RIGHT;
+      s.align = TEXTBURN_ALIGN_RIGHT;
+      s.dy = 9;
+    }
+    BufferPtr picture = Timed(MakePicture(info, i), i * kFrame);
+    const std::vector<uint8_t> expected = Reference(s, "NV12", info, picture.get());
+    BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+    EXPECT_TRUE(Bytes(out.get()) == expected) << "frame " << i;
+  }
+}
+
+// A property written from another thread while frames flow: every frame shows one whole value,
+// never a mixture and never a crash.
+TEST(Element, PropertyWrittenFromAnotherThreadWhileFramesFlow) {
+  const std::string caps = Caps("I420", 128, 64);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  BufferPtr picture = Timed(MakePicture(info, 9), 0);
+  CaptionSettings a;
+  a.text = "AAAA";
+  CaptionSettings b = a;
+  b.text = "%{frame}";
+  b.size = 40;
+  g_object_set(h->element, "text", "AAAA", nullptr);
+  const std::vector<uint8_t> expect_a = Reference(a, "I420", info, picture.get());
+
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    while (!stop) {
+      g_object_set(h->element, "text", "%{frame}", "size", 40.0, nullptr);
+      g_object_set(h->element, "text", "AAAA", "size", 32.0, nullptr);
+    }
+  });
+  int seen_a = 0, seen_b = 0;
+  for (int i = 0; i < 200; ++i) {
+    BufferPtr in(gst_buffer_copy_deep(picture.get()));
+    GST_BUFFER_PTS(in.get()) = i * kFrame;
+    BufferPtr out(gst_harness_push_and_pull(h.get(), in.release()));
+    const std::vector<uint8_t> got = Bytes(out.get());
+    if (got == expect_a) {
+      ++seen_a;
+      continue;
+    }
+    b.text = std::to_string(i);
+    if (got == Reference(b, "I420", info, picture.get())) {
+      ++seen_b;
+      continue;
+    }
+    // Size and text are written together but read at a frame boundary each, so the only other
+    // legal frames are one setting ahead of the other.
+    CaptionSettings mixed = a;
+    mixed.text = std::to_string(i);
+    CaptionSettings mixed2 = b;
+    mixed2.text = "AAAA";
+    EXPECT_TRUE(got == Reference(mixed, "I420", info, picture.get()) ||
+                got == Reference(mixed2, "I420", info, picture.get()))
+        << "frame " << i << " matches no setting";
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(seen_a + seen_b, 0);
+}
+
+TEST(Element, CapsChangeMidStream) {
+  HarnessPtr h = NewHarness("");
+  ASSERT_TRUE(h);
+  SetRichCaption(h->element);
+  struct Step {
+    const char* format;
+    int width, height;
+  } steps[] = {{"I420", 96, 48}, {"BGRx", 320, 180}, {"I420", 40, 30}, {"UYVY", 200, 100}};
+  GstClockTime pts = 0;
+  for (const Step& step : steps) {
+    const std::string caps = Caps(step.format, step.width, step.height);
+    gst_harness_set_src_caps_str(h.get(), caps.c_str());
+    const GstVideoInfo info = InfoFromCaps(caps);
+    for (int i = 0; i < 2; ++i, pts += kFrame) {
+      BufferPtr picture = Timed(MakePicture(info, i), pts);
+      const std::vector<uint8_t> expected =
+          Reference(RichCaption(), step.format, info, picture.get());
+      BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+      ASSERT_TRUE(out);
+      EXPECT_TRUE(Bytes(out.get()) == expected)
+          << step.format << " " << step.width << "x" << step.height << " frame " << i;
+    }
+  }
+}
+
+// Segment with a position apart from the running time: running time 0 at position 100 s.
+void PushSegment(GstHarness* h) {
+  GstSegment segment;
+  gst_segment_init(&segment, GST_FORMAT_TIME);
+  segment.start = 10 * GST_SECOND;
+  segment.time = 100 * GST_SECOND;
+  gst_harness_push_event(h, gst_event_new_segment(&segment));
+}
+
+TEST(Element, FieldsFollowFrameRunningTimeAndPosition) {
+  const std::string caps = Caps("Y444");
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  PushSegment(h.get());
+  g_object_set(h->element, "text", "%{frame}|%{timecode}\n%{time}", "size", 12.0, nullptr);
+  const char* expected_text[] = {
+      "0|00:00:00:00\n00:01:40.000", "1|00:00:00:01\n00:01:40.040",
+      "2|00:00:00:02\n00:01:40.080", "3|00:00:00:03\n00:01:40.120",
+      "4|00:00:00:04\n00:01:40.160",
+  };
+  for (int i = 0; i < 5; ++i) {
+    CaptionSettings s;
+    s.text = expected_text[i];
+    s.size = 12;
+    BufferPtr picture = Timed(MakePicture(info, i), 10 * GST_SECOND + i * kFrame);
+    const std::vector<uint8_t> expected = Reference(s, "Y444", info, picture.get());
+    BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+    EXPECT_TRUE(Bytes(out.get()) == expected) << expected_text[i];
+  }
+}
+
+TEST(Element, PaintsOnlyFromStartTimeToEndTime) {
+  const std::string caps = Caps("GRAY8");
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  PushSegment(h.get());
+  g_object_set(h->element, "text", "range", "start-time", 100 * GST_SECOND + kFrame, "end-time",
+               100 * GST_SECOND + 3 * kFrame, nullptr);
+  CaptionSettings s;
+  s.text = "range";
+  const bool painted[] = {false, true, true, false, false};
+  for (int i = 0; i < 5; ++i) {
+    BufferPtr picture = Timed(MakePicture(info, i), 10 * GST_SECOND + i * kFrame);
+    const std::vector<uint8_t> expected =
+        painted[i] ? Reference(s, "GRAY8", info, picture.get()) : Bytes(picture.get());
+    BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+    EXPECT_TRUE(Bytes(out.get()) == expected) << "frame " << i;
+  }
+}
+
+// Timed text through the text pad, as subparse sends it.
+class TextPad : public testing::Test {
+ protected:
+  void SetUp() override {
+    caps_ = Caps("I420", 128, 48);
+    info_ = InfoFromCaps(caps_);
+    video_ = NewHarness(caps_);
+    ASSERT_TRUE(video_);
+    text_.reset(gst_harness_new_with_element(video_->element, "text_sink", nullptr));
+    ASSERT_TRUE(text_);
+    g_object_set(video_->element, "text", "from the property", nullptr);
+  }
+
+  void PushText(const char* text, GstClockTime pts, GstClockTime duration) {
+    BufferPtr buffer(gst_buffer_new_memdup(text, std::strlen(text)));
+    EXPECT_EQ(gst_harness_push(text_.get(), Timed(std::move(buffer), pts, duration).release()),
+              GST_FLOW_OK);
+  }
+
+  // Pushes a frame at pts and checks it shows the text (or nothing for null).
+  void ExpectFrame(GstClockTime pts, const char* text) {
+    BufferPtr picture = Timed(MakePicture(info_, static_cast<int>(pts / kFrame)), pts);
+    std::vector<uint8_t> expected = Bytes(picture.get());
+    if (text) {
+      CaptionSettings s;
+      s.text = text;
+      expected = Reference(s, "I420", info_, picture.get());
+    }
+    BufferPtr out(gst_harness_push_and_pull(video_.get(), picture.release()));
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(Bytes(out.get()) == expected)
+        << "at " << GST_TIME_AS_MSECONDS(pts) << " ms, expected " << (text ? text : "nothing");
+  }
+
+  std::string caps_;
+  GstVideoInfo info_;
+  HarnessPtr video_;
+  HarnessPtr text_;
+};
+
+TEST_F(TextPad, ShowsEachTextForItsDuration) {
+  g_object_set(video_->element, "wait-text", FALSE, nullptr);
+  gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=utf8");
+  PushText("first\n", GST_SECOND, GST_SECOND);
+  ExpectFrame(0, nullptr);
+  ExpectFrame(GST_SECOND, "first");
+  ExpectFrame(GST_SECOND + 20 * kFrame, "first");
+  ExpectFrame(2 * GST_SECOND, nullptr);
+  PushText("second", 3 * GST_SECOND, GST_SECOND);
+  ExpectFrame(3 * GST_SECOND - kFrame, nullptr);
+  ExpectFrame(3 * GST_SECOND, "second");
+  PushText("late", GST_SECOND, GST_SECOND);  // ended before the video's time: dropped
+  ExpectFrame(4 * GST_SECOND, nullptr);
+}
+
+TEST_F(TextPad, MarkupIsShownAsItsText) {
+  g_object_set(video_->element, "wait-text", FALSE, nullptr);
+  gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=pango-markup");
+  PushText("<i>Hello</i> &amp; <b>bye</b>", 0, GST_SECOND);
+  ExpectFrame(0, "Hello & bye");
+}
+
+TEST_F(TextPad, FramesWaitForTheTextStream) {
+  gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=utf8");
+  std::atomic<bool> done{false};
+  std::thread video([&] {
+    ExpectFrame(kFrame, "waited for");
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done) << "the frame did not wait for its text";
+  PushText("waited for", 0, 2 * kFrame);
+  video.join();
+  EXPECT_TRUE(done);
+  // Past the text's end the next frame waits again, until the stream says more: a gap, then EOS.
+  std::thread next([&] { ExpectFrame(3 * kFrame, nullptr); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  gst_harness_push_event(text_.get(), gst_event_new_gap(2 * kFrame, 5 * kFrame));
+  next.join();
+  gst_harness_push_event(text_.get(), gst_event_new_eos());
+  ExpectFrame(10 * kFrame, nullptr);
+}
+
+TEST_F(TextPad, UnlinkedPadGivesBackThePropertyText) {
+  g_object_set(video_->element, "wait-text", FALSE, nullptr);
+  gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=utf8");
+  PushText("timed", 0, 10 * GST_SECOND);
+  ExpectFrame(0, "timed");
+  text_.reset();  // unlinks the text pad
+  ExpectFrame(kFrame, "from the property");
+}
+
+// Captures GLib's warnings, such as the ones for values out of a property's range.
+class WarningCapture {
+ public:
+  WarningCapture() { previous_ = g_log_set_default_handler(&WarningCapture::Handle, this); }
+  ~WarningCapture() { g_log_set_default_handler(previous_, nullptr); }
+  int count() const { return count_; }
+
+ private:
+  static void Handle(const gchar*, GLogLevelFlags level, const gchar*, gpointer self) {
+    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) {
+      ++static_cast<WarningCapture*>(self)->count_;
+    }
+  }
+  GLogFunc previous_;
+  int count_ = 0;
+};
+
+TEST(BadValues, AreRefusedWithAWarningAndChangeNothing) {
+  HarnessPtr h = NewHarness(Caps("BGRA"));
+  ASSERT_TRUE(h);
+  GstElement* e = h->element;
+  g_object_set(e, "text", "kept", "size", 20.0, nullptr);
+  struct Case {
+    const char* name;
+    void (*set)(GstElement*);
+  } cases[] = {
+      {"size 0", [](GstElement* e) { g_object_set(e, "size", 0.0, nullptr); }},
+      {"size 5000", [](GstElement* e) { g_object_set(e, "size", 5000.0, nullptr); }},
+      {"opacity 2", [](GstElement* e) { g_object_set(e, "opacity", 2.0, nullptr); }},
+      {"opacity -1", [](GstElement* e) { g_object_set(e, "opacity", -1.0, nullptr); }},
+      {"box -7", [](GstElement* e) { g_object_set(e, "box", -7, nullptr); }},
+      {"outline -1", [](GstElement* e) { g_object_set(e, "outline", -1.0, nullptr); }},
+      {"halign 7", [](GstElement* e) { g_object_set(e, "halign", 7, nullptr); }},
+      {"text not UTF-8", [](GstElement* e) { g_object_set(e, "text", "bad \xFF\xFE", nullptr); }},
+      {"empty font", [](GstElement* e) { g_object_set(e, "font", "", nullptr); }},
+  };
+  for (const Case& c : cases) {
+    WarningCapture capture;
+    c.set(e);
+    EXPECT_EQ(capture.count(), 1) << c.name;
+  }
+  gchar* text = nullptr;
+  gchar* font = nullptr;
+  gdouble size = 0, opacity = 0, outline = 0;
+  gint box = 0, halign = 0;
+  g_object_get(e, "text", &text, "font", &font, "size", &size, "opacity", &opacity, "outline",
+               &outline, "box", &box, "halign", &halign, nullptr);
+  EXPECT_STREQ(text, "kept");
+  EXPECT_STREQ(font, "DejaVu Sans");
+  EXPECT_EQ(size, 20.0);
+  EXPECT_EQ(opacity, 1.0);
+  EXPECT_EQ(outline, 0.0);
+  EXPECT_EQ(box, -1);
+  EXPECT_EQ(halign, 0);
+  g_free(text);
+  g_free(font);
+
+  const GstVideoInfo info = InfoFromCaps(Caps("BGRA"));
+  CaptionSettings s;
+  s.text = "kept";
+  s.size = 20;
+  BufferPtr picture = Timed(MakePicture(info, 1), 0);
+  const std::vector<uint8_t> expected = Reference(s, "BGRA", info, picture.get());
+  BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected);
+}
+
+// A font file that cannot be loaded is found only when the engine gets it, at the next frame:
+// a warning on the bus, and the caption goes on in the font it had.
+TEST(BadValues, MissingFontFileWarnsOnTheBusAndKeepsTheFont) {
+  const std::string caps = Caps("BGRA");
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  GstBus* bus = gst_bus_new();
+  gst_element_set_bus(h->element, bus);
+  CaptionSettings s;
+  s.text = "font";
+  g_object_set(h->element, "text", "font", nullptr);
+  BufferPtr out(gst_harness_push_and_pull(h.get(), Timed(MakePicture(info, 1), 0).release()));
+  g_object_set(h->element, "font-file", "/nonexistent/font.ttf", nullptr);
+  BufferPtr picture = Timed(MakePicture(info, 2), kFrame);
+  const std::vector<uint8_t> expected = Reference(s, "BGRA", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected);
+  GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING);
+  ASSERT_NE(message, nullptr);
+  GError* error = nullptr;
+  gst_message_parse_warning(message, &error, nullptr);
+  EXPECT_NE(std::string(error->message).find("font-file"), std::string::npos) << error->message;
+  g_error_free(error);
+  gst_message_unref(message);
+  gst_element_set_bus(h->element, nullptr);
+  gst_object_unref(bus);
+}
+
+TEST(Element, EveryPropertyHasABlurb) {
+  GObjectClass* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name("GstTextburn")));
+  ASSERT_NE(klass, nullptr) << "element type not registered";
+  guint count = 0;
+  GParamSpec** specs = g_object_class_list_properties(klass, &count);
+  int own = 0;
+  for (guint i = 0; i < count; ++i) {
+    if (specs[i]->owner_type != G_OBJECT_CLASS_TYPE(klass)) continue;
+    ++own;
+    const char* blurb = g_param_spec_get_blurb(specs[i]);
+    EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(specs[i]);
+  }
+  EXPECT_EQ(own, 29);
+  g_free(specs);
+  g_type_class_unref(klass);
+}
+
+}  // namespace

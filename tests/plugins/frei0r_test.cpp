@@ -1,0 +1,340 @@
+// The frei0r filter loaded as hosts load it: found by file name, its entry points looked up,
+// and every frame compared with the engine's own painting of the same caption.
+#include <dlfcn.h>
+#include <frei0r.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reference_caption.h"
+
+namespace {
+
+using textburn_test::CaptionSettings;
+
+struct Filter {
+  void* handle = nullptr;
+  int (*init)() = nullptr;
+  void (*deinit)() = nullptr;
+  void (*get_plugin_info)(f0r_plugin_info_t*) = nullptr;
+  void (*get_param_info)(f0r_param_info_t*, int) = nullptr;
+  f0r_instance_t (*construct)(unsigned, unsigned) = nullptr;
+  void (*destruct)(f0r_instance_t) = nullptr;
+  void (*set_param_value)(f0r_instance_t, f0r_param_t, int) = nullptr;
+  void (*get_param_value)(f0r_instance_t, f0r_param_t, int) = nullptr;
+  void (*update)(f0r_instance_t, double, const uint32_t*, uint32_t*) = nullptr;
+
+  Filter() {
+    handle = dlopen(TEXTBURN_FREI0R_FILTER, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    Find(init, "f0r_init");
+    Find(deinit, "f0r_deinit");
+    Find(get_plugin_info, "f0r_get_plugin_info");
+    Find(get_param_info, "f0r_get_param_info");
+    Find(construct, "f0r_construct");
+    Find(destruct, "f0r_destruct");
+    Find(set_param_value, "f0r_set_param_value");
+    Find(get_param_value, "f0r_get_param_value");
+    Find(update, "f0r_update");
+    init();
+  }
+  ~Filter() {
+    if (!handle) return;
+    deinit();
+    dlclose(handle);
+  }
+  template <typename F>
+  void Find(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(handle, name));
+    EXPECT_NE(f, nullptr) << name;
+  }
+};
+
+Filter& TheFilter() {
+  static Filter filter;
+  return filter;
+}
+
+enum Param {
+  kText,
+  kFont,
+  kSize,
+  kColour,
+  kOpacity,
+  kPosition,
+  kAlignment,
+  kOutline,
+  kOutlineColour,
+  kBox,
+  kBoxPadding,
+  kBoxColour,
+  kBoxOpacity,
+  kParamCount
+};
+
+class Instance {
+ public:
+  Instance(unsigned width, unsigned height)
+      : filter_(TheFilter()), width_(width), height_(height) {
+    instance_ = filter_.construct(width, height);
+  }
+  ~Instance() {
+    if (instance_) filter_.destruct(instance_);
+  }
+  f0r_instance_t get() const { return instance_; }
+
+  void Set(Param p, const char* s) {
+    f0r_param_string value = const_cast<char*>(s);
+    filter_.set_param_value(instance_, &value, p);
+  }
+  void Set(Param p, double d) { filter_.set_param_value(instance_, &d, p); }
+  void Set(Param p, float r, float g, float b) {
+    f0r_param_color_t c = {r, g, b};
+    filter_.set_param_value(instance_, &c, p);
+  }
+  void SetPosition(double x, double y) {
+    f0r_param_position_t pos = {x, y};
+    filter_.set_param_value(instance_, &pos, kPosition);
+  }
+
+  std::vector<uint32_t> Update(const std::vector<uint32_t>& in) {
+    std::vector<uint32_t> out(in.size(), 0xDEADBEEF);
+    filter_.update(instance_, 0.0, in.data(), out.data());
+    return out;
+  }
+
+  unsigned width() const { return width_; }
+  unsigned height() const { return height_; }
+
+ private:
+  Filter& filter_;
+  unsigned width_;
+  unsigned height_;
+  f0r_instance_t instance_ = nullptr;
+};
+
+std::vector<uint32_t> Picture(unsigned width, unsigned height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      const uint8_t bytes[4] = {static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(y * 3),
+                                static_cast<uint8_t>(x ^ y), 255};
+      std::memcpy(&pixels[static_cast<size_t>(y) * width + x], bytes, 4);
+    }
+  }
+  return pixels;
+}
+
+// What the engine paints into RGBA bytes (R, G, B, A in memory: frei0r's RGBA8888).
+std::vector<uint32_t> Reference(const CaptionSettings& s, unsigned width, unsigned height,
+                                std::vector<uint32_t> pixels) {
+  textburn_frame frame;
+  textburn_frame_init(&frame);
+  frame.format = TEXTBURN_FORMAT_RGBA;
+  frame.width = static_cast<int32_t>(width);
+  frame.height = static_cast<int32_t>(height);
+  frame.plane[0] = reinterpret_cast<uint8_t*>(pixels.data());
+  frame.stride[0] = static_cast<ptrdiff_t>(width) * 4;
+  std::string message;
+  EXPECT_TRUE(textburn_test::PaintReference(s, frame, &message)) << message;
+  return pixels;
+}
+
+TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
+  Filter& f = TheFilter();
+  ASSERT_NE(f.handle, nullptr) << dlerror();
+  f0r_plugin_info_t info;
+  f.get_plugin_info(&info);
+  EXPECT_STREQ(info.name, "textburn");
+  EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_FILTER);
+  EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
+  EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
+  ASSERT_EQ(info.num_params, kParamCount);
+  const struct {
+    const char* name;
+    int type;
+  } expected[kParamCount] = {
+      {"text", F0R_PARAM_STRING},          {"font", F0R_PARAM_STRING},
+      {"size", F0R_PARAM_DOUBLE},          {"colour", F0R_PARAM_COLOR},
+      {"opacity", F0R_PARAM_DOUBLE},       {"position", F0R_PARAM_POSITION},
+      {"alignment", F0R_PARAM_STRING},     {"outline", F0R_PARAM_DOUBLE},
+      {"outline-colour", F0R_PARAM_COLOR}, {"box", F0R_PARAM_BOOL},
+      {"box-padding", F0R_PARAM_DOUBLE},   {"box-colour", F0R_PARAM_COLOR},
+      {"box-opacity", F0R_PARAM_DOUBLE},
+  };
+  for (int i = 0; i < kParamCount; ++i) {
+    f0r_param_info_t p;
+    f.get_param_info(&p, i);
+    EXPECT_STREQ(p.name, expected[i].name);
+    EXPECT_EQ(p.type, expected[i].type) << p.name;
+    EXPECT_TRUE(p.explanation && std::strlen(p.explanation) > 10) << p.name;
+  }
+}
+
+// Hosts that keep doubles within 0..1 (GStreamer's bridge) read the defaults back: they must
+// lie within that range.
+TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
+  Instance inst(320, 240);
+  ASSERT_NE(inst.get(), nullptr);
+  for (Param p : {kSize, kOpacity, kOutline, kBox, kBoxPadding, kBoxOpacity}) {
+    double d = -1;
+    TheFilter().get_param_value(inst.get(), &d, p);
+    EXPECT_GE(d, 0.0) << p;
+    EXPECT_LE(d, 1.0) << p;
+  }
+  f0r_param_string s = nullptr;
+  TheFilter().get_param_value(inst.get(), &s, kFont);
+  EXPECT_STREQ(s, "DejaVu Sans");
+  TheFilter().get_param_value(inst.get(), &s, kAlignment);
+  EXPECT_STREQ(s, "bottom");
+  f0r_param_position_t pos;
+  TheFilter().get_param_value(inst.get(), &pos, kPosition);
+  EXPECT_EQ(pos.x, 0.5);
+  EXPECT_EQ(pos.y, 0.95);
+}
+
+TEST(Frei0r, DefaultTextPaintsNothingAndCopiesTheFrame) {
+  Instance inst(64, 32);
+  const std::vector<uint32_t> in = Picture(64, 32);
+  EXPECT_EQ(inst.Update(in), in);
+}
+
+struct PlacementCase {
+  const char* alignment;
+  double x, y;
+  textburn_anchor anchor;
+  textburn_align align;
+  int dx, dy;  // for a 320x240 frame
+};
+
+// The position is where the caption's alignment point goes: offsets from the engine's anchor
+// point of the frame (0, half or whole of each side).
+const PlacementCase kPlacements[] = {
+    {"top-left", 0.1, 0.2, TEXTBURN_ANCHOR_TOP_LEFT, TEXTBURN_ALIGN_LEFT, 32, 48},
+    {"top", 0.5, 0.0, TEXTBURN_ANCHOR_TOP, TEXTBURN_ALIGN_CENTER, 0, 0},
+    {"top-right", 0.9, 0.1, TEXTBURN_ANCHOR_TOP_RIGHT, TEXTBURN_ALIGN_RIGHT, -32, 24},
+    {"left", 0.25, 0.5, TEXTBURN_ANCHOR_LEFT, TEXTBURN_ALIGN_LEFT, 80, 0},
+    {"center", 0.5, 0.5, TEXTBURN_ANCHOR_CENTER, TEXTBURN_ALIGN_CENTER, 0, 0},
+    {"right", 1.0, 0.25, TEXTBURN_ANCHOR_RIGHT, TEXTBURN_ALIGN_RIGHT, 0, -60},
+    {"bottom-left", 0.0, 1.0, TEXTBURN_ANCHOR_BOTTOM_LEFT, TEXTBURN_ALIGN_LEFT, 0, 0},
+    {"bottom", 0.5, 0.95, TEXTBURN_ANCHOR_BOTTOM, TEXTBURN_ALIGN_CENTER, 0, -12},
+    {"bottom-right", 0.75, 0.75, TEXTBURN_ANCHOR_BOTTOM_RIGHT, TEXTBURN_ALIGN_RIGHT, -80, -60},
+};
+
+TEST(Frei0r, EveryAlignmentPlacesTheCaptionAtThePosition) {
+  const std::vector<uint32_t> in = Picture(320, 240);
+  for (const PlacementCase& c : kPlacements) {
+    Instance inst(320, 240);
+    inst.Set(kText, "Placed\ntwo lines");
+    inst.Set(kAlignment, c.alignment);
+    inst.SetPosition(c.x, c.y);
+    CaptionSettings s;
+    s.text = "Placed\ntwo lines";
+    s.size = 0.05 * 240;
+    s.anchor = c.anchor;
+    s.align = c.align;
+    s.dx = c.dx;
+    s.dy = c.dy;
+    EXPECT_EQ(inst.Update(in), Reference(s, 320, 240, in)) << c.alignment;
+  }
+}
+
+// Lengths below 1 are fractions of the frame height, from 1 up pixels; colours and opacities
+// pack into the engine's 0xRRGGBBAA.
+TEST(Frei0r, EveryParameterReachesTheEngine) {
+  const std::vector<uint32_t> in = Picture(320, 240);
+  CaptionSettings s;
+  s.text = "Hello, frei0r";
+  s.font = "DejaVu Serif";
+  s.fill = 0xFFFF0080;
+  s.outline = 2;
+  s.outline_colour = 0x00000080;
+  s.box = 4;
+  s.box_colour = 0x0000FF40;
+  s.anchor = TEXTBURN_ANCHOR_TOP_LEFT;
+  s.dx = 32;
+  s.dy = 48;
+
+  struct Lengths {
+    double size, outline, padding;
+    double pixels;
+  } lengths[] = {{24, 2, 4, 24}, {0.1, 2.0 / 240, 4.0 / 240, 24}};
+  for (const Lengths& l : lengths) {
+    Instance inst(320, 240);
+    inst.Set(kText, "Hello, frei0r");
+    inst.Set(kFont, "DejaVu Serif");
+    inst.Set(kSize, l.size);
+    inst.Set(kColour, 1.0f, 1.0f, 0.0f);
+    inst.Set(kOpacity, 128.0 / 255);
+    inst.SetPosition(0.1, 0.2);
+    inst.Set(kAlignment, "top-left");
+    inst.Set(kOutline, l.outline);
+    inst.Set(kOutlineColour, 0.0f, 0.0f, 0.0f);
+    inst.Set(kBox, 1.0);
+    inst.Set(kBoxPadding, l.padding);
+    inst.Set(kBoxColour, 0.0f, 0.0f, 1.0f);
+    inst.Set(kBoxOpacity, 0.25);
+    s.size = l.pixels;
+    EXPECT_EQ(inst.Update(in), Reference(s, 320, 240, in)) << "size " << l.size;
+  }
+}
+
+TEST(Frei0r, PaintsInPlaceWhenTheFramesAreOne) {
+  Instance inst(96, 64);
+  inst.Set(kText, "same");
+  inst.Set(kAlignment, "center");
+  inst.SetPosition(0.5, 0.5);
+  std::vector<uint32_t> frame = Picture(96, 64);
+  CaptionSettings s;
+  s.text = "same";
+  s.size = 0.05 * 64;
+  s.anchor = TEXTBURN_ANCHOR_CENTER;
+  s.align = TEXTBURN_ALIGN_CENTER;
+  const std::vector<uint32_t> expected = Reference(s, 96, 64, frame);
+  TheFilter().update(inst.get(), 0.0, frame.data(), frame.data());
+  EXPECT_EQ(frame, expected);
+}
+
+TEST(Frei0r, AFontFileByPath) {
+  Instance inst(200, 60);
+  inst.Set(kText, "file");
+  inst.Set(kFont, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  inst.Set(kSize, 20.0);
+  inst.Set(kAlignment, "top-left");
+  inst.SetPosition(0, 0);
+  CaptionSettings s;
+  s.text = "file";
+  s.font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  s.size = 20;
+  const std::vector<uint32_t> in = Picture(200, 60);
+  EXPECT_EQ(inst.Update(in), Reference(s, 200, 60, in));
+}
+
+// Values a host may send that mean nothing: ignored, the caption painted as before, no crash.
+TEST(Frei0r, BadValuesChangeNothing) {
+  Instance inst(160, 90);
+  inst.Set(kText, "steady");
+  inst.Set(kSize, 18.0);
+  inst.Set(kAlignment, "top-left");
+  inst.SetPosition(0, 0);
+  CaptionSettings s;
+  s.text = "steady";
+  s.size = 18;
+  const std::vector<uint32_t> in = Picture(160, 90);
+  const std::vector<uint32_t> expected = Reference(s, 160, 90, in);
+  inst.Set(kAlignment, "middle");
+  inst.Set(kAlignment, nullptr);
+  inst.Set(kText, "bad \xFF");
+  inst.Set(kSize, std::nan(""));
+  inst.Set(kFont, "/nonexistent/font.ttf");
+  TheFilter().set_param_value(inst.get(), nullptr, kText);
+  double unused = 1;
+  TheFilter().set_param_value(inst.get(), &unused, 99);
+  TheFilter().set_param_value(inst.get(), &unused, -1);
+  EXPECT_EQ(inst.Update(in), expected);
+  EXPECT_EQ(TheFilter().construct(0, 10), nullptr);
+}
+
+}  // namespace
