@@ -4,6 +4,7 @@
 #include <frei0r.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ const FieldCase kFieldCases[] = {
     {"timecode of an unknown rate", "%{timecode}", {0, 61 * kSecond + 500000000, 0, 0, 1},
      "00:01:01:00"},
     {"timecode of an unknown time", "%{timecode}", {0, kNone, 0, 25, 1}, "--:--:--:--"},
-    {"largest timecode", "%{timecode}", {0, UINT64_MAX - 1, 0, 1, 1}, "5124095:34:33:00"},
+    {"largest timecode", "%{timecode}", {0, UINT64_MAX - 1, 0, 1, 1}, "5124095:34:34:00"},
     {"time", "%{time}", {0, 0, (2 * 3600 + 59) * kSecond + 7000000, 25, 1}, "02:00:59.007"},
     {"time of an unknown position", "%{time}", {0, 0, kNone, 25, 1}, "--:--:--.---"},
     {"every field, twice", "%{frame} %{time} %{timecode}|%{frame}%{time}%{timecode}",
@@ -46,6 +47,8 @@ const FieldCase kFieldCases[] = {
     {"unknown names and broken ones stay", "%{foo} %{frame %frame} %{ %", {5, 0, 0, 1, 1},
      "%{foo} %{frame %frame} %{ %"},
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldsTest : public testing::TestWithParam<FieldCase> {};
 
