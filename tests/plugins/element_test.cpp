@@ -659,8 +659,9 @@ TEST_F(TextPad, ShowsEachTextForItsDuration) {
   PushText("second", 3 * GST_SECOND, GST_SECOND);
   ExpectFrame(3 * GST_SECOND - kFrame, nullptr);
   ExpectFrame(3 * GST_SECOND, "second");
-  PushText("late", GST_SECOND, GST_SECOND);  // ended before the video's time: dropped
   ExpectFrame(4 * GST_SECOND, nullptr);
+  PushText("late", GST_SECOND, GST_SECOND);  // ended before the video's time: dropped
+  ExpectFrame(4 * GST_SECOND + kFrame, nullptr);
 }
 
 TEST_F(TextPad, MarkupIsShownAsItsText) {
