@@ -42,6 +42,12 @@ void free(void* block) { __libc_free(block); }
 
 namespace {
 
+class GstEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { gst_init(nullptr, nullptr); }
+};
+const testing::Environment* const kGst = testing::AddGlobalTestEnvironment(new GstEnvironment);
+
 struct Counting {
   Counting() {
     calls = 0;
