@@ -56,6 +56,8 @@ BufferPtr MakePicture(const GstVideoInfo& info, int seed) {
   gst_video_info_set_format(&source, rgb ? GST_VIDEO_FORMAT_ARGB : GST_VIDEO_FORMAT_AYUV,
                             GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
   source.colorimetry = info.colorimetry;
+  GST_VIDEO_INFO_FPS_N(&source) = GST_VIDEO_INFO_FPS_N(&info);
+  GST_VIDEO_INFO_FPS_D(&source) = GST_VIDEO_INFO_FPS_D(&info);
   BufferPtr src(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&source), nullptr));
   GstVideoFrame in;
   EXPECT_TRUE(gst_video_frame_map(&in, &source, src.get(), GST_MAP_WRITE));
@@ -212,7 +214,11 @@ void ExpectChangesWithin(const GstVideoInfo& info, const std::vector<uint8_t>& b
 
 class GstEnvironment : public testing::Environment {
  public:
-  void SetUp() override { gst_init(nullptr, nullptr); }
+  void SetUp() override {
+    gst_init(nullptr, nullptr);
+    // A critical from GStreamer or GLib is a fault of the element or of the test.
+    g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+  }
 };
 const testing::Environment* const kGst = testing::AddGlobalTestEnvironment(new GstEnvironment);
 
@@ -302,6 +308,8 @@ TEST(Formats, OrderOfPlanesAndBytesIsRespected) {
           &common, GST_VIDEO_INFO_IS_RGB(&info) ? GST_VIDEO_FORMAT_ARGB : GST_VIDEO_FORMAT_AYUV,
           64, 32);
       common.colorimetry = info.colorimetry;
+      GST_VIDEO_INFO_FPS_N(&common) = GST_VIDEO_INFO_FPS_N(&info);
+      GST_VIDEO_INFO_FPS_D(&common) = GST_VIDEO_INFO_FPS_D(&info);
       BufferPtr unpacked(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&common), nullptr));
       GstVideoFrame in, dst;
       ASSERT_TRUE(gst_video_frame_map(&in, &info, out.get(), GST_MAP_READ));
