@@ -975,7 +975,7 @@ static void gst_textburn_class_init(GstTextburnClass *klass) {
                           DEFAULT_FONT_FILE, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_SIZE,
-      g_param_spec_double("size", "Size", "Em size in pixels", MIN_SIZE, MAX_SIZE, DEFAULT_SIZE,
+      g_param_spec_double("size", "Size", "Em size of the font in pixels", MIN_SIZE, MAX_SIZE, DEFAULT_SIZE,
                           PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_BOLD,

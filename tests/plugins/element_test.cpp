@@ -283,6 +283,50 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(kFormats),
                            return std::string(info.param.name);
                          });
 
+// A picture written through GStreamer's own packing of each format, with chroma the same over
+// every 2x2 block, so that formats of one family hold the same samples.
+BufferPtr PackedPicture(const GstVideoInfo& info, int seed) {
+  const GstVideoFormatInfo* finfo = info.finfo;
+  const int width = GST_VIDEO_INFO_WIDTH(&info);
+  const int lines = finfo->pack_lines;
+  BufferPtr buffer(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr));
+  GstVideoFrame frame;
+  EXPECT_TRUE(gst_video_frame_map(&frame, &info, buffer.get(), GST_MAP_WRITE));
+  std::vector<uint8_t> src(static_cast<size_t>(width) * 4 * lines);
+  for (int y0 = 0; y0 < GST_VIDEO_INFO_HEIGHT(&info); y0 += lines) {
+    for (int l = 0; l < lines; ++l) {
+      const int y = y0 + l;
+      for (int x = 0; x < width; ++x) {
+        uint8_t* p = &src[(static_cast<size_t>(l) * width + x) * 4];
+        p[0] = 255;
+        p[1] = static_cast<uint8_t>(16 + (x * 3 + y * 5 + seed) % 220);
+        p[2] = static_cast<uint8_t>(16 + (x / 2 * 7 + y / 2 * 3) % 224);
+        p[3] = static_cast<uint8_t>(16 + (y / 2 * 9 + x / 2 + seed) % 224);
+      }
+    }
+    finfo->pack_func(finfo, GST_VIDEO_PACK_FLAG_NONE, src.data(), width * 4, frame.data,
+                     frame.info.stride, GST_VIDEO_CHROMA_SITE_UNKNOWN, y0, width);
+  }
+  gst_video_frame_unmap(&frame);
+  return buffer;
+}
+
+// Every pixel as GStreamer's own unpacking of the format gives it: AYUV or ARGB, chroma repeated
+// over the pixels that share it.
+std::vector<uint8_t> Unpacked(const GstVideoInfo& info, GstBuffer* buffer) {
+  const GstVideoFormatInfo* finfo = info.finfo;
+  const int width = GST_VIDEO_INFO_WIDTH(&info);
+  GstVideoFrame frame;
+  EXPECT_TRUE(gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ));
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * 4 * GST_VIDEO_INFO_HEIGHT(&info));
+  for (int y = 0; y < GST_VIDEO_INFO_HEIGHT(&info); ++y) {
+    finfo->unpack_func(finfo, GST_VIDEO_PACK_FLAG_NONE, &pixels[static_cast<size_t>(y) * width * 4],
+                       frame.data, frame.info.stride, 0, y, width);
+  }
+  gst_video_frame_unmap(&frame);
+  return pixels;
+}
+
 // The element's mapping of formats and planes, checked without the engine's reference: formats
 // that differ only in the order of their planes or bytes come out as the same picture.
 TEST(Formats, OrderOfPlanesAndBytesIsRespected) {
@@ -300,39 +344,16 @@ TEST(Formats, OrderOfPlanesAndBytesIsRespected) {
       HarnessPtr h = NewHarness(caps);
       ASSERT_TRUE(h);
       SetRichCaption(h->element);
-      BufferPtr out(gst_harness_push_and_pull(h.get(), Timed(MakePicture(info, 2), 0).release()));
+      BufferPtr picture = Timed(PackedPicture(info, 2), 0);
+      const std::vector<uint8_t> before = Unpacked(info, picture.get());
+      BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
       ASSERT_TRUE(out);
-      // Back to one layout: AYUV (4:4:4, so shared chroma compares sample for sample) or ARGB.
-      GstVideoInfo common;
-      gst_video_info_set_format(
-          &common, GST_VIDEO_INFO_IS_RGB(&info) ? GST_VIDEO_FORMAT_ARGB : GST_VIDEO_FORMAT_AYUV,
-          64, 32);
-      common.colorimetry = info.colorimetry;
-      GST_VIDEO_INFO_FPS_N(&common) = GST_VIDEO_INFO_FPS_N(&info);
-      GST_VIDEO_INFO_FPS_D(&common) = GST_VIDEO_INFO_FPS_D(&info);
-      BufferPtr unpacked(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&common), nullptr));
-      GstVideoFrame in, dst;
-      ASSERT_TRUE(gst_video_frame_map(&in, &info, out.get(), GST_MAP_READ));
-      ASSERT_TRUE(gst_video_frame_map(&dst, &common, unpacked.get(), GST_MAP_WRITE));
-      GstVideoConverter* converter = gst_video_converter_new(
-          const_cast<GstVideoInfo*>(&info), &common,
-          gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
-                            GST_TYPE_VIDEO_DITHER_METHOD, GST_VIDEO_DITHER_NONE,
-                            GST_VIDEO_CONVERTER_OPT_CHROMA_RESAMPLER_METHOD,
-                            GST_TYPE_VIDEO_RESAMPLER_METHOD, GST_VIDEO_RESAMPLER_METHOD_NEAREST,
-                            nullptr));
-      gst_video_converter_frame(converter, &in, &dst);
-      gst_video_converter_free(converter);
-      gst_video_frame_unmap(&dst);
-      gst_video_frame_unmap(&in);
-      std::vector<uint8_t> bytes = Bytes(unpacked.get());
-      if (GST_VIDEO_INFO_IS_RGB(&info) && !GST_VIDEO_INFO_HAS_ALPHA(&info)) {
-        for (size_t i = 0; i < bytes.size(); i += 4) bytes[i] = 0;  // no alpha to compare
-      }
+      std::vector<uint8_t> pixels = Unpacked(info, out.get());
+      EXPECT_TRUE(pixels != before) << name << ": nothing painted";
       if (first.empty()) {
-        first = bytes;
+        first = pixels;
       } else {
-        EXPECT_TRUE(bytes == first) << name << " differs from " << family[0];
+        EXPECT_TRUE(pixels == first) << name << " differs from " << family[0];
       }
     }
   }
