@@ -350,6 +350,9 @@ TEST(Formats, OrderOfPlanesAndBytesIsRespected) {
       ASSERT_TRUE(out);
       std::vector<uint8_t> pixels = Unpacked(info, out.get());
       EXPECT_TRUE(pixels != before) << name << ": nothing painted";
+      if (!GST_VIDEO_INFO_HAS_ALPHA(&info)) {
+        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 0;  // an unused byte
+      }
       if (first.empty()) {
         first = pixels;
       } else {
