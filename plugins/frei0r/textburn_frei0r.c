@@ -17,7 +17,8 @@ enum {
   PARAM_SIZE,
   PARAM_COLOUR,
   PARAM_OPACITY,
-  PARAM_POSITION,
+  PARAM_X,
+  PARAM_Y,
   PARAM_ALIGNMENT,
   PARAM_OUTLINE,
   PARAM_OUTLINE_COLOUR,
@@ -29,7 +30,9 @@ enum {
 };
 
 /* Lengths (size, outline, box padding) below 1 are fractions of the frame height, so a setting
- * suits every frame size and fits hosts that keep doubles within 0..1; 1 and above are pixels. */
+ * suits every frame size and fits hosts that keep doubles within 0..1; 1 and above are pixels.
+ * The position is two doubles, not a frei0r position, which not every host passes: 0 to 1 are
+ * fractions of the frame's width and height (1 is the far edge), above 1 pixels. */
 static const f0r_param_info_t param_infos[PARAM_COUNT] = {
     {"text", F0R_PARAM_STRING, "Caption, UTF-8; lines end at \\n"},
     {"font", F0R_PARAM_STRING,
@@ -39,10 +42,14 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
      "Em size: below 1 a fraction of the frame height, 1 and above pixels"},
     {"colour", F0R_PARAM_COLOR, "Colour of the text"},
     {"opacity", F0R_PARAM_DOUBLE, "Opacity of the text and its outline, 0 to 1"},
-    {"position", F0R_PARAM_POSITION,
-     "Where the caption's alignment point goes, as fractions of the frame's width and height"},
+    {"x", F0R_PARAM_DOUBLE,
+     "Where the caption's alignment point goes across: 0 to 1 a fraction of the frame's width, "
+     "above 1 pixels from its left edge"},
+    {"y", F0R_PARAM_DOUBLE,
+     "Where the caption's alignment point goes down: 0 to 1 a fraction of the frame's height, "
+     "above 1 pixels from its top edge"},
     {"alignment", F0R_PARAM_STRING,
-     "The caption's point placed at position: top-left, top, top-right, left, center, right, "
+     "The caption's point placed at x, y: top-left, top, top-right, left, center, right, "
      "bottom-left, bottom or bottom-right; lines align to the same side"},
     {"outline", F0R_PARAM_DOUBLE,
      "Width of the stroke around the glyphs: below 1 a fraction of the frame height, 1 and "
@@ -60,8 +67,8 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_FONT "DejaVu Sans"
 #define DEFAULT_SIZE 0.05
 #define DEFAULT_OPACITY 1.0
-#define DEFAULT_POSITION_X 0.5
-#define DEFAULT_POSITION_Y 0.95
+#define DEFAULT_X 0.5
+#define DEFAULT_Y 0.95
 #define DEFAULT_ALIGNMENT "bottom"
 #define DEFAULT_OUTLINE 0.0
 #define DEFAULT_BOX 0.0
@@ -84,7 +91,7 @@ typedef struct instance {
   double size;
   f0r_param_color_t colour;
   double opacity;
-  f0r_param_position_t position;
+  double x, y;
   textburn_anchor anchor;
   double outline;
   f0r_param_color_t outline_colour;
@@ -105,6 +112,11 @@ static double clamp01(double v) { return v < 0.0 || isnan(v) ? 0.0 : v > 1.0 ? 1
 static double length_pixels(const instance *inst, double v) {
   if (isnan(v) || v <= 0.0) return 0.0;
   return v < 1.0 ? (double)lrint(v * inst->height * 64.0) / 64.0 : v;
+}
+
+static double place_pixels(double v, unsigned extent) {
+  if (isnan(v) || v <= 0.0) return 0.0;
+  return v <= 1.0 ? v * extent : v > INT32_MAX / 2 ? INT32_MAX / 2 : v;
 }
 
 static uint8_t channel(float v) { return (uint8_t)lrint(clamp01(v) * 255.0); }
@@ -164,8 +176,8 @@ static void apply_box(instance *inst) {
 static void apply_place(instance *inst) {
   const int column = (int)inst->anchor % 3;
   const int row = (int)inst->anchor / 3;
-  const long x = lrint(clamp01(inst->position.x) * inst->width);
-  const long y = lrint(clamp01(inst->position.y) * inst->height);
+  const long x = lrint(place_pixels(inst->x, inst->width));
+  const long y = lrint(place_pixels(inst->y, inst->height));
   const long ax = column == 0 ? 0 : column == 1 ? (long)inst->width / 2 : (long)inst->width;
   const long ay = row == 0 ? 0 : row == 1 ? (long)inst->height / 2 : (long)inst->height;
   if (textburn_caption_set_anchor(inst->caption, inst->anchor) != TEXTBURN_OK ||
@@ -248,8 +260,8 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
   inst->size = DEFAULT_SIZE;
   inst->colour = white;
   inst->opacity = DEFAULT_OPACITY;
-  inst->position.x = DEFAULT_POSITION_X;
-  inst->position.y = DEFAULT_POSITION_Y;
+  inst->x = DEFAULT_X;
+  inst->y = DEFAULT_Y;
   inst->anchor = TEXTBURN_ANCHOR_BOTTOM;
   inst->outline = DEFAULT_OUTLINE;
   inst->outline_colour = black;
@@ -296,21 +308,27 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
     }
     case PARAM_SIZE:
     case PARAM_OPACITY:
+    case PARAM_X:
+    case PARAM_Y:
     case PARAM_OUTLINE:
     case PARAM_BOX:
     case PARAM_BOX_PADDING:
     case PARAM_BOX_OPACITY: {
       const double v = *(const f0r_param_double *)param;
-      double *slot = param_index == PARAM_SIZE      ? &inst->size
-                     : param_index == PARAM_OPACITY ? &inst->opacity
-                     : param_index == PARAM_OUTLINE ? &inst->outline
-                     : param_index == PARAM_BOX     ? &inst->box
+      double *slot = param_index == PARAM_SIZE          ? &inst->size
+                     : param_index == PARAM_OPACITY     ? &inst->opacity
+                     : param_index == PARAM_X           ? &inst->x
+                     : param_index == PARAM_Y           ? &inst->y
+                     : param_index == PARAM_OUTLINE     ? &inst->outline
+                     : param_index == PARAM_BOX         ? &inst->box
                      : param_index == PARAM_BOX_PADDING ? &inst->box_padding
                                                         : &inst->box_opacity;
       if (isnan(v) || *slot == v) break;
       *slot = v;
       if (param_index == PARAM_SIZE) {
         apply_size(inst);
+      } else if (param_index == PARAM_X || param_index == PARAM_Y) {
+        apply_place(inst);
       } else if (param_index == PARAM_OPACITY) {
         apply_fill(inst);
         apply_outline(inst);
@@ -337,13 +355,6 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
       } else {
         apply_box(inst);
       }
-      break;
-    }
-    case PARAM_POSITION: {
-      const f0r_param_position_t p = *(const f0r_param_position_t *)param;
-      if (isnan(p.x) || isnan(p.y) || (p.x == inst->position.x && p.y == inst->position.y)) break;
-      inst->position = p;
-      apply_place(inst);
       break;
     }
     default:
@@ -392,8 +403,11 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_BOX_COLOUR:
       *(f0r_param_color_t *)param = inst->box_colour;
       break;
-    case PARAM_POSITION:
-      *(f0r_param_position_t *)param = inst->position;
+    case PARAM_X:
+      *(f0r_param_double *)param = inst->x;
+      break;
+    case PARAM_Y:
+      *(f0r_param_double *)param = inst->y;
       break;
     default:
       break;

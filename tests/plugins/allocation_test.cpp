@@ -129,15 +129,16 @@ TEST(Allocations, Frei0rUpdateAndUnchangedParametersAllocateNothing) {
   f0r_param_string font = const_cast<char*>("DejaVu Sans");
   double size = 30, outline = 2, box = 1;
   f0r_param_color_t colour = {1.0f, 0.5f, 0.0f};
-  f0r_param_position_t position = {0.5, 0.9};
+  double x = 0.5, y = 0.9;
   auto set_all = [&] {
     set(inst, &text, 0);
     set(inst, &font, 1);
     set(inst, &size, 2);
     set(inst, &colour, 3);
-    set(inst, &position, 5);
-    set(inst, &outline, 7);
-    set(inst, &box, 9);
+    set(inst, &x, 5);
+    set(inst, &y, 6);
+    set(inst, &outline, 8);
+    set(inst, &box, 10);
   };
   set_all();
   std::vector<uint32_t> in(640 * 360, 0x80402010u), out(in.size());

@@ -64,7 +64,8 @@ enum Param {
   kSize,
   kColour,
   kOpacity,
-  kPosition,
+  kX,
+  kY,
   kAlignment,
   kOutline,
   kOutlineColour,
@@ -96,8 +97,8 @@ class Instance {
     filter_.set_param_value(instance_, &c, p);
   }
   void SetPosition(double x, double y) {
-    f0r_param_position_t pos = {x, y};
-    filter_.set_param_value(instance_, &pos, kPosition);
+    Set(kX, x);
+    Set(kY, y);
   }
 
   std::vector<uint32_t> Update(const std::vector<uint32_t>& in) {
@@ -159,8 +160,9 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
   } expected[kParamCount] = {
       {"text", F0R_PARAM_STRING},          {"font", F0R_PARAM_STRING},
       {"size", F0R_PARAM_DOUBLE},          {"colour", F0R_PARAM_COLOR},
-      {"opacity", F0R_PARAM_DOUBLE},       {"position", F0R_PARAM_POSITION},
-      {"alignment", F0R_PARAM_STRING},     {"outline", F0R_PARAM_DOUBLE},
+      {"opacity", F0R_PARAM_DOUBLE},       {"x", F0R_PARAM_DOUBLE},
+      {"y", F0R_PARAM_DOUBLE},             {"alignment", F0R_PARAM_STRING},
+      {"outline", F0R_PARAM_DOUBLE},
       {"outline-colour", F0R_PARAM_COLOR}, {"box", F0R_PARAM_BOOL},
       {"box-padding", F0R_PARAM_DOUBLE},   {"box-colour", F0R_PARAM_COLOR},
       {"box-opacity", F0R_PARAM_DOUBLE},
@@ -179,7 +181,7 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
 TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   Instance inst(320, 240);
   ASSERT_NE(inst.get(), nullptr);
-  for (Param p : {kSize, kOpacity, kOutline, kBox, kBoxPadding, kBoxOpacity}) {
+  for (Param p : {kSize, kOpacity, kX, kY, kOutline, kBox, kBoxPadding, kBoxOpacity}) {
     double d = -1;
     TheFilter().get_param_value(inst.get(), &d, p);
     EXPECT_GE(d, 0.0) << p;
@@ -190,10 +192,6 @@ TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   EXPECT_STREQ(s, "DejaVu Sans");
   TheFilter().get_param_value(inst.get(), &s, kAlignment);
   EXPECT_STREQ(s, "bottom");
-  f0r_param_position_t pos;
-  TheFilter().get_param_value(inst.get(), &pos, kPosition);
-  EXPECT_EQ(pos.x, 0.5);
-  EXPECT_EQ(pos.y, 0.95);
 }
 
 TEST(Frei0r, DefaultTextPaintsNothingAndCopiesTheFrame) {
@@ -211,7 +209,7 @@ struct PlacementCase {
 };
 
 // The position is where the caption's alignment point goes: offsets from the engine's anchor
-// point of the frame (0, half or whole of each side).
+// point of the frame (0, half or whole of each side). Up to 1 a fraction, above 1 pixels.
 const PlacementCase kPlacements[] = {
     {"top-left", 0.1, 0.2, TEXTBURN_ANCHOR_TOP_LEFT, TEXTBURN_ALIGN_LEFT, 32, 48},
     {"top", 0.5, 0.0, TEXTBURN_ANCHOR_TOP, TEXTBURN_ALIGN_CENTER, 0, 0},
@@ -222,6 +220,8 @@ const PlacementCase kPlacements[] = {
     {"bottom-left", 0.0, 1.0, TEXTBURN_ANCHOR_BOTTOM_LEFT, TEXTBURN_ALIGN_LEFT, 0, 0},
     {"bottom", 0.5, 0.95, TEXTBURN_ANCHOR_BOTTOM, TEXTBURN_ALIGN_CENTER, 0, -12},
     {"bottom-right", 0.75, 0.75, TEXTBURN_ANCHOR_BOTTOM_RIGHT, TEXTBURN_ALIGN_RIGHT, -80, -60},
+    {"top-left", 10, 1.5, TEXTBURN_ANCHOR_TOP_LEFT, TEXTBURN_ALIGN_LEFT, 10, 2},
+    {"bottom-right", 300, 0.5, TEXTBURN_ANCHOR_BOTTOM_RIGHT, TEXTBURN_ALIGN_RIGHT, -20, -120},
 };
 
 TEST(Frei0r, EveryAlignmentPlacesTheCaptionAtThePosition) {

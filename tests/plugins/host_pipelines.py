@@ -121,7 +121,7 @@ class GstLaunch(Pipelines):
     def test_subtitles_through_the_text_pad(self):
         with open(self.path("subs.srt"), "w") as f:
             f.write("1\n00:00:00,400 --> 00:00:01,000\nHello\n\n"
-                    "2\n00:00:01,200 --> 00:00:01,600\n<i>World</i> &amp; all\n\n")
+                    "2\n00:00:01,200 --> 00:00:01,600\n<i>World</i> & all\n\n")
         self.gst_launch(*self.source("I420", 50), "!", "filesink",
                         "location=" + self.path("plain.raw"))
         self.gst_launch(*self.source("I420", 50), "!", "textburn", "name=t", "size=24", "!",
@@ -162,7 +162,7 @@ class Ffmpeg(Pipelines):
              self.path("clip.mkv")])
         decode = ["ffmpeg", "-v", "error", "-i", self.path("clip.mkv"), "-f", "rawvideo"]
         run(decode[:-2] + ["-vf", "format=rgba"] + decode[-2:] + [self.path("plain.rgba")])
-        params = "|".join(["Hello, hosts", "DejaVu Sans", "24", "1/1/0", "1", "0.1/0.2",
+        params = "|".join(["Hello, hosts", "DejaVu Sans", "24", "1/1/0", "1", "0.1", "0.2",
                            "top-left", "2", "0/0/0", "y", "4", "0/0/1", "0.5"])
         run(decode[:-2] + ["-vf", "format=rgba,frei0r=filter_name=textburn:filter_params=" +
                            params.replace(",", "\\,")] + decode[-2:] +
@@ -192,7 +192,7 @@ class Melt(Pipelines):
         # The clip through the same filter with no caption, so both renders take the same path.
         render("plain.rgba")
         render("painted.rgba", "text=Hello, hosts", "size=24", "colour=#ffff00",
-               "position=0.1/0.2", "alignment=top-left", "outline=2", "outline-colour=#000000",
+               "x=0.1", "y=0.2", "alignment=top-left", "outline=2", "outline-colour=#000000",
                "box=1", "box-padding=4", "box-colour=#0000ff", "box-opacity=0.5")
         plain = self.read("plain.rgba")
         self.assertEqual(len(frames(plain, "RGBA")), 10)
@@ -206,8 +206,8 @@ class GstFrei0rBridge(Pipelines):
                   "video/x-raw,format=RGBA,width=%d,height=%d,framerate=25/1" % (W, H)]
         self.gst_launch(*source, "!", "filesink", "location=" + self.path("plain.rgba"))
         self.gst_launch(*source, "!", "frei0r-filter-textburn", "text=Hello, hosts",
-                        "size=0.1", "colour-r=1", "colour-g=1", "colour-b=0", "position-x=0.1",
-                        "position-y=0.2", "alignment=top-left", "outline=0.00833333333",
+                        "size=0.1", "colour-r=1", "colour-g=1", "colour-b=0", "x=0.1", "y=0.2",
+                        "alignment=top-left", "outline=0.00833333333",
                         "box=true", "box-padding=0.0166666667", "box-colour-b=1",
                         "box-opacity=0.5", "!", "filesink",
                         "location=" + self.path("painted.rgba"))
