@@ -76,18 +76,18 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_BOX_OPACITY 0.5
 #define MAX_SIZE 1000.0
 
-static const char *const anchor_names[] = {
-    "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom",
-    "bottom-right",
+static const char* const anchor_names[] = {
+    "top-left", "top",         "top-right", "left",         "center",
+    "right",    "bottom-left", "bottom",    "bottom-right",
 };
 
 typedef struct instance {
   unsigned width;
   unsigned height;
-  textburn_caption *caption;
-  char *text;
-  char *font;
-  char *alignment;
+  textburn_caption* caption;
+  char* text;
+  char* font;
+  char* alignment;
   double size;
   f0r_param_color_t colour;
   double opacity;
@@ -101,7 +101,7 @@ typedef struct instance {
   double box_opacity;
 } instance;
 
-static void report(const instance *inst, const char *what) {
+static void report(const instance* inst, const char* what) {
   fprintf(stderr, "textburn: %s: %s\n", what, textburn_caption_last_error(inst->caption));
 }
 
@@ -109,7 +109,7 @@ static double clamp01(double v) { return v < 0.0 || isnan(v) ? 0.0 : v > 1.0 ? 1
 
 /* Fractions are rounded to the 1/64 pixel the rasteriser works in, so 2.0 / 240 of a 240-row
  * frame is exactly 2 pixels. */
-static double length_pixels(const instance *inst, double v) {
+static double length_pixels(const instance* inst, double v) {
   if (isnan(v) || v <= 0.0) return 0.0;
   return v < 1.0 ? (double)lrint(v * inst->height * 64.0) / 64.0 : v;
 }
@@ -128,13 +128,13 @@ static textburn_rgba rgba(f0r_param_color_t c, double opacity) {
 
 /* The text and the font are taken only when the engine accepts them; a refused value leaves
  * the caption as it was. */
-static int apply_text(instance *inst, const char *text) {
+static int apply_text(instance* inst, const char* text) {
   if (textburn_caption_set_text(inst->caption, text, strlen(text)) == TEXTBURN_OK) return 1;
   report(inst, "text");
   return 0;
 }
 
-static int apply_font(instance *inst, const char *font) {
+static int apply_font(instance* inst, const char* font) {
   const textburn_status status = strchr(font, '/') != NULL
                                      ? textburn_caption_set_font_file(inst->caption, font, 0)
                                      : textburn_caption_set_font(inst->caption, font);
@@ -143,37 +143,37 @@ static int apply_font(instance *inst, const char *font) {
   return 0;
 }
 
-static void apply_size(instance *inst) {
+static void apply_size(instance* inst) {
   double pixels = length_pixels(inst, inst->size);
   pixels = pixels < 1.0 ? 1.0 : pixels > MAX_SIZE ? MAX_SIZE : pixels;
   if (textburn_caption_set_size(inst->caption, pixels) != TEXTBURN_OK) report(inst, "size");
 }
 
-static void apply_fill(instance *inst) {
+static void apply_fill(instance* inst) {
   if (textburn_caption_set_fill(inst->caption, rgba(inst->colour, inst->opacity)) != TEXTBURN_OK) {
     report(inst, "colour");
   }
 }
 
-static void apply_outline(instance *inst) {
+static void apply_outline(instance* inst) {
   if (textburn_caption_set_outline(inst->caption, length_pixels(inst, inst->outline),
                                    rgba(inst->outline_colour, inst->opacity)) != TEXTBURN_OK) {
     report(inst, "outline");
   }
 }
 
-static void apply_box(instance *inst) {
+static void apply_box(instance* inst) {
   const int32_t padding =
       inst->box >= 0.5 ? (int32_t)lrint(length_pixels(inst, inst->box_padding)) : -1;
-  if (textburn_caption_set_box(inst->caption, padding,
-                               rgba(inst->box_colour, inst->box_opacity), 0) != TEXTBURN_OK) {
+  if (textburn_caption_set_box(inst->caption, padding, rgba(inst->box_colour, inst->box_opacity),
+                               0) != TEXTBURN_OK) {
     report(inst, "box");
   }
 }
 
 /* The anchor's point of the frame is where the engine puts the caption's same point; the
  * offset moves it from there to the position. */
-static void apply_place(instance *inst) {
+static void apply_place(instance* inst) {
   const int column = (int)inst->anchor % 3;
   const int row = (int)inst->anchor / 3;
   const long x = lrint(place_pixels(inst->x, inst->width));
@@ -189,11 +189,11 @@ static void apply_place(instance *inst) {
 }
 
 /* Replaces *slot with a copy of value when it differs and accept (if given) takes it. */
-static void replace_string(instance *inst, char **slot, const char *value,
-                           int (*accept)(instance *, const char *)) {
+static void replace_string(instance* inst, char** slot, const char* value,
+                           int (*accept)(instance*, const char*)) {
   if (value == NULL || (*slot != NULL && strcmp(*slot, value) == 0)) return;
   const size_t length = strlen(value) + 1;
-  char *copy = malloc(length);
+  char* copy = malloc(length);
   if (copy == NULL) return;
   memcpy(copy, value, length);
   if (accept != NULL && !accept(inst, copy)) {
@@ -212,7 +212,7 @@ F0R_EXPORT int f0r_init(void) { return 1; }
 
 F0R_EXPORT void f0r_deinit(void) {}
 
-F0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t *info) {
+F0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
   info->name = "textburn";
   info->author = "textburn developers";
   info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
@@ -224,13 +224,13 @@ F0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t *info) {
   info->explanation = "Burns an anti-aliased caption with outline and box into the frame";
 }
 
-F0R_EXPORT void f0r_get_param_info(f0r_param_info_t *info, int param_index) {
+F0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
   if (param_index < 0 || param_index >= PARAM_COUNT) return;
   *info = param_infos[param_index];
 }
 
 F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
-  instance *inst = instance_handle;
+  instance* inst = instance_handle;
   if (inst == NULL) return;
   textburn_caption_free(inst->caption);
   free(inst->text);
@@ -241,7 +241,7 @@ F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
 
 F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
   if (width == 0 || height == 0 || width > INT32_MAX / 4 || height > INT32_MAX) return NULL;
-  instance *inst = calloc(1, sizeof *inst);
+  instance* inst = calloc(1, sizeof *inst);
   if (inst == NULL) return NULL;
   inst->width = width;
   inst->height = height;
@@ -281,21 +281,20 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
  * nothing, so only a real change reaches the engine. */
 F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t param,
                                     int param_index) {
-  instance *inst = instance_handle;
+  instance* inst = instance_handle;
   if (inst == NULL || param == NULL) return;
   switch (param_index) {
     case PARAM_TEXT:
-      replace_string(inst, &inst->text, *(f0r_param_string *)param, apply_text);
+      replace_string(inst, &inst->text, *(f0r_param_string*)param, apply_text);
       break;
     case PARAM_FONT:
-      replace_string(inst, &inst->font, *(f0r_param_string *)param, apply_font);
+      replace_string(inst, &inst->font, *(f0r_param_string*)param, apply_font);
       break;
     case PARAM_ALIGNMENT: {
-      const char *name = *(f0r_param_string *)param;
+      const char* name = *(f0r_param_string*)param;
       if (name == NULL || (inst->alignment != NULL && strcmp(name, inst->alignment) == 0)) break;
       size_t i = 0;
-      while (i < sizeof anchor_names / sizeof anchor_names[0] && strcmp(name, anchor_names[i]))
-        ++i;
+      while (i < sizeof anchor_names / sizeof anchor_names[0] && strcmp(name, anchor_names[i])) ++i;
       if (i == sizeof anchor_names / sizeof anchor_names[0]) {
         fprintf(stderr, "textburn: alignment \"%s\" is not one of top-left ... bottom-right\n",
                 name);
@@ -314,8 +313,8 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_BOX:
     case PARAM_BOX_PADDING:
     case PARAM_BOX_OPACITY: {
-      const double v = *(const f0r_param_double *)param;
-      double *slot = param_index == PARAM_SIZE          ? &inst->size
+      const double v = *(const f0r_param_double*)param;
+      double* slot = param_index == PARAM_SIZE          ? &inst->size
                      : param_index == PARAM_OPACITY     ? &inst->opacity
                      : param_index == PARAM_X           ? &inst->x
                      : param_index == PARAM_Y           ? &inst->y
@@ -342,8 +341,8 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_COLOUR:
     case PARAM_OUTLINE_COLOUR:
     case PARAM_BOX_COLOUR: {
-      const f0r_param_color_t c = *(const f0r_param_color_t *)param;
-      f0r_param_color_t *slot = param_index == PARAM_COLOUR           ? &inst->colour
+      const f0r_param_color_t c = *(const f0r_param_color_t*)param;
+      f0r_param_color_t* slot = param_index == PARAM_COLOUR           ? &inst->colour
                                 : param_index == PARAM_OUTLINE_COLOUR ? &inst->outline_colour
                                                                       : &inst->box_colour;
       if (same_colour(*slot, c)) break;
@@ -364,60 +363,60 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
 
 F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t param,
                                     int param_index) {
-  const instance *inst = instance_handle;
+  const instance* inst = instance_handle;
   if (inst == NULL || param == NULL) return;
   switch (param_index) {
     case PARAM_TEXT:
-      *(f0r_param_string *)param = inst->text;
+      *(f0r_param_string*)param = inst->text;
       break;
     case PARAM_FONT:
-      *(f0r_param_string *)param = inst->font;
+      *(f0r_param_string*)param = inst->font;
       break;
     case PARAM_ALIGNMENT:
-      *(f0r_param_string *)param = inst->alignment;
+      *(f0r_param_string*)param = inst->alignment;
       break;
     case PARAM_SIZE:
-      *(f0r_param_double *)param = inst->size;
+      *(f0r_param_double*)param = inst->size;
       break;
     case PARAM_OPACITY:
-      *(f0r_param_double *)param = inst->opacity;
+      *(f0r_param_double*)param = inst->opacity;
       break;
     case PARAM_OUTLINE:
-      *(f0r_param_double *)param = inst->outline;
+      *(f0r_param_double*)param = inst->outline;
       break;
     case PARAM_BOX:
-      *(f0r_param_bool *)param = inst->box;
+      *(f0r_param_bool*)param = inst->box;
       break;
     case PARAM_BOX_PADDING:
-      *(f0r_param_double *)param = inst->box_padding;
+      *(f0r_param_double*)param = inst->box_padding;
       break;
     case PARAM_BOX_OPACITY:
-      *(f0r_param_double *)param = inst->box_opacity;
+      *(f0r_param_double*)param = inst->box_opacity;
       break;
     case PARAM_COLOUR:
-      *(f0r_param_color_t *)param = inst->colour;
+      *(f0r_param_color_t*)param = inst->colour;
       break;
     case PARAM_OUTLINE_COLOUR:
-      *(f0r_param_color_t *)param = inst->outline_colour;
+      *(f0r_param_color_t*)param = inst->outline_colour;
       break;
     case PARAM_BOX_COLOUR:
-      *(f0r_param_color_t *)param = inst->box_colour;
+      *(f0r_param_color_t*)param = inst->box_colour;
       break;
     case PARAM_X:
-      *(f0r_param_double *)param = inst->x;
+      *(f0r_param_double*)param = inst->x;
       break;
     case PARAM_Y:
-      *(f0r_param_double *)param = inst->y;
+      *(f0r_param_double*)param = inst->y;
       break;
     default:
       break;
   }
 }
 
-F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const uint32_t *inframe,
-                           uint32_t *outframe) {
+F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const uint32_t* inframe,
+                           uint32_t* outframe) {
   (void)time;
-  instance *inst = instance_handle;
+  instance* inst = instance_handle;
   if (inst == NULL || inframe == NULL || outframe == NULL) return;
   const size_t row = (size_t)inst->width * 4;
   if (inframe != outframe) memcpy(outframe, inframe, row * inst->height);
@@ -427,7 +426,7 @@ F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const ui
   frame.format = TEXTBURN_FORMAT_RGBA;
   frame.width = (int32_t)inst->width;
   frame.height = (int32_t)inst->height;
-  frame.plane[0] = (uint8_t *)outframe;
+  frame.plane[0] = (uint8_t*)outframe;
   frame.stride[0] = (ptrdiff_t)row;
   if (textburn_caption_paint(inst->caption, &frame) != TEXTBURN_OK) report(inst, "paint");
 }

@@ -87,15 +87,15 @@ enum {
 
 struct _GstTextburn {
   GstVideoFilter parent;
-  GstPad *text_sinkpad;
+  GstPad* text_sinkpad;
 
   /* Properties, under the object lock; the streaming thread reads them once per frame. */
-  gchar *text;
+  gchar* text;
   gboolean text_has_fields;
-  gchar *expanded; /* the text with its fields filled in, sized when the text is set */
+  gchar* expanded; /* the text with its fields filled in, sized when the text is set */
   gsize expanded_capacity;
-  gchar *font;
-  gchar *font_file;
+  gchar* font;
+  gchar* font_file;
   gdouble size;
   gboolean bold, italic, mono;
   guint color;
@@ -117,11 +117,11 @@ struct _GstTextburn {
   guint dirty;
 
   /* The streaming thread's own. */
-  textburn_caption *caption;
+  textburn_caption* caption;
   textburn_frame frame_template;
   gint rate_num, rate_den;
   guint64 frames;
-  gchar *shown; /* the text the engine holds */
+  gchar* shown; /* the text the engine holds */
   gsize shown_capacity;
   gboolean text_refused; /* the engine refused `shown`: nothing to paint */
 
@@ -130,7 +130,7 @@ struct _GstTextburn {
   GCond text_cond;
   GstSegment text_segment;
   gboolean text_markup;
-  gchar *pad_text; /* plain UTF-8, or NULL when no buffer is held */
+  gchar* pad_text; /* plain UTF-8, or NULL when no buffer is held */
   GstClockTime pad_start, pad_end;
   GstClockTime text_position; /* running time up to which the text stream is known */
   GstClockTime video_position;
@@ -139,15 +139,15 @@ struct _GstTextburn {
 
 G_DEFINE_TYPE(GstTextburn, gst_textburn, GST_TYPE_VIDEO_FILTER)
 
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
-    "sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-    GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
-    "src", GST_PAD_SRC, GST_PAD_ALWAYS,
-    GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
-static GstStaticPadTemplate text_sink_template =
-    GST_STATIC_PAD_TEMPLATE("text_sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS("text/x-raw, format = (string) { utf8, pango-markup }"));
+static GstStaticPadTemplate sink_template =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+                            GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
+static GstStaticPadTemplate src_template =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+                            GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
+static GstStaticPadTemplate text_sink_template = GST_STATIC_PAD_TEMPLATE(
+    "text_sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS("text/x-raw, format = (string) { utf8, pango-markup }"));
 
 GType gst_textburn_halign_get_type(void) {
   static GType type = 0;
@@ -204,21 +204,21 @@ typedef struct {
   gboolean set;
 } PendingWarning;
 
-static void note_failure(GstTextburn *self, PendingWarning *pending, const char *what) {
+static void note_failure(GstTextburn* self, PendingWarning* pending, const char* what) {
   if (pending->set) return;
   g_snprintf(pending->message, sizeof pending->message, "%s: %s", what,
              textburn_caption_last_error(self->caption));
   pending->set = TRUE;
 }
 
-static void post_warning(GstTextburn *self, const PendingWarning *pending) {
+static void post_warning(GstTextburn* self, const PendingWarning* pending) {
   if (!pending->set) return;
   GST_ELEMENT_WARNING(self, LIBRARY, SETTINGS, ("%s", pending->message), (NULL));
 }
 
 /* Hands the changed groups of settings to the engine. Called with the object lock held. */
-static void apply_settings(GstTextburn *self, guint dirty, PendingWarning *pending) {
-  textburn_caption *caption = self->caption;
+static void apply_settings(GstTextburn* self, guint dirty, PendingWarning* pending) {
+  textburn_caption* caption = self->caption;
   if (dirty & DIRTY_FONT) {
     const gboolean from_file = self->font_file != NULL && self->font_file[0] != '\0';
     const textburn_status status = from_file
@@ -264,7 +264,7 @@ static void apply_settings(GstTextburn *self, guint dirty, PendingWarning *pendi
 
 /* Gives the engine the text unless it holds it already: a caption that does not change is
  * laid out once, not per frame. */
-static void show_text(GstTextburn *self, const gchar *text, PendingWarning *pending) {
+static void show_text(GstTextburn* self, const gchar* text, PendingWarning* pending) {
   if (self->shown != NULL && strcmp(self->shown, text) == 0) return;
   const gsize length = strlen(text);
   self->text_refused = textburn_caption_set_text(self->caption, text, length) != TEXTBURN_OK;
@@ -280,8 +280,8 @@ static void show_text(GstTextburn *self, const gchar *text, PendingWarning *pend
 /* With the text pad linked, finds the timed text of the frame [start, end) in running time,
  * waiting for the text stream to reach the frame unless wait-text is off. Sets *visible when a
  * text covers the frame and hands it to the engine. */
-static GstFlowReturn take_pad_text(GstTextburn *self, GstClockTime start, GstClockTime end,
-                                   gboolean wait, gboolean *visible, PendingWarning *pending) {
+static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClockTime end,
+                                   gboolean wait, gboolean* visible, PendingWarning* pending) {
   g_mutex_lock(&self->text_lock);
   if (GST_CLOCK_TIME_IS_VALID(start)) self->video_position = start;
   for (;;) {
@@ -313,10 +313,9 @@ static GstFlowReturn take_pad_text(GstTextburn *self, GstClockTime start, GstClo
   return GST_FLOW_OK;
 }
 
-static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter *filter,
-                                                     GstVideoFrame *frame) {
-  GstTextburn *self = GST_TEXTBURN(filter);
-  const GstSegment *segment = &GST_BASE_TRANSFORM(filter)->segment;
+static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, GstVideoFrame* frame) {
+  GstTextburn* self = GST_TEXTBURN(filter);
+  const GstSegment* segment = &GST_BASE_TRANSFORM(filter)->segment;
   const GstClockTime pts = GST_BUFFER_PTS(frame->buffer);
   const GstClockTime duration = GST_BUFFER_DURATION(frame->buffer);
   GstClockTime running = GST_CLOCK_TIME_NONE;
@@ -333,14 +332,14 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter *filter,
   self->dirty = 0;
   if (dirty) apply_settings(self, dirty, &pending);
   const gboolean wait = self->wait_text;
-  const gboolean in_range = (self->start_time == 0 || (GST_CLOCK_TIME_IS_VALID(stream) &&
-                                                       stream >= self->start_time)) &&
-                            (!GST_CLOCK_TIME_IS_VALID(self->end_time) ||
-                             (GST_CLOCK_TIME_IS_VALID(stream) && stream < self->end_time));
+  const gboolean in_range =
+      (self->start_time == 0 || (GST_CLOCK_TIME_IS_VALID(stream) && stream >= self->start_time)) &&
+      (!GST_CLOCK_TIME_IS_VALID(self->end_time) ||
+       (GST_CLOCK_TIME_IS_VALID(stream) && stream < self->end_time));
   const gboolean from_pad = gst_pad_is_linked(self->text_sinkpad);
   gboolean visible = FALSE;
   if (!from_pad) {
-    const gchar *text = self->text;
+    const gchar* text = self->text;
     if (self->text_has_fields) {
       const textburn_field_values values = {
           number,
@@ -380,13 +379,13 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter *filter,
   return GST_FLOW_OK;
 }
 
-static gboolean gst_textburn_set_info(GstVideoFilter *filter, GstCaps *incaps,
-                                      GstVideoInfo *in_info, GstCaps *outcaps,
-                                      GstVideoInfo *out_info) {
+static gboolean gst_textburn_set_info(GstVideoFilter* filter, GstCaps* incaps,
+                                      GstVideoInfo* in_info, GstCaps* outcaps,
+                                      GstVideoInfo* out_info) {
   (void)incaps;
   (void)outcaps;
   (void)out_info;
-  GstTextburn *self = GST_TEXTBURN(filter);
+  GstTextburn* self = GST_TEXTBURN(filter);
   if (!textburn_frame_from_info(in_info, &self->frame_template)) {
     GST_ERROR_OBJECT(self, "format %s cannot be painted",
                      gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(in_info)));
@@ -397,8 +396,8 @@ static gboolean gst_textburn_set_info(GstVideoFilter *filter, GstCaps *incaps,
   return TRUE;
 }
 
-static gboolean gst_textburn_start(GstBaseTransform *trans) {
-  GstTextburn *self = GST_TEXTBURN(trans);
+static gboolean gst_textburn_start(GstBaseTransform* trans) {
+  GstTextburn* self = GST_TEXTBURN(trans);
   if (self->caption == NULL) {
     self->caption = textburn_caption_new();
     if (self->caption == NULL) {
@@ -417,23 +416,23 @@ static gboolean gst_textburn_start(GstBaseTransform *trans) {
   return TRUE;
 }
 
-static gboolean gst_textburn_stop(GstBaseTransform *trans) {
-  GstTextburn *self = GST_TEXTBURN(trans);
+static gboolean gst_textburn_stop(GstBaseTransform* trans) {
+  GstTextburn* self = GST_TEXTBURN(trans);
   g_clear_pointer(&self->caption, textburn_caption_free);
   g_clear_pointer(&self->shown, g_free);
   self->shown_capacity = 0;
   return TRUE;
 }
 
-static void reset_pad_text(GstTextburn *self) {
+static void reset_pad_text(GstTextburn* self) {
   g_clear_pointer(&self->pad_text, g_free);
   self->pad_start = self->pad_end = GST_CLOCK_TIME_NONE;
   self->text_position = GST_CLOCK_TIME_NONE;
   gst_segment_init(&self->text_segment, GST_FORMAT_TIME);
 }
 
-static gboolean gst_textburn_sink_event(GstBaseTransform *trans, GstEvent *event) {
-  GstTextburn *self = GST_TEXTBURN(trans);
+static gboolean gst_textburn_sink_event(GstBaseTransform* trans, GstEvent* event) {
+  GstTextburn* self = GST_TEXTBURN(trans);
   switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_FLUSH_START:
       g_mutex_lock(&self->text_lock);
@@ -453,20 +452,20 @@ static gboolean gst_textburn_sink_event(GstBaseTransform *trans, GstEvent *event
   return GST_BASE_TRANSFORM_CLASS(gst_textburn_parent_class)->sink_event(trans, event);
 }
 
-static gboolean gst_textburn_text_event(GstPad *pad, GstObject *parent, GstEvent *event) {
+static gboolean gst_textburn_text_event(GstPad* pad, GstObject* parent, GstEvent* event) {
   (void)pad;
-  GstTextburn *self = GST_TEXTBURN(parent);
+  GstTextburn* self = GST_TEXTBURN(parent);
   g_mutex_lock(&self->text_lock);
   switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_CAPS: {
-      GstCaps *caps;
+      GstCaps* caps;
       gst_event_parse_caps(event, &caps);
-      const gchar *format = gst_structure_get_string(gst_caps_get_structure(caps, 0), "format");
+      const gchar* format = gst_structure_get_string(gst_caps_get_structure(caps, 0), "format");
       self->text_markup = g_strcmp0(format, "pango-markup") == 0;
       break;
     }
     case GST_EVENT_SEGMENT: {
-      const GstSegment *segment;
+      const GstSegment* segment;
       gst_event_parse_segment(event, &segment);
       if (segment->format == GST_FORMAT_TIME) {
         gst_segment_copy_into(segment, &self->text_segment);
@@ -509,9 +508,9 @@ static gboolean gst_textburn_text_event(GstPad *pad, GstObject *parent, GstEvent
   return TRUE;
 }
 
-static GstFlowReturn gst_textburn_text_chain(GstPad *pad, GstObject *parent, GstBuffer *buffer) {
+static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
   (void)pad;
-  GstTextburn *self = GST_TEXTBURN(parent);
+  GstTextburn* self = GST_TEXTBURN(parent);
   GstClockTime start = GST_BUFFER_PTS(buffer);
   GstClockTime end = GST_CLOCK_TIME_NONE;
 
@@ -524,9 +523,8 @@ static GstFlowReturn gst_textburn_text_chain(GstPad *pad, GstObject *parent, Gst
   }
   if (GST_CLOCK_TIME_IS_VALID(start)) {
     guint64 clip_start, clip_stop;
-    const guint64 stop = GST_BUFFER_DURATION_IS_VALID(buffer)
-                             ? start + GST_BUFFER_DURATION(buffer)
-                             : GST_CLOCK_TIME_NONE;
+    const guint64 stop = GST_BUFFER_DURATION_IS_VALID(buffer) ? start + GST_BUFFER_DURATION(buffer)
+                                                              : GST_CLOCK_TIME_NONE;
     if (!gst_segment_clip(&self->text_segment, GST_FORMAT_TIME, start, stop, &clip_start,
                           &clip_stop)) {
       g_mutex_unlock(&self->text_lock);
@@ -539,8 +537,8 @@ static GstFlowReturn gst_textburn_text_chain(GstPad *pad, GstObject *parent, Gst
     }
   }
   /* One text is held at a time: a timed one until the video has passed its end. */
-  while (self->pad_text != NULL && GST_CLOCK_TIME_IS_VALID(self->pad_end) &&
-         !self->text_flushing && !self->video_flushing) {
+  while (self->pad_text != NULL && GST_CLOCK_TIME_IS_VALID(self->pad_end) && !self->text_flushing &&
+         !self->video_flushing) {
     g_cond_wait(&self->text_cond, &self->text_lock);
   }
   if (self->text_flushing) {
@@ -555,11 +553,11 @@ static GstFlowReturn gst_textburn_text_chain(GstPad *pad, GstObject *parent, Gst
   } else {
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-      gchar *raw = g_strndup((const gchar *)map.data, map.size);
+      gchar* raw = g_strndup((const gchar*)map.data, map.size);
       gst_buffer_unmap(buffer, &map);
       if (self->text_markup) textburn_markup_to_text(raw, raw);
       if (!g_utf8_validate(raw, -1, NULL)) {
-        gchar *valid = g_utf8_make_valid(raw, -1);
+        gchar* valid = g_utf8_make_valid(raw, -1);
         g_free(raw);
         raw = valid;
       }
@@ -576,28 +574,28 @@ static GstFlowReturn gst_textburn_text_chain(GstPad *pad, GstObject *parent, Gst
   return GST_FLOW_OK;
 }
 
-static GstPadLinkReturn gst_textburn_text_link(GstPad *pad, GstObject *parent, GstPad *peer) {
+static GstPadLinkReturn gst_textburn_text_link(GstPad* pad, GstObject* parent, GstPad* peer) {
   (void)pad;
   (void)peer;
-  GstTextburn *self = GST_TEXTBURN(parent);
+  GstTextburn* self = GST_TEXTBURN(parent);
   g_mutex_lock(&self->text_lock);
   g_cond_broadcast(&self->text_cond);
   g_mutex_unlock(&self->text_lock);
   return GST_PAD_LINK_OK;
 }
 
-static void gst_textburn_text_unlink(GstPad *pad, GstObject *parent) {
+static void gst_textburn_text_unlink(GstPad* pad, GstObject* parent) {
   (void)pad;
-  GstTextburn *self = GST_TEXTBURN(parent);
+  GstTextburn* self = GST_TEXTBURN(parent);
   g_mutex_lock(&self->text_lock);
   reset_pad_text(self);
   g_cond_broadcast(&self->text_cond);
   g_mutex_unlock(&self->text_lock);
 }
 
-static GstStateChangeReturn gst_textburn_change_state(GstElement *element,
+static GstStateChangeReturn gst_textburn_change_state(GstElement* element,
                                                       GstStateChange transition) {
-  GstTextburn *self = GST_TEXTBURN(element);
+  GstTextburn* self = GST_TEXTBURN(element);
   switch (transition) {
     case GST_STATE_CHANGE_READY_TO_PAUSED:
       g_mutex_lock(&self->text_lock);
@@ -619,7 +617,7 @@ static GstStateChangeReturn gst_textburn_change_state(GstElement *element,
   return GST_ELEMENT_CLASS(gst_textburn_parent_class)->change_state(element, transition);
 }
 
-static void set_text(GstTextburn *self, const gchar *text) {
+static void set_text(GstTextburn* self, const gchar* text) {
   g_free(self->text);
   self->text = g_strdup(text != NULL ? text : "");
   self->text_has_fields = textburn_fields_present(self->text);
@@ -631,18 +629,18 @@ static void set_text(GstTextburn *self, const gchar *text) {
   }
 }
 
-static void gst_textburn_set_property(GObject *object, guint prop_id, const GValue *value,
-                                      GParamSpec *pspec) {
-  GstTextburn *self = GST_TEXTBURN(object);
+static void gst_textburn_set_property(GObject* object, guint prop_id, const GValue* value,
+                                      GParamSpec* pspec) {
+  GstTextburn* self = GST_TEXTBURN(object);
   /* Strings are checked before the lock, so a refusal warns without holding it. */
   if (prop_id == PROP_TEXT) {
-    const gchar *text = g_value_get_string(value);
+    const gchar* text = g_value_get_string(value);
     if (text != NULL && !g_utf8_validate(text, -1, NULL)) {
       g_warning("textburn: text is not valid UTF-8; the caption is unchanged");
       return;
     }
   } else if (prop_id == PROP_FONT) {
-    const gchar *font = g_value_get_string(value);
+    const gchar* font = g_value_get_string(value);
     if (font == NULL || font[0] == '\0') {
       g_warning("textburn: font needs a name or pattern; the font is unchanged");
       return;
@@ -772,9 +770,9 @@ static void gst_textburn_set_property(GObject *object, guint prop_id, const GVal
   GST_OBJECT_UNLOCK(self);
 }
 
-static void gst_textburn_get_property(GObject *object, guint prop_id, GValue *value,
-                                      GParamSpec *pspec) {
-  GstTextburn *self = GST_TEXTBURN(object);
+static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* value,
+                                      GParamSpec* pspec) {
+  GstTextburn* self = GST_TEXTBURN(object);
   GST_OBJECT_LOCK(self);
   switch (prop_id) {
     case PROP_TEXT:
@@ -871,8 +869,8 @@ static void gst_textburn_get_property(GObject *object, guint prop_id, GValue *va
   GST_OBJECT_UNLOCK(self);
 }
 
-static void gst_textburn_finalize(GObject *object) {
-  GstTextburn *self = GST_TEXTBURN(object);
+static void gst_textburn_finalize(GObject* object) {
+  GstTextburn* self = GST_TEXTBURN(object);
   g_clear_pointer(&self->caption, textburn_caption_free);
   g_free(self->text);
   g_free(self->expanded);
@@ -885,7 +883,7 @@ static void gst_textburn_finalize(GObject *object) {
   G_OBJECT_CLASS(gst_textburn_parent_class)->finalize(object);
 }
 
-static void gst_textburn_init(GstTextburn *self) {
+static void gst_textburn_init(GstTextburn* self) {
   set_text(self, DEFAULT_TEXT);
   self->font = g_strdup(DEFAULT_FONT);
   self->font_file = DEFAULT_FONT_FILE;
@@ -929,23 +927,24 @@ static void gst_textburn_init(GstTextburn *self) {
 
 #define PARAM_FLAGS (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING)
 
-static void install_colour(GObjectClass *gobject_class, guint id, const char *name,
-                           const char *nick, const char *blurb, guint fallback) {
+static void install_colour(GObjectClass* gobject_class, guint id, const char* name,
+                           const char* nick, const char* blurb, guint fallback) {
   g_object_class_install_property(
-      gobject_class, id, g_param_spec_uint(name, nick, blurb, 0, G_MAXUINT32, fallback, PARAM_FLAGS));
+      gobject_class, id,
+      g_param_spec_uint(name, nick, blurb, 0, G_MAXUINT32, fallback, PARAM_FLAGS));
 }
 
-static void install_int(GObjectClass *gobject_class, guint id, const char *name, const char *nick,
-                        const char *blurb, gint min, gint max, gint fallback) {
+static void install_int(GObjectClass* gobject_class, guint id, const char* name, const char* nick,
+                        const char* blurb, gint min, gint max, gint fallback) {
   g_object_class_install_property(
       gobject_class, id, g_param_spec_int(name, nick, blurb, min, max, fallback, PARAM_FLAGS));
 }
 
-static void gst_textburn_class_init(GstTextburnClass *klass) {
-  GObjectClass *gobject_class = G_OBJECT_CLASS(klass);
-  GstElementClass *element_class = GST_ELEMENT_CLASS(klass);
-  GstBaseTransformClass *trans_class = GST_BASE_TRANSFORM_CLASS(klass);
-  GstVideoFilterClass *filter_class = GST_VIDEO_FILTER_CLASS(klass);
+static void gst_textburn_class_init(GstTextburnClass* klass) {
+  GObjectClass* gobject_class = G_OBJECT_CLASS(klass);
+  GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+  GstBaseTransformClass* trans_class = GST_BASE_TRANSFORM_CLASS(klass);
+  GstVideoFilterClass* filter_class = GST_VIDEO_FILTER_CLASS(klass);
 
   gobject_class->set_property = gst_textburn_set_property;
   gobject_class->get_property = gst_textburn_get_property;
@@ -975,8 +974,8 @@ static void gst_textburn_class_init(GstTextburnClass *klass) {
                           DEFAULT_FONT_FILE, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_SIZE,
-      g_param_spec_double("size", "Size", "Em size of the font in pixels", MIN_SIZE, MAX_SIZE, DEFAULT_SIZE,
-                          PARAM_FLAGS));
+      g_param_spec_double("size", "Size", "Em size of the font in pixels", MIN_SIZE, MAX_SIZE,
+                          DEFAULT_SIZE, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_BOLD,
       g_param_spec_boolean("bold", "Bold", "Bold, synthesised where the face has none",
@@ -1035,8 +1034,10 @@ static void gst_textburn_class_init(GstTextburnClass *klass) {
               DEFAULT_MARGIN);
   g_object_class_install_property(
       gobject_class, PROP_OUTLINE,
-      g_param_spec_double("outline", "Outline", "Width in pixels of the stroke around the glyphs; "
-                          "0 draws none", 0.0, MAX_OUTLINE, DEFAULT_OUTLINE, PARAM_FLAGS));
+      g_param_spec_double("outline", "Outline",
+                          "Width in pixels of the stroke around the glyphs; "
+                          "0 draws none",
+                          0.0, MAX_OUTLINE, DEFAULT_OUTLINE, PARAM_FLAGS));
   install_colour(gobject_class, PROP_OUTLINE_COLOR, "outline-color", "Outline colour",
                  "Colour of the outline as 0xAARRGGBB", DEFAULT_OUTLINE_COLOR);
   install_int(gobject_class, PROP_SHADOW_X, "shadow-x", "Shadow x",
@@ -1061,8 +1062,8 @@ static void gst_textburn_class_init(GstTextburnClass *klass) {
   g_object_class_install_property(
       gobject_class, PROP_START_TIME,
       g_param_spec_uint64("start-time", "Start time",
-                          "Position (stream time, ns) from which the caption is painted",
-                          0, G_MAXUINT64, DEFAULT_START_TIME, PARAM_FLAGS));
+                          "Position (stream time, ns) from which the caption is painted", 0,
+                          G_MAXUINT64, DEFAULT_START_TIME, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_END_TIME,
       g_param_spec_uint64("end-time", "End time",
@@ -1097,6 +1098,6 @@ static void gst_textburn_class_init(GstTextburnClass *klass) {
   GST_DEBUG_CATEGORY_INIT(gst_textburn_debug, "textburn", 0, "textburn caption burner");
 }
 
-gboolean gst_textburn_register(GstPlugin *plugin) {
+gboolean gst_textburn_register(GstPlugin* plugin) {
   return gst_element_register(plugin, "textburn", GST_RANK_NONE, GST_TYPE_TEXTBURN);
 }

@@ -35,7 +35,7 @@ typedef enum {
   GST_TEXTBURN_LINE_ALIGN_RIGHT
 } GstTextburnLineAlign;
 
-gboolean gst_textburn_register(GstPlugin *plugin);
+gboolean gst_textburn_register(GstPlugin* plugin);
 
 G_END_DECLS
 

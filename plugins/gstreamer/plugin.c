@@ -4,7 +4,7 @@
 
 #define PACKAGE "textburn"
 
-static gboolean plugin_init(GstPlugin *plugin) { return gst_textburn_register(plugin); }
+static gboolean plugin_init(GstPlugin* plugin) { return gst_textburn_register(plugin); }
 
 /* GStreamer's macro leaves the descriptor's reserved padding to zero initialisation. */
 #pragma GCC diagnostic push

@@ -11,7 +11,7 @@
 typedef enum field_kind { FIELD_NONE, FIELD_FRAME, FIELD_TIMECODE, FIELD_TIME } field_kind;
 
 static const struct {
-  const char *name;
+  const char* name;
   size_t length;
   field_kind kind;
 } fields[] = {
@@ -20,7 +20,7 @@ static const struct {
     {"%{time}", 7, FIELD_TIME},
 };
 
-static field_kind field_at(const char *p, size_t *length) {
+static field_kind field_at(const char* p, size_t* length) {
   if (p[0] != '%' || p[1] != '{') return FIELD_NONE;
   for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
     if (strncmp(p, fields[i].name, fields[i].length) == 0) {
@@ -31,24 +31,24 @@ static field_kind field_at(const char *p, size_t *length) {
   return FIELD_NONE;
 }
 
-int textburn_fields_present(const char *text) {
+int textburn_fields_present(const char* text) {
   size_t length;
-  for (const char *p = strchr(text, '%'); p; p = strchr(p + 1, '%')) {
+  for (const char* p = strchr(text, '%'); p; p = strchr(p + 1, '%')) {
     if (field_at(p, &length) != FIELD_NONE) return 1;
   }
   return 0;
 }
 
-size_t textburn_fields_capacity(const char *text) {
+size_t textburn_fields_capacity(const char* text) {
   size_t count = 0;
   size_t length;
-  for (const char *p = strchr(text, '%'); p; p = strchr(p + 1, '%')) {
+  for (const char* p = strchr(text, '%'); p; p = strchr(p + 1, '%')) {
     if (field_at(p, &length) != FIELD_NONE) ++count;
   }
   return strlen(text) + count * FIELD_MAX + 1;
 }
 
-static int print_timecode(char *out, const textburn_field_values *v) {
+static int print_timecode(char* out, const textburn_field_values* v) {
   if (v->running_time == TEXTBURN_FIELD_TIME_NONE) return snprintf(out, FIELD_MAX, "--:--:--:--");
   uint64_t frames = 0;
   uint64_t nominal = 1;
@@ -68,7 +68,7 @@ static int print_timecode(char *out, const textburn_field_values *v) {
                   seconds / 3600, seconds / 60 % 60, seconds % 60, frame);
 }
 
-static int print_time(char *out, uint64_t t) {
+static int print_time(char* out, uint64_t t) {
   if (t == TEXTBURN_FIELD_TIME_NONE) return snprintf(out, FIELD_MAX, "--:--:--.---");
   const uint64_t ms = t / UINT64_C(1000000);
   const uint64_t seconds = ms / 1000;
@@ -76,10 +76,10 @@ static int print_time(char *out, uint64_t t) {
                   seconds / 3600, seconds / 60 % 60, seconds % 60, ms % 1000);
 }
 
-size_t textburn_fields_expand(const char *text, const textburn_field_values *values, char *out,
+size_t textburn_fields_expand(const char* text, const textburn_field_values* values, char* out,
                               size_t capacity) {
   size_t n = 0;
-  const char *p = text;
+  const char* p = text;
   while (*p) {
     size_t length = 0;
     const field_kind kind = *p == '%' ? field_at(p, &length) : FIELD_NONE;
@@ -110,7 +110,7 @@ size_t textburn_fields_expand(const char *text, const textburn_field_values *val
   return n;
 }
 
-static size_t put_utf8(char *out, uint32_t c) {
+static size_t put_utf8(char* out, uint32_t c) {
   if (c < 0x80) {
     out[0] = (char)c;
     return 1;
@@ -136,9 +136,9 @@ static size_t put_utf8(char *out, uint32_t c) {
 /* Decodes the entity at p (which starts with '&'); returns the bytes of markup it spans and
  * writes its text to out, or returns 0 when it is not one we know. Every entity is at least as
  * long as its UTF-8 text, so the output never outgrows the input. */
-static size_t decode_entity(const char *p, char *out, size_t *written) {
+static size_t decode_entity(const char* p, char* out, size_t* written) {
   static const struct {
-    const char *name;
+    const char* name;
     char c;
   } named[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
   for (size_t i = 0; i < sizeof named / sizeof named[0]; ++i) {
@@ -151,7 +151,7 @@ static size_t decode_entity(const char *p, char *out, size_t *written) {
   }
   if (p[1] != '#') return 0;
   const int hex = p[2] == 'x' || p[2] == 'X';
-  const char *q = p + (hex ? 3 : 2);
+  const char* q = p + (hex ? 3 : 2);
   uint32_t c = 0;
   size_t digits = 0;
   for (;; ++q, ++digits) {
@@ -173,9 +173,9 @@ static size_t decode_entity(const char *p, char *out, size_t *written) {
   return (size_t)(q + 1 - p);
 }
 
-size_t textburn_markup_to_text(const char *markup, char *out) {
+size_t textburn_markup_to_text(const char* markup, char* out) {
   size_t n = 0;
-  const char *p = markup;
+  const char* p = markup;
   while (*p) {
     if (*p == '<') {
       /* A tag, to its closing bracket; brackets inside quoted attribute values do not end it. */

@@ -24,21 +24,21 @@ typedef struct textburn_field_values {
 } textburn_field_values;
 
 /* Nonzero when the text holds at least one field. */
-int textburn_fields_present(const char *text);
+int textburn_fields_present(const char* text);
 
 /* Bytes that any expansion of the text needs, the terminating zero included. */
-size_t textburn_fields_capacity(const char *text);
+size_t textburn_fields_capacity(const char* text);
 
 /* Writes the text with every field replaced into out (capacity bytes from
  * textburn_fields_capacity) and returns its length. Unknown names such as %{foo} stay as they
  * are. */
-size_t textburn_fields_expand(const char *text, const textburn_field_values *values, char *out,
+size_t textburn_fields_expand(const char* text, const textburn_field_values* values, char* out,
                               size_t capacity);
 
 /* Writes the text of a Pango markup string without its tags, with the entities &amp; &lt; &gt;
  * &quot; &apos; and numeric ones decoded, into out (at least strlen(markup) + 1 bytes), and
  * returns its length. */
-size_t textburn_markup_to_text(const char *markup, char *out);
+size_t textburn_markup_to_text(const char* markup, char* out);
 
 #ifdef __cplusplus
 }

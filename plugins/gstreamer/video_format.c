@@ -70,7 +70,7 @@ static textburn_matrix matrix_from_gst(GstVideoColorMatrix matrix) {
   }
 }
 
-gboolean textburn_frame_from_info(const GstVideoInfo *info, textburn_frame *frame) {
+gboolean textburn_frame_from_info(const GstVideoInfo* info, textburn_frame* frame) {
   const textburn_format format = textburn_format_from_gst(GST_VIDEO_INFO_FORMAT(info));
   if (format == 0) return FALSE;
   textburn_frame_init(frame);
@@ -81,8 +81,8 @@ gboolean textburn_frame_from_info(const GstVideoInfo *info, textburn_frame *fram
   /* Unknown range is GStreamer's default for the format: full for grey, limited for YUV. */
   GstVideoColorRange range = info->colorimetry.range;
   if (range == GST_VIDEO_COLOR_RANGE_UNKNOWN) {
-    range = GST_VIDEO_INFO_IS_GRAY(info) ? GST_VIDEO_COLOR_RANGE_0_255
-                                         : GST_VIDEO_COLOR_RANGE_16_235;
+    range =
+        GST_VIDEO_INFO_IS_GRAY(info) ? GST_VIDEO_COLOR_RANGE_0_255 : GST_VIDEO_COLOR_RANGE_16_235;
   }
   frame->range =
       range == GST_VIDEO_COLOR_RANGE_0_255 ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;

@@ -25,7 +25,7 @@ textburn_format textburn_format_from_gst(GstVideoFormat format);
 
 /* A frame template for the negotiated video: format, size, matrix and range; no planes. FALSE
  * when the format is not one the engine paints. */
-gboolean textburn_frame_from_info(const GstVideoInfo *info, textburn_frame *frame);
+gboolean textburn_frame_from_info(const GstVideoInfo* info, textburn_frame* frame);
 
 G_END_DECLS
 

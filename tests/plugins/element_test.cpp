@@ -201,8 +201,8 @@ void ExpectChangesWithin(const GstVideoInfo& info, const std::vector<uint8_t>& b
         const int x1 = ((b / pstride) + 1) << w_sub;
         const int y0 = r << h_sub;
         const int y1 = (r + 1) << h_sub;
-        EXPECT_LT(x0, GST_VIDEO_INFO_WIDTH(&info)) << "plane " << p << " row " << r << " byte "
-                                                   << b << ": beyond the frame's width";
+        EXPECT_LT(x0, GST_VIDEO_INFO_WIDTH(&info))
+            << "plane " << p << " row " << r << " byte " << b << ": beyond the frame's width";
         EXPECT_TRUE(x1 > rect.x - 1 && x0 < rect.x + rect.width + 1 && y1 > rect.y - 1 &&
                     y0 < rect.y + rect.height + 1)
             << "plane " << p << " row " << r << " byte " << b << " changed outside the caption";
@@ -472,8 +472,7 @@ TEST(Element, EverySettingReachesTheEngine) {
   BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
   EXPECT_TRUE(Bytes(out.get()) == expected) << "font file, style, shadow, box, margins";
 
-  g_object_set(h->element, "mono", TRUE, "font-file", nullptr, "font", "DejaVu Sans Mono",
-               nullptr);
+  g_object_set(h->element, "mono", TRUE, "font-file", nullptr, "font", "DejaVu Sans Mono", nullptr);
   s.mono = true;
   s.font_file.clear();
   s.font = "DejaVu Sans Mono";
@@ -605,9 +604,8 @@ TEST(Element, FieldsFollowFrameRunningTimeAndPosition) {
   PushSegment(h.get());
   g_object_set(h->element, "text", "%{frame}|%{timecode}\n%{time}", "size", 12.0, nullptr);
   const char* expected_text[] = {
-      "0|00:00:00:00\n00:01:40.000", "1|00:00:00:01\n00:01:40.040",
-      "2|00:00:00:02\n00:01:40.080", "3|00:00:00:03\n00:01:40.120",
-      "4|00:00:00:04\n00:01:40.160",
+      "0|00:00:00:00\n00:01:40.000", "1|00:00:00:01\n00:01:40.040", "2|00:00:00:02\n00:01:40.080",
+      "3|00:00:00:03\n00:01:40.120", "4|00:00:00:04\n00:01:40.160",
   };
   for (int i = 0; i < 5; ++i) {
     CaptionSettings s;

@@ -78,8 +78,7 @@ enum Param {
 
 class Instance {
  public:
-  Instance(unsigned width, unsigned height)
-      : filter_(TheFilter()), width_(width), height_(height) {
+  Instance(unsigned width, unsigned height) : filter_(TheFilter()), width_(width), height_(height) {
     instance_ = filter_.construct(width, height);
   }
   ~Instance() {
@@ -158,14 +157,13 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
     const char* name;
     int type;
   } expected[kParamCount] = {
-      {"text", F0R_PARAM_STRING},          {"font", F0R_PARAM_STRING},
-      {"size", F0R_PARAM_DOUBLE},          {"colour", F0R_PARAM_COLOR},
-      {"opacity", F0R_PARAM_DOUBLE},       {"x", F0R_PARAM_DOUBLE},
-      {"y", F0R_PARAM_DOUBLE},             {"alignment", F0R_PARAM_STRING},
-      {"outline", F0R_PARAM_DOUBLE},
-      {"outline-colour", F0R_PARAM_COLOR}, {"box", F0R_PARAM_BOOL},
-      {"box-padding", F0R_PARAM_DOUBLE},   {"box-colour", F0R_PARAM_COLOR},
-      {"box-opacity", F0R_PARAM_DOUBLE},
+      {"text", F0R_PARAM_STRING},      {"font", F0R_PARAM_STRING},
+      {"size", F0R_PARAM_DOUBLE},      {"colour", F0R_PARAM_COLOR},
+      {"opacity", F0R_PARAM_DOUBLE},   {"x", F0R_PARAM_DOUBLE},
+      {"y", F0R_PARAM_DOUBLE},         {"alignment", F0R_PARAM_STRING},
+      {"outline", F0R_PARAM_DOUBLE},   {"outline-colour", F0R_PARAM_COLOR},
+      {"box", F0R_PARAM_BOOL},         {"box-padding", F0R_PARAM_DOUBLE},
+      {"box-colour", F0R_PARAM_COLOR}, {"box-opacity", F0R_PARAM_DOUBLE},
   };
   for (int i = 0; i < kParamCount; ++i) {
     f0r_param_info_t p;

@@ -30,16 +30,17 @@ const Layout kLayouts[] = {
     {"RGBA", TEXTBURN_FORMAT_RGBA},
 };
 
-const char* const kAnchors[] = {"top-left",    "top",    "top-right",
-                                "left",        "center", "right",
-                                "bottom-left", "bottom", "bottom-right"};
+const char* const kAnchors[] = {"top-left", "top",         "top-right", "left",        "center",
+                                "right",    "bottom-left", "bottom",    "bottom-right"};
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "textburn_paint_frames: %s\n", message.c_str());
   std::exit(2);
 }
 
-textburn_rgba Colour(const char* s) { return static_cast<textburn_rgba>(std::strtoul(s, nullptr, 16)); }
+textburn_rgba Colour(const char* s) {
+  return static_cast<textburn_rgba>(std::strtoul(s, nullptr, 16));
+}
 
 }  // namespace
 

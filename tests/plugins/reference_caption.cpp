@@ -37,10 +37,10 @@ CaptionPtr MakeCaption(const CaptionSettings& s) {
   Check(c, textburn_caption_set_anchor(c, s.anchor), "anchor");
   Check(c, textburn_caption_set_align(c, s.align), "align");
   Check(c, textburn_caption_set_offset(c, s.dx, s.dy), "offset");
-  Check(c,
-        textburn_caption_set_margins(c, s.margin_left, s.margin_top, s.margin_right,
-                                     s.margin_bottom),
-        "margins");
+  Check(
+      c,
+      textburn_caption_set_margins(c, s.margin_left, s.margin_top, s.margin_right, s.margin_bottom),
+      "margins");
   return caption;
 }
 
