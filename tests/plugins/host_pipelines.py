@@ -7,7 +7,9 @@ alone (textburn_paint_frames), into the same frame taken from the same pipeline 
 caption. Frames without a caption must come out as they went in.
 
 Usage: host_pipelines.py --paint PATH --gst-plugins DIR --frei0r DIR --registry FILE
-                         [unittest arguments, e.g. a test class name]
+                         [--preload LIB] [unittest arguments, e.g. a test class name]
+--preload puts a library first in every host (the sanitizer runtime that the sanitizer builds
+of the plug-ins need); the hosts' own leaks are then not reported.
 """
 import argparse
 import hashlib
@@ -223,7 +225,11 @@ def main():
     parser.add_argument("--gst-plugins", required=True)
     parser.add_argument("--frei0r", required=True)
     parser.add_argument("--registry", required=True)
+    parser.add_argument("--preload")
     args, rest = parser.parse_known_args()
+    if args.preload:
+        ENV["LD_PRELOAD"] = args.preload
+        ENV["ASAN_OPTIONS"] = "detect_leaks=0"
     PAINT = args.paint
     # The build's plug-ins only, in a registry of the build's own: the user's stays untouched.
     ENV["GST_PLUGIN_PATH"] = args.gst_plugins
