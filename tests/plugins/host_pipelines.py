@@ -6,8 +6,7 @@ Every painted frame is compared with what the caption engine paints, through its
 alone (textburn_paint_frames), into the same frame taken from the same pipeline without the
 caption. Frames without a caption must come out as they went in.
 
-Usage: host_pipelines.py --paint PATH --gst-plugins DIR --frei0r DIR --registry FILE
-                         [--preload LIB] [unittest arguments, e.g. a test class name]
+Usage: host_pipelines.py --paint PATH --gst-plugins DIR --frei0r DIR [--preload LIB] [unittest arguments, e.g. a test class name]
 --preload puts a library first in every host (the sanitizer runtime that the sanitizer builds
 of the plug-ins need); the hosts' own leaks are then not reported.
 """
@@ -224,19 +223,23 @@ def main():
     parser.add_argument("--paint", required=True)
     parser.add_argument("--gst-plugins", required=True)
     parser.add_argument("--frei0r", required=True)
-    parser.add_argument("--registry", required=True)
     parser.add_argument("--preload")
     args, rest = parser.parse_known_args()
     if args.preload:
         ENV["LD_PRELOAD"] = args.preload
         ENV["ASAN_OPTIONS"] = "detect_leaks=0"
     PAINT = args.paint
-    # The build's plug-ins only, in a registry of the build's own: the user's stays untouched.
+    # The build's plug-ins, in a registry made afresh for this run: the user's stays untouched,
+    # and a plug-in that once failed to load is not remembered as broken.
+    registry = tempfile.mkdtemp(prefix="textburn-registry-")
     ENV["GST_PLUGIN_PATH"] = args.gst_plugins
-    ENV["GST_REGISTRY"] = args.registry
+    ENV["GST_REGISTRY"] = os.path.join(registry, "registry.bin")
     ENV["FREI0R_PATH"] = args.frei0r
     ENV.pop("MLT_FREI0R_PLUGIN_PATH", None)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    try:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    finally:
+        shutil.rmtree(registry, ignore_errors=True)
 
 
 if __name__ == "__main__":
