@@ -139,6 +139,51 @@ struct _GstTextburn {
 
 G_DEFINE_TYPE(GstTextburn, gst_textburn, GST_TYPE_VIDEO_FILTER)
 
+/* GLib's locks are futexes that ThreadSanitizer cannot see; under it, each lock and unlock of
+ * ours also tells it so, and it checks the element's own use of them. */
+#if defined(__SANITIZE_THREAD__)
+#define TEXTBURN_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEXTBURN_TSAN 1
+#endif
+#endif
+#ifdef TEXTBURN_TSAN
+void __tsan_acquire(void* address);
+void __tsan_release(void* address);
+#define TSAN_ACQUIRE(address) __tsan_acquire(address)
+#define TSAN_RELEASE(address) __tsan_release(address)
+#else
+#define TSAN_ACQUIRE(address) ((void)(address))
+#define TSAN_RELEASE(address) ((void)(address))
+#endif
+
+static void lock_settings(GstTextburn* self) {
+  GST_OBJECT_LOCK(self);
+  TSAN_ACQUIRE(&self->dirty);
+}
+
+static void unlock_settings(GstTextburn* self) {
+  TSAN_RELEASE(&self->dirty);
+  GST_OBJECT_UNLOCK(self);
+}
+
+static void lock_text(GstTextburn* self) {
+  g_mutex_lock(&self->text_lock);
+  TSAN_ACQUIRE(&self->text_lock);
+}
+
+static void unlock_text(GstTextburn* self) {
+  TSAN_RELEASE(&self->text_lock);
+  g_mutex_unlock(&self->text_lock);
+}
+
+static void wait_for_text_change(GstTextburn* self) {
+  TSAN_RELEASE(&self->text_lock);
+  g_cond_wait(&self->text_cond, &self->text_lock);
+  TSAN_ACQUIRE(&self->text_lock);
+}
+
 static GstStaticPadTemplate sink_template =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
                             GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
@@ -282,11 +327,11 @@ static void show_text(GstTextburn* self, const gchar* text, PendingWarning* pend
  * text covers the frame and hands it to the engine. */
 static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClockTime end,
                                    gboolean wait, gboolean* visible, PendingWarning* pending) {
-  g_mutex_lock(&self->text_lock);
+  lock_text(self);
   if (GST_CLOCK_TIME_IS_VALID(start)) self->video_position = start;
   for (;;) {
     if (self->video_flushing) {
-      g_mutex_unlock(&self->text_lock);
+      unlock_text(self);
       return GST_FLOW_FLUSHING;
     }
     if (self->pad_text != NULL) {
@@ -303,13 +348,13 @@ static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClo
       break;
     }
     if (GST_CLOCK_TIME_IS_VALID(self->text_position) && self->text_position > start) break;
-    g_cond_wait(&self->text_cond, &self->text_lock);
+    wait_for_text_change(self);
   }
   *visible = self->pad_text != NULL &&
              (!GST_CLOCK_TIME_IS_VALID(start) || !GST_CLOCK_TIME_IS_VALID(self->pad_start) ||
               self->pad_start < end);
   if (*visible) show_text(self, self->pad_text, pending);
-  g_mutex_unlock(&self->text_lock);
+  unlock_text(self);
   return GST_FLOW_OK;
 }
 
@@ -327,7 +372,7 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
   const guint64 number = self->frames++;
   PendingWarning pending = {{0}, FALSE};
 
-  GST_OBJECT_LOCK(self);
+  lock_settings(self);
   const guint dirty = self->dirty;
   self->dirty = 0;
   if (dirty) apply_settings(self, dirty, &pending);
@@ -354,7 +399,7 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
     show_text(self, text, &pending);
     visible = text[0] != '\0';
   }
-  GST_OBJECT_UNLOCK(self);
+  unlock_settings(self);
 
   if (from_pad) {
     const GstClockTime end = GST_CLOCK_TIME_IS_VALID(running) && GST_CLOCK_TIME_IS_VALID(duration)
@@ -406,9 +451,9 @@ static gboolean gst_textburn_start(GstBaseTransform* trans) {
       return FALSE;
     }
   }
-  GST_OBJECT_LOCK(self);
+  lock_settings(self);
   self->dirty = DIRTY_ALL;
-  GST_OBJECT_UNLOCK(self);
+  unlock_settings(self);
   g_clear_pointer(&self->shown, g_free);
   self->shown_capacity = 0;
   self->text_refused = FALSE;
@@ -435,16 +480,16 @@ static gboolean gst_textburn_sink_event(GstBaseTransform* trans, GstEvent* event
   GstTextburn* self = GST_TEXTBURN(trans);
   switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_FLUSH_START:
-      g_mutex_lock(&self->text_lock);
+      lock_text(self);
       self->video_flushing = TRUE;
       g_cond_broadcast(&self->text_cond);
-      g_mutex_unlock(&self->text_lock);
+      unlock_text(self);
       break;
     case GST_EVENT_FLUSH_STOP:
-      g_mutex_lock(&self->text_lock);
+      lock_text(self);
       self->video_flushing = FALSE;
       self->video_position = GST_CLOCK_TIME_NONE;
-      g_mutex_unlock(&self->text_lock);
+      unlock_text(self);
       break;
     default:
       break;
@@ -455,7 +500,7 @@ static gboolean gst_textburn_sink_event(GstBaseTransform* trans, GstEvent* event
 static gboolean gst_textburn_text_event(GstPad* pad, GstObject* parent, GstEvent* event) {
   (void)pad;
   GstTextburn* self = GST_TEXTBURN(parent);
-  g_mutex_lock(&self->text_lock);
+  lock_text(self);
   switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_CAPS: {
       GstCaps* caps;
@@ -502,7 +547,7 @@ static gboolean gst_textburn_text_event(GstPad* pad, GstObject* parent, GstEvent
       break;
   }
   g_cond_broadcast(&self->text_cond);
-  g_mutex_unlock(&self->text_lock);
+  unlock_text(self);
   /* Text events end here: downstream carries video only. */
   gst_event_unref(event);
   return TRUE;
@@ -514,10 +559,10 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
   GstClockTime start = GST_BUFFER_PTS(buffer);
   GstClockTime end = GST_CLOCK_TIME_NONE;
 
-  g_mutex_lock(&self->text_lock);
+  lock_text(self);
   if (self->text_flushing || self->text_eos) {
     const GstFlowReturn ret = self->text_flushing ? GST_FLOW_FLUSHING : GST_FLOW_EOS;
-    g_mutex_unlock(&self->text_lock);
+    unlock_text(self);
     gst_buffer_unref(buffer);
     return ret;
   }
@@ -527,7 +572,7 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
                                                               : GST_CLOCK_TIME_NONE;
     if (!gst_segment_clip(&self->text_segment, GST_FORMAT_TIME, start, stop, &clip_start,
                           &clip_stop)) {
-      g_mutex_unlock(&self->text_lock);
+      unlock_text(self);
       gst_buffer_unref(buffer);
       return GST_FLOW_OK;
     }
@@ -539,10 +584,10 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
   /* One text is held at a time: a timed one until the video has passed its end. */
   while (self->pad_text != NULL && GST_CLOCK_TIME_IS_VALID(self->pad_end) && !self->text_flushing &&
          !self->video_flushing) {
-    g_cond_wait(&self->text_cond, &self->text_lock);
+    wait_for_text_change(self);
   }
   if (self->text_flushing) {
-    g_mutex_unlock(&self->text_lock);
+    unlock_text(self);
     gst_buffer_unref(buffer);
     return GST_FLOW_FLUSHING;
   }
@@ -569,7 +614,7 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
     }
   }
   g_cond_broadcast(&self->text_cond);
-  g_mutex_unlock(&self->text_lock);
+  unlock_text(self);
   gst_buffer_unref(buffer);
   return GST_FLOW_OK;
 }
@@ -578,19 +623,19 @@ static GstPadLinkReturn gst_textburn_text_link(GstPad* pad, GstObject* parent, G
   (void)pad;
   (void)peer;
   GstTextburn* self = GST_TEXTBURN(parent);
-  g_mutex_lock(&self->text_lock);
+  lock_text(self);
   g_cond_broadcast(&self->text_cond);
-  g_mutex_unlock(&self->text_lock);
+  unlock_text(self);
   return GST_PAD_LINK_OK;
 }
 
 static void gst_textburn_text_unlink(GstPad* pad, GstObject* parent) {
   (void)pad;
   GstTextburn* self = GST_TEXTBURN(parent);
-  g_mutex_lock(&self->text_lock);
+  lock_text(self);
   reset_pad_text(self);
   g_cond_broadcast(&self->text_cond);
-  g_mutex_unlock(&self->text_lock);
+  unlock_text(self);
 }
 
 static GstStateChangeReturn gst_textburn_change_state(GstElement* element,
@@ -598,18 +643,18 @@ static GstStateChangeReturn gst_textburn_change_state(GstElement* element,
   GstTextburn* self = GST_TEXTBURN(element);
   switch (transition) {
     case GST_STATE_CHANGE_READY_TO_PAUSED:
-      g_mutex_lock(&self->text_lock);
+      lock_text(self);
       self->text_flushing = self->video_flushing = self->text_eos = FALSE;
       self->video_position = GST_CLOCK_TIME_NONE;
       reset_pad_text(self);
-      g_mutex_unlock(&self->text_lock);
+      unlock_text(self);
       break;
     case GST_STATE_CHANGE_PAUSED_TO_READY:
       /* Wakes a streaming thread waiting for text, or for the video, before the pads stop. */
-      g_mutex_lock(&self->text_lock);
+      lock_text(self);
       self->text_flushing = self->video_flushing = TRUE;
       g_cond_broadcast(&self->text_cond);
-      g_mutex_unlock(&self->text_lock);
+      unlock_text(self);
       break;
     default:
       break;
@@ -647,7 +692,7 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
     }
   }
 
-  GST_OBJECT_LOCK(self);
+  lock_settings(self);
   switch (prop_id) {
     case PROP_TEXT:
       set_text(self, g_value_get_string(value));
@@ -767,13 +812,13 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
       break;
   }
-  GST_OBJECT_UNLOCK(self);
+  unlock_settings(self);
 }
 
 static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* value,
                                       GParamSpec* pspec) {
   GstTextburn* self = GST_TEXTBURN(object);
-  GST_OBJECT_LOCK(self);
+  lock_settings(self);
   switch (prop_id) {
     case PROP_TEXT:
       g_value_set_string(value, self->text);
@@ -866,7 +911,7 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
       break;
   }
-  GST_OBJECT_UNLOCK(self);
+  unlock_settings(self);
 }
 
 static void gst_textburn_finalize(GObject* object) {
