@@ -19,7 +19,8 @@ for plugin in "$element" "$filter"; do
 done
 
 export GST_PLUGIN_PATH=$(dirname "$element") GST_REGISTRY=$work/registry.bin
-gst-inspect-1.0 textburn | grep -q "text_sink"
+inspect=$(gst-inspect-1.0 textburn)
+grep -q "text_sink" <<<"$inspect"
 gst-launch-1.0 -q videotestsrc num-buffers=2 ! video/x-raw,format=I420,width=160,height=90 ! \
   textburn text=installed ! fakesink
 FREI0R_PATH=$(dirname "$filter") ffmpeg -v error -f lavfi -i testsrc2=size=160x90 -frames:v 2 \
