@@ -1,4 +1,4 @@
-// Standard input and output as binary streams of whole frames.
+// Standard input and output as binary streams.
 #ifndef TEXTBURN_HOST_RAW_STREAM_H
 #define TEXTBURN_HOST_RAW_STREAM_H
 
@@ -12,12 +12,6 @@ namespace textburn::host {
 // Puts standard input and output in binary mode (Windows translates line ends otherwise) and
 // makes a closed output pipe a write error instead of a signal that ends the program.
 void PrepareBinaryStdio();
-
-// Reads until `size` bytes are in or the stream ends; pipes deliver frames in pieces.
-// Returns the count read; on a read error sets `error`.
-std::size_t ReadFrame(std::FILE* stream, std::uint8_t* data, std::size_t size, std::string* error);
-
-bool WriteFrame(std::FILE* stream, const std::uint8_t* data, std::size_t size, std::string* error);
 
 bool IsTerminal(std::FILE* stream);
 
