@@ -1,7 +1,8 @@
 // Feeds any bytes to the command-line host's BMP reader. A file it accepts must describe
 // ranges inside the buffer that agree with the BMP row rules (worked out here, not taken from
 // the reader), every byte of its palette and pixels is read, and writing the picture back out
-// and reading it again gives the same picture. A refused file must come with a message.
+// and reading it again gives the same picture. A refused file must come with a message. The
+// headers alone are judged as the whole file is, and making text opaque touches only alpha.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,14 +101,57 @@ void CheckAccepted(const std::uint8_t* data, std::size_t size, const BmpImage& i
   }
 }
 
+// The program reads a file's headers first and reads on only if they pass: the first
+// kMaxBmpHeaderBytes must be judged as the whole file's headers are, and every file the whole
+// check accepts must pass the headers' check.
+void CheckHeadersAlone(const std::uint8_t* data, std::size_t size, bool accepted,
+                       const BmpImage& image) {
+  const std::size_t head =
+      size < textburn::host::kMaxBmpHeaderBytes ? size : textburn::host::kMaxBmpHeaderBytes;
+  BmpImage fromHead, fromWhole;
+  std::string error;
+  const bool headOk = textburn::host::ParseBmpHeaders(data, head, &fromHead, &error);
+  const bool wholeOk = textburn::host::ParseBmpHeaders(data, size, &fromWhole, &error);
+  Check(headOk == wholeOk, "the headers read alone are judged differently");
+  if (accepted) Check(headOk, "an accepted file fails the headers' check");
+  if (headOk)
+    Check(fromHead.pixelOffset == fromWhole.pixelOffset &&
+              fromHead.pixelBytes == fromWhole.pixelBytes && fromHead.kind == fromWhole.kind,
+          "the headers read alone describe another picture");
+  if (accepted)
+    Check(fromWhole.pixelOffset == image.pixelOffset && fromWhole.alphaMask == image.alphaMask,
+          "the headers' check and the whole check disagree");
+}
+
+// Text made opaque touches only the alpha bits, and only where the probe's are clear.
+void CheckOpaque(const std::uint8_t* data, const BmpImage& image) {
+  const std::uint8_t* pixels = data + image.pixelOffset;
+  std::vector<std::uint8_t> copy(pixels, pixels + image.pixelBytes);
+  textburn::host::MakeTextOpaque(image, pixels, copy.data());
+  for (std::size_t i = 0; i < copy.size(); ++i) {
+    const std::size_t lane = image.bitCount >= 16 ? i % (image.bitCount / 8) : 0;
+    const auto alpha = static_cast<std::uint8_t>(image.alphaMask >> (8 * lane));
+    Check((copy[i] & static_cast<std::uint8_t>(~alpha)) == (pixels[i] & ~alpha),
+          "a colour bit changed");
+  }
+  if (image.kind == BmpPixelKind::Indexed8)
+    Check(textburn::host::CountPaletteUse(image, pixels, 10) <=
+              std::size_t(image.width) * std::size_t(image.height),
+          "more pixels than the picture holds");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   BmpImage image;
   std::string error;
-  if (textburn::host::ParseBmp(data, size, &image, &error))
+  const bool accepted = textburn::host::ParseBmp(data, size, &image, &error);
+  if (accepted) {
     CheckAccepted(data, size, image);
-  else
+    CheckOpaque(data, image);
+  } else {
     Check(!error.empty(), "refused without a message");
+  }
+  CheckHeadersAlone(data, size, accepted, image);
   return 0;
 }

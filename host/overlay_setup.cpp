@@ -10,7 +10,15 @@ OverlayPointer PrepareOverlay(const LoadedLibrary& library, const FrameFormat& f
   overlay->SetPixelFormat(format.pixelFormat);
   ApplyTextOptions(*overlay, options);
   if (!overlay->Prepare()) {
-    *error = library.path() + ": Prepare returned 0: the library could not render the text";
+    *error = library.path() + ": Prepare returned 0: the library could not render the text" +
+#if defined(_WIN32)
+             std::string(" (too large for the text services, or no font could be made)");
+#else
+             // The stand-in's one-bit drawing surface holds at most 64 MiB.
+             std::string(
+                 " (too large: the text's box may hold at most 536870912 pixels; "
+                 "or no font could be opened)");
+#endif
     overlay.reset();
   }
   return overlay;

@@ -286,6 +286,12 @@ class Messages(Workdir):
         result = burn(["image", source, self.path("out.bmp"), "--plugin", "--text", "x", "--size",
                        "1000"])
         self.assertEqual(result.returncode, 0, result.stderr.decode())
+        # About 800 characters at 1000 pixels: a box beyond what the library draws.
+        result = burn(["image", source, self.path("out.bmp"), "--plugin", "--text", "W" * 800,
+                       "--size", "1000"])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Prepare returned 0: the library could not render the text (too large: the "
+                      "text's box may hold at most 536870912 pixels", result.stderr.decode())
 
     def test_a_range_of_one_frame(self):
         frame = bytes(16 * 12 * 3)
