@@ -87,8 +87,9 @@ inline std::uint8_t* RowOf(const textburn_frame& frame, const SampleSite& site, 
 }
 
 // Calls store(first sample, its coverage, count, full) for every run of covered pixels of each
-// row: no coverage in a run is zero, so stores need not test; `full` says every one is 255
-// (runs of at least eight, where a colour's weight is the same for all).
+// row: no coverage in a run is zero, so stores need not test; `full` says every one is 255, so
+// that a colour's weight is the same for all (short runs, or stretches of at least eight of a
+// longer run).
 template <typename Store>
 void WalkPixels(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
                 Store&& store) {
@@ -98,7 +99,11 @@ void WalkPixels(const textburn_frame& frame, const SampleSite& site, const Clipp
     std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
     ForEachNonZeroRun(cov, image.width, [&](std::int32_t start, std::int32_t count) {
       const std::int32_t end = start + count;
-      if (count < 16) return store(row + start * step, cov + start, count, false);
+      if (count < 16) {
+        unsigned all = 255;
+        for (std::int32_t k = start; k < end; ++k) all &= cov[k];
+        return store(row + start * step, cov + start, count, all == 255);
+      }
       std::int32_t j = start;
       while (j < end) {
         // Up to the next eight bytes of full coverage, then as far as full coverage goes.

@@ -182,7 +182,7 @@ class RgbWriter final : public CoverageWriter {
                                }
                              }
                              if (full && opacity == 255) {
-                               std::memcpy(p, values, static_cast<std::size_t>(m) * Bytes);
+                               coverage::CopySpan(p, values, static_cast<std::size_t>(m) * Bytes);
                                continue;
                              }
                              std::uint8_t weights[kBytes];

@@ -223,6 +223,17 @@ inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, int start, int
   }
 }
 
+// Copies `bytes` bytes of `from` to `to` with 16-byte stores, the last overlapping the one
+// before it; only those bytes are written.
+inline void CopySpan(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  if (bytes < 16) {
+    for (std::size_t k = 0; k < bytes; ++k) to[k] = from[k];
+    return;
+  }
+  for (std::size_t k = 0; k + 16 < bytes; k += 16) std::memcpy(to + k, from + k, 16);
+  std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+}
+
 // Stores the samples of `result` (each `Size` bytes, 16 of them) whose bit is set in `mask`,
 // and only them, a run of neighbouring samples at a time.
 template <int Size>
