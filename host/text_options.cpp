@@ -19,8 +19,8 @@ const char* const kFontOptions[] = {"font",      "size",      "bold",   "italic"
 }  // namespace
 
 const char kTextOptionsHelp[] =
-    "Text options:\n"
-    "  --text TEXT        the line to burn in (UTF-8; required)\n"
+    "With --plugin, the plug-in's own options instead:\n"
+    "  --text TEXT        one line, UTF-8, converted to the code page of --charset\n"
     "  --pos X,Y          top-left pixel of the text, from the picture's top-left (default 0,0)\n"
     "  --color COLOUR     #RRGGBB, #RGB, R,G,B or a CSS name such as gold (default 0,128,0)\n"
     "  --font FACE        font face name\n"
