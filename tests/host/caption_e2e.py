@@ -455,6 +455,39 @@ class Streams(Workdir):
                 self.assertNotEqual(piped.stdout, source)
 
 
+class PerFrame(Workdir):
+    """Frames cost no heap allocations of their own: under valgrind a run of many frames
+    allocates exactly as often as a run of a few, as long as the text stays the same."""
+
+    def allocations(self, args, stdin):
+        result = subprocess.run(["valgrind", "--tool=memcheck", "--leak-check=no"] + TEXTBURN +
+                                args, input=stdin, capture_output=True, timeout=300)
+        err = result.stderr.decode()
+        self.assertEqual(result.returncode, 0, err)
+        for line in err.splitlines():
+            if "total heap usage:" in line:
+                return int(line.split("total heap usage:")[1].split("allocs")[0].replace(",", ""))
+        self.fail("no heap summary: " + err)
+
+    def test_no_allocation_per_frame(self):
+        cue = self.write("cue.srt", b"1\n00:00:00,000 --> 01:00:00,000\nA cue\n")
+        y4m = {n: ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", str(n),
+                          "-f", "yuv4mpegpipe", "-"]) for n in (3, 30)}
+        raw = {n: bgr_frames(n) for n in (3, 30)}
+        raw_args = ["--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24"]
+        cases = [
+            ("a fixed caption, y4m", ["video", "--text", "Hello", "--outline", "2", "--box", "3"],
+             y4m),
+            ("a fixed caption, bgr24", ["video", "--text", "Hello"] + raw_args, raw),
+            ("one long cue", ["video", "--subtitles", cue, "--rate", "25"] + raw_args, raw),
+            ("the plug-in", ["video", "--plugin", "--text", "Hello"] + raw_args, raw),
+        ]
+        for name, args, streams in cases:
+            with self.subTest(name):
+                self.assertEqual(self.allocations(args, streams[30]),
+                                 self.allocations(args, streams[3]))
+
+
 # --- PNG: written here independently of libspng, read back with ffmpeg ---
 
 def png(width, height, colour_type, rows, depth=8, palette=None, trns=None):
