@@ -347,6 +347,21 @@ class Signals(Workdir):
         self.assertEqual(self.read("out.bmp"), b"old picture")
         return True
 
+    def test_an_ignored_hangup_stays_ignored(self):
+        """Started under nohup, the program must not make SIGHUP fatal again."""
+        child = subprocess.Popen(TEXTBURN + ["image", self.big, self.old, "--text", "x"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        deadline = time.monotonic() + 60
+        while child.poll() is None and time.monotonic() < deadline:
+            if any(name.startswith(".textburn-") for name in os.listdir(self.dir)):
+                os.kill(child.pid, signal.SIGHUP)
+                break
+        self.assertEqual(child.wait(timeout=60), 0, child.stderr.read().decode())
+        child.stderr.close()
+        self.assertNotEqual(self.read("out.bmp"), b"old picture")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["big.bmp", "out.bmp"])
+
     def test_signal_during_write(self):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal.Signals(number).name):
