@@ -135,6 +135,9 @@ struct _GstTextburn {
   GstClockTime text_position; /* running time up to which the text stream is known */
   GstClockTime video_position;
   gboolean text_eos, text_flushing, video_flushing;
+  /* Kept by the pad's link and unlink functions: GStreamer calls the latter with the pad's lock
+   * held, so asking the pad under text_lock would take the two locks in the other order. */
+  gboolean text_linked;
 };
 
 G_DEFINE_TYPE(GstTextburn, gst_textburn, GST_TYPE_VIDEO_FILTER)
@@ -344,7 +347,7 @@ static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClo
       break;
     }
     if (!wait || self->text_eos || self->text_flushing || !GST_CLOCK_TIME_IS_VALID(start) ||
-        !gst_pad_is_linked(self->text_sinkpad)) {
+        !self->text_linked) {
       break;
     }
     if (GST_CLOCK_TIME_IS_VALID(self->text_position) && self->text_position > start) break;
@@ -372,6 +375,10 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
   const guint64 number = self->frames++;
   PendingWarning pending = {{0}, FALSE};
 
+  lock_text(self);
+  const gboolean from_pad = self->text_linked;
+  unlock_text(self);
+
   lock_settings(self);
   const guint dirty = self->dirty;
   self->dirty = 0;
@@ -381,7 +388,6 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
       (self->start_time == 0 || (GST_CLOCK_TIME_IS_VALID(stream) && stream >= self->start_time)) &&
       (!GST_CLOCK_TIME_IS_VALID(self->end_time) ||
        (GST_CLOCK_TIME_IS_VALID(stream) && stream < self->end_time));
-  const gboolean from_pad = gst_pad_is_linked(self->text_sinkpad);
   gboolean visible = FALSE;
   if (!from_pad) {
     const gchar* text = self->text;
@@ -624,6 +630,7 @@ static GstPadLinkReturn gst_textburn_text_link(GstPad* pad, GstObject* parent, G
   (void)peer;
   GstTextburn* self = GST_TEXTBURN(parent);
   lock_text(self);
+  self->text_linked = TRUE;
   g_cond_broadcast(&self->text_cond);
   unlock_text(self);
   return GST_PAD_LINK_OK;
@@ -633,6 +640,7 @@ static void gst_textburn_text_unlink(GstPad* pad, GstObject* parent) {
   (void)pad;
   GstTextburn* self = GST_TEXTBURN(parent);
   lock_text(self);
+  self->text_linked = FALSE;
   reset_pad_text(self);
   g_cond_broadcast(&self->text_cond);
   unlock_text(self);
