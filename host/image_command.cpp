@@ -432,8 +432,9 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
           TEXTBURN_OK &&
       (extent.x >= frame.width || extent.y >= frame.height || extent.x + extent.width <= 0 ||
        extent.y + extent.height <= 0)) {
-    return ReportFailure("the caption lies wholly outside the " + std::to_string(frame.width) +
-                         "x" + std::to_string(frame.height) + " picture (see --anchor, --pos)");
+    return ReportFailure(input + ": the caption lies wholly outside the " +
+                         std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                         " picture (see --anchor, --pos)");
   }
   if (textburn_caption_paint(caption.get(), &frame) != TEXTBURN_OK) {
     return ReportFailure(input + ": " + textburn_caption_last_error(caption.get()));

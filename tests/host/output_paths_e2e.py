@@ -276,6 +276,11 @@ class Messages(Workdir):
             (["--size", "1001"], 2, "--size: expected a character height 1 to 1000 pixels"),
             (["--pos", "8,0"], 1, "in.bmp: --pos 8,0 puts the text wholly outside the 8x4"),
         ]
+        # The caption engine's own path says the same of its caption.
+        result = burn(["image", source, self.path("out.bmp"), "--text", "x", "--pos", "8,0"])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("in.bmp: the caption lies wholly outside the 8x4 picture",
+                      result.stderr.decode())
         for extra, status, message in rows:
             with self.subTest(extra):
                 result = burn(["image", source, self.path("out.bmp"), "--plugin", "--text", "x"] +
