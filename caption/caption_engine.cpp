@@ -102,6 +102,24 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
   RasterStyle style = services_->Style();
   if (outlineWidth_ > 0 && Alpha(colours_.outline) != 0)
     style.outline = static_cast<std::int32_t>(std::lround(outlineWidth_ * 64));
+  // What could never be shown is refused before it is rasterised: a block past the size limit,
+  // or more glyph pixels than the limit allows (glyphs stacked with no advance).
+  const ImageStyle images = Style();
+  LayOutLines(spareLines_, spareMetrics_, spacing_, align_, images.boxPadding, &spareLayout_);
+  const std::int64_t reach = 2 * (std::int64_t{style.outline} / 64 + 1);
+  std::int64_t glyphCount = 0;
+  for (const ShapedLine& line : spareLines_)
+    glyphCount += static_cast<std::int64_t>(line.glyphs.size());
+  const std::int64_t side = std::int64_t{style.size} / 64 * 2 + reach;
+  if (spareLayout_.width + reach > kMaxImageSide || spareLayout_.height + reach > kMaxImageSide ||
+      glyphCount * side * side > kMaxGlyphPixels) {
+    message_ = "the caption would be " + std::to_string(spareLayout_.width) + "x" +
+               std::to_string(spareLayout_.height) + " pixels in " + std::to_string(glyphCount) +
+               " glyphs, more than the engine's limit of " + std::to_string(kMaxImageSide) +
+               " a side";
+    return TEXTBURN_ERROR_TOO_LARGE;
+  }
+
   spareGlyphs_.clear();
   for (const ShapedLine& line : spareLines_) {
     for (const ShapedGlyph& shaped : line.glyphs) {

@@ -28,6 +28,8 @@ constexpr double kMaxOutline = 256;
 constexpr std::int32_t kMaxShadowOffset = 4096;
 constexpr std::int32_t kMaxBoxPadding = 4096;
 constexpr std::size_t kDefaultCacheBudget = std::size_t{4} << 20;
+// Glyph pixels one caption may hold (a glyph counted as a square of twice its size).
+constexpr std::int64_t kMaxGlyphPixels = std::int64_t{1} << 28;
 
 class CaptionEngine {
  public:

@@ -231,3 +231,49 @@ TEST(Placement, EmptyTextHasAnEmptyExtentAndPaintsNothing) {
 
 }  // namespace
 }  // namespace textburn::test
+
+namespace textburn::test {
+namespace {
+
+std::string Repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+TEST(Limits, CaptionsPastTheSizeLimitAreRefusedAndLeaveTheCaptionAsItWas) {
+  auto caption = MakeCaption("Kept", 40);
+  const textburn_rect before = Extent(caption.get());
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"too_wide", Repeat("W", 600)},                     // 600 * 40 px past 16384
+      {"too_tall", Repeat("a\n", 500)},                   // 500 lines of about 47 px
+      {"stacked_marks", "a" + Repeat("\xCC\x81", 4000)},  // no advance, all on one spot
+      {"too_long", Repeat("a", 5000)},
+  };
+  ASSERT_EQ(textburn_caption_set_size(caption.get(), 40), TEXTBURN_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "stacked_marks") {
+      ASSERT_EQ(textburn_caption_set_size(caption.get(), 400), TEXTBURN_OK);
+    }
+    EXPECT_EQ(textburn_caption_set_text(caption.get(), c.text.data(), c.text.size()),
+              TEXTBURN_ERROR_TOO_LARGE);
+    const std::string message = textburn_caption_last_error(caption.get());
+    EXPECT_NE(message.find("limit"), std::string::npos) << message;
+    ASSERT_EQ(textburn_caption_set_size(caption.get(), 40), TEXTBURN_OK);
+    const textburn_rect now = Extent(caption.get());
+    EXPECT_EQ(now.width, before.width);
+    EXPECT_EQ(now.height, before.height);
+  }
+  // A size that makes the text held too large is refused and the size stays.
+  ASSERT_EQ(SetText(caption.get(), Repeat("W", 300)), "");
+  EXPECT_EQ(textburn_caption_set_size(caption.get(), 200), TEXTBURN_ERROR_TOO_LARGE);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 1, 0x000000FF), TEXTBURN_OK);
+  EXPECT_LT(Extent(caption.get()).height, 80) << "still 40 px";
+}
+
+}  // namespace
+}  // namespace textburn::test
