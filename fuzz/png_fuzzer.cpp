@@ -95,5 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(reread.pixels == picture.pixels, "pixels changed");
   Check(reread.palette == picture.palette, "palette changed");
   Check(reread.paletteAlpha == picture.paletteAlpha, "palette alpha changed");
+  Check(reread.hasKey == picture.hasKey && reread.keyGrey == picture.keyGrey &&
+            reread.keyRed == picture.keyRed && reread.keyGreen == picture.keyGreen &&
+            reread.keyBlue == picture.keyBlue,
+        "transparent colour changed");
+  Check(reread.hasProfile == picture.hasProfile && reread.profile == picture.profile,
+        "colour profile changed");
+  Check(reread.hasGamma == picture.hasGamma && reread.gamma == picture.gamma, "gamma changed");
   return 0;
 }

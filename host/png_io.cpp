@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -170,6 +171,30 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelB
       picture->paletteAlpha.assign(trns.type3_alpha, trns.type3_alpha + trns.n_type3_entries);
     }
   }
+  spng_trns key;
+  picture->hasKey = (picture->kind == PngKind::Grey || picture->kind == PngKind::Rgb) &&
+                    header.bit_depth == 8 && spng_get_trns(c, &key) == 0;
+  if (picture->hasKey) {
+    picture->keyGrey = key.gray;
+    picture->keyRed = key.red;
+    picture->keyGreen = key.green;
+    picture->keyBlue = key.blue;
+  }
+  spng_iccp iccp;
+  picture->hasProfile = spng_get_iccp(c, &iccp) == 0;
+  if (picture->hasProfile) {
+    picture->profileName.assign(iccp.profile_name, strnlen(iccp.profile_name, 79));
+    const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(iccp.profile);
+    picture->profile.assign(bytes, bytes + iccp.profile_len);
+  }
+  spng_chrm_int chrm;
+  picture->hasChromaticities = spng_get_chrm_int(c, &chrm) == 0;
+  if (picture->hasChromaticities) {
+    const std::uint32_t values[8] = {chrm.white_point_x, chrm.white_point_y, chrm.red_x,
+                                     chrm.red_y,         chrm.green_x,       chrm.green_y,
+                                     chrm.blue_x,        chrm.blue_y};
+    std::memcpy(picture->chromaticities, values, sizeof values);
+  }
   std::uint32_t gamma = 0;
   picture->hasGamma = spng_get_gama_int(c, &gamma) == 0;
   picture->gamma = picture->hasGamma ? gamma : 0;
@@ -228,6 +253,28 @@ bool EncodePng(const PngPicture& picture, std::vector<std::uint8_t>* file, std::
       std::memcpy(trns.type3_alpha, picture.paletteAlpha.data(), picture.paletteAlpha.size());
       status = spng_set_trns(c, &trns);
     }
+  }
+  if (status == 0 && picture.hasKey) {
+    spng_trns key{};
+    key.gray = picture.keyGrey;
+    key.red = picture.keyRed;
+    key.green = picture.keyGreen;
+    key.blue = picture.keyBlue;
+    status = spng_set_trns(c, &key);
+  }
+  std::vector<char> profile(picture.profile.begin(), picture.profile.end());
+  if (status == 0 && picture.hasProfile) {
+    spng_iccp iccp{};
+    std::memcpy(iccp.profile_name, picture.profileName.data(),
+                std::min<std::size_t>(picture.profileName.size(), 79));
+    iccp.profile_len = profile.size();
+    iccp.profile = profile.data();
+    status = spng_set_iccp(c, &iccp);
+  }
+  if (status == 0 && picture.hasChromaticities) {
+    const std::uint32_t* v = picture.chromaticities;
+    spng_chrm_int chrm{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+    status = spng_set_chrm_int(c, &chrm);
   }
   if (status == 0 && picture.hasGamma) status = spng_set_gama_int(c, picture.gamma);
   if (status == 0 && picture.hasSrgb) status = spng_set_srgb(c, picture.srgbIntent);

@@ -1,6 +1,7 @@
 // PNG pictures in memory, read and written with libspng: 8-bit palette, grey, RGB and RGBA
-// (grey with alpha is read as RGBA; 16-bit pictures are refused). The palette, its
-// transparency and the gamma, sRGB and pixel-size chunks are kept.
+// (grey with alpha is read as RGBA; 16-bit pictures are refused). The palette, the
+// transparency (of the palette, or the key colour of 8-bit grey and RGB), and the colour
+// profile, chromaticities, gamma, sRGB and pixel-size chunks are kept.
 #ifndef TEXTBURN_HOST_PNG_IO_H
 #define TEXTBURN_HOST_PNG_IO_H
 
@@ -21,6 +22,13 @@ struct PngPicture {
   std::vector<std::uint32_t> palette;      // 0x00RRGGBB
   std::vector<std::uint8_t> paletteAlpha;  // tRNS for a palette picture; may be shorter
   // Chunks carried through unchanged when present.
+  bool hasKey = false;  // tRNS of a grey or RGB picture: the one transparent colour
+  std::uint16_t keyGrey = 0, keyRed = 0, keyGreen = 0, keyBlue = 0;
+  bool hasProfile = false;
+  std::string profileName;
+  std::vector<std::uint8_t> profile;  // iCCP, uncompressed
+  bool hasChromaticities = false;
+  std::uint32_t chromaticities[8] = {};  // cHRM: white x, y, red x, y, green x, y, blue x, y
   bool hasGamma = false;
   std::uint32_t gamma = 0;
   bool hasSrgb = false;

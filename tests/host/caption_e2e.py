@@ -490,7 +490,7 @@ class PerFrame(Workdir):
 
 # --- PNG: written here independently of libspng, read back with ffmpeg ---
 
-def png(width, height, colour_type, rows, depth=8, palette=None, trns=None):
+def png(width, height, colour_type, rows, depth=8, palette=None, trns=None, extra=()):
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
@@ -501,6 +501,8 @@ def png(width, height, colour_type, rows, depth=8, palette=None, trns=None):
         out += chunk(b"PLTE", b"".join(bytes(c) for c in palette))
     if trns:
         out += chunk(b"tRNS", trns)
+    for kind, data in extra:
+        out += chunk(kind, data)
     return out + chunk(b"IDAT", zlib.compress(body)) + chunk(b"IEND", b"")
 
 
@@ -559,6 +561,30 @@ class PngPictures(Workdir):
                 if name != "rgba":  # a BMP's fourth byte is no alpha to ffmpeg
                     self.assertEqual(decoded(self.path("out.bmp"), "rgb24"),
                                      decoded(self.path("out.png"), "rgb24"))
+
+    def test_colour_chunks_are_kept(self):
+        profile = bytes(range(200)) * 3
+        colour = [(b"gAMA", struct.pack(">I", 45455)),
+                  (b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000,
+                                        15000, 6000)),
+                  (b"pHYs", struct.pack(">IIB", 2835, 2835, 1)),
+                  (b"iCCP", b"my profile\0\0" + zlib.compress(profile))]
+        rows = [bytes([k * 4, 50, 200] * self.PW) for k in range(self.PH)]
+        cases = {"profile and key": png(self.PW, self.PH, 2, rows, trns=struct.pack(">3H", 1, 2, 3),
+                                        extra=colour),
+                 "sRGB": png(self.PW, self.PH, 2, rows, extra=[(b"sRGB", b"\1")])}
+        for name, data in cases.items():
+            with self.subTest(name):
+                source = self.write("in.png", data)
+                result = run(["image", source, self.path("out.png"), "--text", "Hg"])
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                before, after = png_chunks(data), png_chunks(self.read("out.png"))
+                for kind in (b"gAMA", b"cHRM", b"pHYs", b"sRGB", b"tRNS"):
+                    self.assertEqual(after.get(kind), before.get(kind), kind)
+                if b"iCCP" in before:
+                    name_end = after[b"iCCP"].index(b"\0")
+                    self.assertEqual(after[b"iCCP"][:name_end], b"my profile")
+                    self.assertEqual(zlib.decompress(after[b"iCCP"][name_end + 2:]), profile)
 
     def test_bmp_to_png(self):
         source = self.write("in.bmp", grey_bmp())
