@@ -236,7 +236,8 @@ typedef struct textburn_image {
 } textburn_image;
 
 /* Blends `count` images, in order, back to front, with the same rules as textburn_caption_paint.
- * The handle only carries the error message. */
+ * The handle only carries the error message. Every image is checked before any is blended;
+ * 8-bit palette frames are refused (they take mono captions only). */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_caption *caption,
                                                                    const textburn_frame *frame,
                                                                    const textburn_image *images,
