@@ -99,11 +99,25 @@ TEST(BmpTest, EveryTruncationIsRefused) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> pixels;
     const std::vector<std::uint8_t> file = Encode(c, 7, 3, &pixels);
+    // Where each part of the whole file ends, read from the file rather than the reader.
+    const std::size_t headerEnd = 14 + (file[14] | file[15] << 8);
+    const bool masksAfterHeader = headerEnd == 54 && file[30] == 3;
     for (std::size_t size = 0; size < file.size(); ++size) {
       BmpImage image;
       std::string error;
       EXPECT_FALSE(ParseExact(file, size, &image, &error)) << "prefix " << size;
-      EXPECT_FALSE(error.empty());
+      // Each cut is named for the part it cuts into.
+      std::string expected = "truncated pixel data";
+      if (size < 2)
+        expected = "not a BMP file";
+      else if (size < 18)
+        expected = "truncated file header (" + std::to_string(size) + " bytes)";
+      else if (size < headerEnd)
+        expected = "truncated info header (" + std::to_string(size - 14) + " of " +
+                   std::to_string(headerEnd - 14) + " bytes)";
+      else if (masksAfterHeader && size < 66)
+        expected = "truncated channel masks";
+      EXPECT_EQ(error.rfind(expected, 0), 0u) << "prefix " << size << ": " << error;
     }
   }
 }
