@@ -41,15 +41,25 @@ struct BlendColour {
   std::uint16_t packed = 0;  // the 16-bit formats' word
 };
 
-// Checks the frame: a known format, positive size, the planes it needs. On failure returns a
-// status and points `message` at a static one-line reason.
+// Checks the frame: a known format, positive size, the planes it needs, each stride at least a
+// row long (negative, for bottom-up rows, only in RGB and grey formats), a known matrix and
+// range, a palette index of 0 to 255. On failure returns TEXTBURN_ERROR_FORMAT or
+// TEXTBURN_ERROR_ARGUMENT and points `message` at a static one-line reason.
 textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* target,
                                    const char** message);
 
+// 5-5-5 and 5-6-5 channels are truncated as the plug-in packs them; YUV and grey colours are
+// the R'G'B' colour's Y'CbCr with the target's matrix and range, rounded to nearest.
 BlendColour PackBlendColour(const BlendTarget& target, textburn_rgba colour);
 
-// Blends one image, clipped at every edge of the frame; pixels (and chroma samples) the image
-// does not cover keep their bytes. Allocates nothing.
+// Blends one image, clipped at every edge of the frame. A pixel's weight is its coverage times
+// the colour's opacity over 255, and each sample becomes dst + (src - dst) * weight / 255, both
+// rounded to nearest, so full weight gives exactly the packed colour. Pixels (and chroma
+// samples) of zero coverage are not written at all. Palette frames take the index only at full
+// weight; the unused byte of 32-bit formats is cleared at full weight and kept below it; alpha
+// formats composite over the frame's alpha. A chroma sample's weight is the mean coverage of the
+// block's pixels inside the frame, rounded (for mono images the greatest), times opacity.
+// Allocates nothing.
 void BlendImage(const BlendTarget& target, const CoverageImage& image, const BlendColour& colour);
 
 }  // namespace textburn
