@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
 #include <emmintrin.h>
 #endif
 
@@ -27,7 +27,10 @@ constexpr std::uint8_t Mix(unsigned dst, unsigned src, unsigned a) {
   return Div255(static_cast<std::uint16_t>(src * a + dst * (255 - a)));
 }
 
-#if defined(__GNUC__)
+// Vector types only where the target has vector registers (a 32-bit x86 build may have none);
+// TEXTBURN_COVERAGE_SCALAR builds the plain loops anywhere, so that tests run them too.
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
+    !defined(TEXTBURN_COVERAGE_SCALAR)
 
 namespace mix_detail {
 
@@ -192,7 +195,7 @@ inline void MixBytes(std::uint8_t* p, const std::uint8_t* value, const std::uint
 
 // Bit k set where byte k of values[0, 16) is not zero.
 inline unsigned NonZeroMask16(const std::uint8_t* values) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) ^ 0xFFFFu;
 #else
