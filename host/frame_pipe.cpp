@@ -147,7 +147,6 @@ std::size_t FramePipe::Pass(std::size_t size, std::string* error) {
         splice(input_, nullptr, output_, nullptr, size - done, SPLICE_F_MOVE | SPLICE_F_MORE);
     if (moved > 0) {
       done += static_cast<std::size_t>(moved);
-      spliced_ = true;
       continue;
     }
     if (moved == 0) return done;  // the end of the input

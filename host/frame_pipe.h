@@ -31,16 +31,12 @@ class FramePipe {
   // Passes up to `size` bytes from input to output; fewer only at the end of the input.
   std::size_t Pass(std::size_t size, std::string* error);
 
-  // Whether untouched bytes went through splice; for the summary.
-  bool spliced() const { return spliced_; }
-
  private:
   std::size_t PassByCopy(std::size_t size, std::string* error);
 
   int input_;
   int output_;
   bool trySplice_ = false;
-  bool spliced_ = false;
   std::vector<std::uint8_t> pending_;  // bytes read ahead and given back
   std::size_t pendingAt_ = 0;
   std::vector<std::uint8_t> copy_;

@@ -447,11 +447,17 @@ class Streams(Workdir):
                 piped = run(args, stdin=source)
                 self.assertEqual(piped.returncode, 0, piped.stderr.decode())
                 infile = self.write("in", source)
-                with open(infile, "rb") as f, open(self.path("out"), "wb") as g:
-                    plain = subprocess.run(TEXTBURN + args, stdin=f, stdout=g,
-                                           stderr=subprocess.PIPE, timeout=120)
-                self.assertEqual(plain.returncode, 0, plain.stderr.decode())
-                self.assertEqual(self.read("out"), piped.stdout)
+                # Files on both sides (copied), and a file on one side only (spliced).
+                for stdin_file, stdout_file in ((True, True), (True, False), (False, True)):
+                    with open(infile, "rb") as f, open(self.path("out"), "wb") as g:
+                        other = subprocess.run(
+                            TEXTBURN + args, stdin=f if stdin_file else None,
+                            input=None if stdin_file else source,
+                            stdout=g if stdout_file else subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=120)
+                    self.assertEqual(other.returncode, 0, other.stderr.decode())
+                    out = self.read("out") if stdout_file else other.stdout
+                    self.assertEqual(out, piped.stdout, (stdin_file, stdout_file))
                 self.assertNotEqual(piped.stdout, source)
 
 
