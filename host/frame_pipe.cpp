@@ -93,10 +93,16 @@ std::size_t FramePipe::Read(std::uint8_t* data, std::size_t size, std::string* e
   return done;
 }
 
-bool FramePipe::ReadLine(std::string* line, std::size_t limit, std::string* error) {
-  line->clear();
+bool FramePipe::ReadLine(std::string* line, std::size_t minimum, std::size_t limit,
+                         std::string* error) {
+  std::uint8_t start[64];
+  const std::size_t first = std::min({minimum, limit, sizeof start});
+  const std::size_t got = Read(start, first, error);
+  line->assign(reinterpret_cast<const char*>(start), got);
+  if (got < first) return false;
+  if (got > 0 && start[got - 1] == '\n') return true;
+  // Then a byte at a time: what follows the line must stay in the pipe.
   std::uint8_t byte = 0;
-  // A byte at a time: the line is short and what follows it must stay in the pipe.
   while (line->size() < limit) {
     if (Read(&byte, 1, error) != 1) return false;
     line->push_back(static_cast<char>(byte));

@@ -22,9 +22,10 @@ class FramePipe {
   // Reads up to `size` bytes, fewer only at the end of the input. Returns the count read; on a
   // failure sets `error` (the message names the stream) and returns what was read.
   std::size_t Read(std::uint8_t* data, std::size_t size, std::string* error);
-  // Reads one line ending in '\n' (kept) of at most `limit` bytes; false at the end of input or
-  // on a failure (then `error` is set). A line longer than the limit is a failure.
-  bool ReadLine(std::string* line, std::size_t limit, std::string* error);
+  // Reads one line ending in '\n' (kept) of at most `limit` bytes, whose first `minimum` bytes
+  // are read at once (a line that must be that long costs one call); false at the end of input
+  // or on a failure (then `error` is set). A line longer than the limit is a failure.
+  bool ReadLine(std::string* line, std::size_t minimum, std::size_t limit, std::string* error);
   // Returns the next bytes of the input to be read again; at most once, before any other call.
   void Unread(const std::uint8_t* data, std::size_t size);
   bool Write(const std::uint8_t* data, std::size_t size, std::string* error);

@@ -412,7 +412,7 @@ int RunVideo(const std::vector<std::string>& arguments) {
   Y4mHeader header;
   if (y4m) {
     std::string rest;
-    if (!pipe.ReadLine(&rest, kMaxY4mHeaderBytes, &error)) {
+    if (!pipe.ReadLine(&rest, 1, kMaxY4mHeaderBytes, &error)) {
       return ReportFailure(error.empty() ? "standard input: the YUV4MPEG2 header has no end"
                                          : error);
     }
@@ -577,7 +577,7 @@ int RunVideo(const std::vector<std::string>& arguments) {
   std::string frameHeader;
   for (;; ++frames) {
     if (y4m) {
-      if (!pipe.ReadLine(&frameHeader, kMaxY4mHeaderBytes, &error)) {
+      if (!pipe.ReadLine(&frameHeader, kY4mFrameHeaderBytes, kMaxY4mHeaderBytes, &error)) {
         if (!error.empty()) return fail(error);
         if (frameHeader.empty()) break;
         return fail("standard input: frame " + std::to_string(frames) +

@@ -15,6 +15,8 @@ constexpr char kY4mSignature[] = "YUV4MPEG2 ";
 constexpr std::size_t kY4mSignatureBytes = sizeof kY4mSignature - 1;
 // Longer stream or frame headers are refused: real ones are well under a hundred bytes.
 constexpr std::size_t kMaxY4mHeaderBytes = 4096;
+// The shortest frame header: "FRAME\n".
+constexpr std::size_t kY4mFrameHeaderBytes = 6;
 
 struct Y4mHeader {
   std::int32_t width = 0;
