@@ -134,7 +134,7 @@ struct _GstTextburn {
   GstClockTime pad_start, pad_end;
   GstClockTime text_position; /* running time up to which the text stream is known */
   GstClockTime video_position;
-  gboolean text_eos, text_flushing, video_flushing;
+  gboolean text_eos, text_flushing, video_flushing, video_eos;
   /* Kept by the pad's link and unlink functions: GStreamer calls the latter with the pad's lock
    * held, so asking the pad under text_lock would take the two locks in the other order. */
   gboolean text_linked;
@@ -493,8 +493,15 @@ static gboolean gst_textburn_sink_event(GstBaseTransform* trans, GstEvent* event
       break;
     case GST_EVENT_FLUSH_STOP:
       lock_text(self);
-      self->video_flushing = FALSE;
+      self->video_flushing = self->video_eos = FALSE;
       self->video_position = GST_CLOCK_TIME_NONE;
+      unlock_text(self);
+      break;
+    case GST_EVENT_EOS:
+      /* No frame will show the held text or any later one: the text stream need not wait. */
+      lock_text(self);
+      self->video_eos = TRUE;
+      g_cond_broadcast(&self->text_cond);
       unlock_text(self);
       break;
     default:
@@ -589,8 +596,13 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
   }
   /* One text is held at a time: a timed one until the video has passed its end. */
   while (self->pad_text != NULL && GST_CLOCK_TIME_IS_VALID(self->pad_end) && !self->text_flushing &&
-         !self->video_flushing) {
+         !self->video_flushing && !self->video_eos) {
     wait_for_text_change(self);
+  }
+  if (self->video_eos) {
+    unlock_text(self);
+    gst_buffer_unref(buffer);
+    return GST_FLOW_EOS;
   }
   if (self->text_flushing) {
     unlock_text(self);
@@ -652,7 +664,7 @@ static GstStateChangeReturn gst_textburn_change_state(GstElement* element,
   switch (transition) {
     case GST_STATE_CHANGE_READY_TO_PAUSED:
       lock_text(self);
-      self->text_flushing = self->video_flushing = self->text_eos = FALSE;
+      self->text_flushing = self->video_flushing = self->text_eos = self->video_eos = FALSE;
       self->video_position = GST_CLOCK_TIME_NONE;
       reset_pad_text(self);
       unlock_text(self);

@@ -722,6 +722,17 @@ TEST_F(TextPad, FramesWaitForTheTextStream) {
   ExpectFrame(10 * kFrame, nullptr);
 }
 
+// Once the video has ended, the text stream is told so instead of being held.
+TEST_F(TextPad, TextAfterTheVideosEndIsRefusedNotHeld) {
+  gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=utf8");
+  PushText("held", 0, 10 * GST_SECOND);
+  ExpectFrame(0, "held");
+  EXPECT_TRUE(gst_harness_push_event(video_.get(), gst_event_new_eos()));
+  BufferPtr late(gst_buffer_new_memdup("after", 5));
+  EXPECT_EQ(gst_harness_push(text_.get(), Timed(std::move(late), GST_SECOND).release()),
+            GST_FLOW_EOS);
+}
+
 TEST_F(TextPad, UnlinkedPadGivesBackThePropertyText) {
   g_object_set(video_->element, "wait-text", FALSE, nullptr);
   gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=utf8");
