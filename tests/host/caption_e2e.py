@@ -437,6 +437,21 @@ class Streams(Workdir):
                 for a, b in zip(box, reference):
                     self.assertLessEqual(abs(a - b), 2, (box, reference))
 
+    def test_odd_sizes(self):
+        # Subsampled planes of odd sides round up, as ffmpeg lays them out; a caption at the
+        # bottom-right corner paints into the last, partial, chroma column and row.
+        noise = bytes((i * 7919) % 251 for i in range(33 * 17 * 3))
+        for pix_fmt in ["yuv420p", "nv12", "nv21", "yuv422p", "yuyv422", "uyvy422",
+                        "yuv420p10le", "p010le", "rgb565le"]:
+            with self.subTest(pix_fmt):
+                source = ffmpeg(["-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "33x17", "-i", "-",
+                                 "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"], stdin=noise)
+                result = run(["video", "--frame-size", "33x17", "--pix-fmt", pix_fmt, "--text",
+                              "Hg", "--size", "12", "--anchor", "bottom-right"], stdin=source)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(len(result.stdout), len(source))
+                self.assertNotEqual(result.stdout, source)
+
     def test_pipes_and_files_give_the_same_bytes(self):
         for name, source, extra in (
                 ("bgr24", bgr_frames(6), ["--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24"]),
