@@ -44,7 +44,7 @@ std::unique_ptr<FreeTypeServices::Face> FreeTypeServices::OpenFaceFor(const std:
   if (!OpenFace(library_.get(), path, index, &face->ft, message)) return nullptr;
   face->hb.reset(hb_ft_font_create_referenced(face->ft.get()));
   if (!face->hb || face->hb.get() == hb_font_get_empty()) {
-    face->hb.release();
+    static_cast<void>(face->hb.release());
     *message = "cannot make a shaping font of " + path;
     return nullptr;
   }

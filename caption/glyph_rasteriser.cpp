@@ -10,7 +10,7 @@ namespace textburn::caption {
 namespace {
 
 // Copies a rendered bitmap (grey or one-bit, either pitch sign) into 8-bit coverage.
-bool CopyBitmap(const FT_BitmapGlyph rendered, GlyphBitmap* out) {
+bool CopyBitmap(FT_BitmapGlyph rendered, GlyphBitmap* out) {
   const FT_Bitmap& bitmap = rendered->bitmap;
   out->left = rendered->left;
   out->top = rendered->top;
@@ -29,9 +29,9 @@ bool CopyBitmap(const FT_BitmapGlyph rendered, GlyphBitmap* out) {
       if (bitmap.num_grays == 256) {
         std::memcpy(target, source, static_cast<std::size_t>(out->width));
       } else {
-        const unsigned top = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 1;
+        const unsigned darkest = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 1;
         for (std::int32_t c = 0; c < out->width; ++c)
-          target[c] = static_cast<std::uint8_t>(source[c] * 255u / top);
+          target[c] = static_cast<std::uint8_t>(source[c] * 255u / darkest);
       }
     } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
       for (std::int32_t c = 0; c < out->width; ++c)
@@ -50,7 +50,7 @@ bool Render(FT_Glyph glyph, bool mono, GlyphBitmap* out) {
   FT_Glyph rendered = owned.get();
   if (FT_Glyph_To_Bitmap(&rendered, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL, nullptr, 1))
     return false;
-  owned.release();
+  static_cast<void>(owned.release());
   owned.reset(rendered);
   return CopyBitmap(reinterpret_cast<FT_BitmapGlyph>(rendered), out);
 }

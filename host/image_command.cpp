@@ -261,7 +261,7 @@ textburn_frame PngFrame(PngPicture& png) {
     case PngKind::Rgb:
       frame.format = TEXTBURN_FORMAT_RGB24;
       break;
-    case PngKind::Rgba:
+    case PngKind::RgbAlpha:
       frame.format = TEXTBURN_FORMAT_RGBA;
       break;
   }
@@ -281,7 +281,7 @@ PngPicture PngFromFrame(const textburn_frame& frame, const std::vector<std::uint
   png.palette = palette;
   png.kind = frame.format == TEXTBURN_FORMAT_PAL8    ? PngKind::Palette
              : frame.format == TEXTBURN_FORMAT_GRAY8 ? PngKind::Grey
-             : frame.format == TEXTBURN_FORMAT_RGBA  ? PngKind::Rgba
+             : frame.format == TEXTBURN_FORMAT_RGBA  ? PngKind::RgbAlpha
                                                      : PngKind::Rgb;
   const std::size_t size = PngBytesPerPixel(png.kind);
   png.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height * size);
@@ -325,9 +325,9 @@ std::vector<std::uint8_t> BmpFromPng(const PngPicture& png) {
   BmpLayout layout;
   layout.width = png.width;
   layout.height = png.height;
-  layout.kind = png.kind == PngKind::Rgb    ? BmpPixelKind::Rgb24
-                : png.kind == PngKind::Rgba ? BmpPixelKind::Rgb32
-                                            : BmpPixelKind::Indexed8;
+  layout.kind = png.kind == PngKind::Rgb        ? BmpPixelKind::Rgb24
+                : png.kind == PngKind::RgbAlpha ? BmpPixelKind::Rgb32
+                                                : BmpPixelKind::Indexed8;
   if (png.kind == PngKind::Palette) layout.palette = png.palette;
   if (png.kind == PngKind::Grey) {
     for (std::uint32_t i = 0; i < 256; ++i) layout.palette.push_back(i << 16 | i << 8 | i);

@@ -46,7 +46,7 @@ std::size_t PngBytesPerPixel(PngKind kind) {
       return 1;
     case PngKind::Rgb:
       return 3;
-    case PngKind::Rgba:
+    case PngKind::RgbAlpha:
       return 4;
   }
   return 1;
@@ -60,7 +60,7 @@ const char* PngKindName(PngKind kind) {
       return "grey";
     case PngKind::Rgb:
       return "RGB";
-    case PngKind::Rgba:
+    case PngKind::RgbAlpha:
       return "RGBA";
   }
   return "";
@@ -115,7 +115,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelB
       format = SPNG_FMT_RGB8;
       break;
     default:  // RGBA, and grey with alpha, which is read as RGBA
-      picture->kind = PngKind::Rgba;
+      picture->kind = PngKind::RgbAlpha;
       format = SPNG_FMT_RGBA8;
       break;
   }
@@ -233,7 +233,7 @@ bool EncodePng(const PngPicture& picture, std::vector<std::uint8_t>* file, std::
     case PngKind::Rgb:
       header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
       break;
-    case PngKind::Rgba:
+    case PngKind::RgbAlpha:
       header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
       break;
   }

@@ -12,7 +12,7 @@
 
 namespace textburn::host {
 
-enum class PngKind { Palette, Grey, Rgb, Rgba };
+enum class PngKind { Palette, Grey, Rgb, RgbAlpha };
 
 struct PngPicture {
   PngKind kind = PngKind::Rgb;

@@ -50,7 +50,7 @@ struct ClippedImage {
 
 class CoverageWriter {
  public:
-  explicit constexpr CoverageWriter(const FormatLayout& layout) : layout(layout) {}
+  explicit constexpr CoverageWriter(const FormatLayout& formatLayout) : layout(formatLayout) {}
   CoverageWriter(const CoverageWriter&) = delete;
   CoverageWriter& operator=(const CoverageWriter&) = delete;
 

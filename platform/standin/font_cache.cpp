@@ -18,10 +18,10 @@ FontCache::Key FontCache::KeyOf(const LOGFONTA& description) {
 }
 
 std::shared_ptr<RealizedFont> FontCache::Find(const Key& key) {
-  for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+  for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
     if (entry->key != key) continue;
-    entries.splice(entries.begin(), entries, entry);
-    return entries.front().font;
+    entries_.splice(entries_.begin(), entries_, entry);
+    return entries_.front().font;
   }
   return nullptr;
 }
@@ -29,31 +29,31 @@ std::shared_ptr<RealizedFont> FontCache::Find(const Key& key) {
 std::shared_ptr<RealizedFont> FontCache::Realize(const LOGFONTA& description) {
   const Key key = KeyOf(description);
   {
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(lock_);
     if (std::shared_ptr<RealizedFont> found = Find(key)) {
-      ++cacheHits;
+      ++cacheHits_;
       return found;
     }
   }
   // Matching and opening take milliseconds: other threads keep using the cache meanwhile.
   MatchedFace matched;
-  ++faceMatches;
-  if (!matcher.Match(description, matched)) return nullptr;
-  ++faceLoads;
+  ++faceMatches_;
+  if (!matcher_.Match(description, matched)) return nullptr;
+  ++faceLoads_;
   std::shared_ptr<RealizedFont> font = RealizedFont::Open(matched, description);
   if (!font) return nullptr;
   std::list<Entry> dropped;  // closed after the lock is released
-  std::lock_guard<std::mutex> hold(lock);
+  std::lock_guard<std::mutex> hold(lock_);
   // Another thread may have opened the same description meanwhile: keep one of the two.
   if (std::shared_ptr<RealizedFont> found = Find(key)) return found;
-  entries.push_front(Entry{key, font});
-  if (entries.size() > kCapacity)
-    dropped.splice(dropped.begin(), entries, std::prev(entries.end()));
+  entries_.push_front(Entry{key, font});
+  if (entries_.size() > kCapacity)
+    dropped.splice(dropped.begin(), entries_, std::prev(entries_.end()));
   return font;
 }
 
 FontStats FontCache::Stats() const {
-  return FontStats{fontsCreated.load(), cacheHits.load(), faceMatches.load(), faceLoads.load()};
+  return FontStats{fontsCreated_.load(), cacheHits_.load(), faceMatches_.load(), faceLoads_.load()};
 }
 
 }  // namespace textburn::standin

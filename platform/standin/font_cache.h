@@ -30,7 +30,7 @@ class FontCache {
   // Null when no face can be found or opened.
   std::shared_ptr<RealizedFont> Realize(const LOGFONTA& description);
   FontStats Stats() const;
-  void CountCreation() { ++fontsCreated; }
+  void CountCreation() { ++fontsCreated_; }
 
  private:
   using Key = std::array<unsigned char, sizeof(LOGFONTA)>;
@@ -42,13 +42,13 @@ class FontCache {
   // The cached font for the key, moved to the front; null if there is none. Under `lock`.
   std::shared_ptr<RealizedFont> Find(const Key& key);
 
-  FaceMatcher matcher;       // destroyed after the entries, whose faces do not depend on it
-  std::mutex lock;           // guards `entries`
-  std::list<Entry> entries;  // most recently used first
-  std::atomic<long> fontsCreated{0};
-  std::atomic<long> cacheHits{0};
-  std::atomic<long> faceMatches{0};
-  std::atomic<long> faceLoads{0};
+  FaceMatcher matcher_;       // destroyed after the entries, whose faces do not depend on it
+  std::mutex lock_;           // guards `entries`
+  std::list<Entry> entries_;  // most recently used first
+  std::atomic<long> fontsCreated_{0};
+  std::atomic<long> cacheHits_{0};
+  std::atomic<long> faceMatches_{0};
+  std::atomic<long> faceLoads_{0};
 };
 
 }  // namespace textburn::standin

@@ -37,16 +37,16 @@ const char* GenericFamily(std::uint8_t pitchAndFamily) {
 }  // namespace
 
 FaceMatcher::~FaceMatcher() {
-  if (config) FcConfigDestroy(config);
+  if (config_) FcConfigDestroy(config_);
 }
 
 bool FaceMatcher::Match(const LOGFONTA& description, MatchedFace& matched) {
-  std::lock_guard<std::mutex> hold(lock);
-  if (!loaded) {
-    loaded = true;
-    config = FcInitLoadConfigAndFonts();
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!loaded_) {
+    loaded_ = true;
+    config_ = FcInitLoadConfigAndFonts();
   }
-  if (!config) return false;
+  if (!config_) return false;
 
   Pattern wanted(FcPatternCreate());
   if (!wanted) return false;
@@ -64,11 +64,11 @@ bool FaceMatcher::Match(const LOGFONTA& description, MatchedFace& matched) {
   FcPatternAddInteger(wanted.get(), FC_SLANT,
                       description.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
+  FcConfigSubstitute(config_, wanted.get(), FcMatchPattern);
   FcDefaultSubstitute(wanted.get());
 
   FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(config, wanted.get(), &result));
+  Pattern found(FcFontMatch(config_, wanted.get(), &result));
   if (!found) return false;
   FcChar8* file = nullptr;
   if (FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return false;

@@ -37,9 +37,9 @@ class FaceMatcher {
   bool Match(const LOGFONTA& description, MatchedFace& matched);
 
  private:
-  std::mutex lock;
-  bool loaded = false;
-  FcConfig* config = nullptr;
+  std::mutex lock_;
+  bool loaded_ = false;
+  FcConfig* config_ = nullptr;
 };
 
 }  // namespace textburn::standin

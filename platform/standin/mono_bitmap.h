@@ -22,10 +22,10 @@ class MonoBitmap {
   // Held by whoever draws into the bitmap or reads it back.
   std::mutex use;
 
-  std::int32_t Width() const { return width; }
-  std::int32_t Height() const { return height; }
-  std::size_t Stride() const { return stride; }
-  const std::uint8_t* Row(std::int32_t y) const { return bits.get() + stride * std::size_t(y); }
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  std::size_t Stride() const { return stride_; }
+  const std::uint8_t* Row(std::int32_t y) const { return bits_.get() + stride_ * std::size_t(y); }
 
   // Sets pixels [left, right) of row y to the given bit; the span must lie in the bitmap.
   void FillSpan(std::int32_t y, std::int32_t left, std::int32_t right, bool white);
@@ -35,14 +35,14 @@ class MonoBitmap {
   void SetPattern(std::int32_t y, std::int64_t x, std::uint8_t pattern, bool white);
 
  private:
-  std::uint8_t* RowBits(std::int32_t y) { return bits.get() + stride * std::size_t(y); }
+  std::uint8_t* RowBits(std::int32_t y) { return bits_.get() + stride_ * std::size_t(y); }
   MonoBitmap(std::int32_t width, std::int32_t height, std::size_t stride,
              std::unique_ptr<std::uint8_t[]> bits);
 
-  std::int32_t width;
-  std::int32_t height;
-  std::size_t stride;
-  std::unique_ptr<std::uint8_t[]> bits;
+  std::int32_t width_;
+  std::int32_t height_;
+  std::size_t stride_;
+  std::unique_ptr<std::uint8_t[]> bits_;
 };
 
 }  // namespace textburn::standin

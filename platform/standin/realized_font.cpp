@@ -58,40 +58,40 @@ std::unique_ptr<RealizedFont> RealizedFont::Open(const MatchedFace& matched,
 }
 
 RealizedFont::RealizedFont(FT_Library library, FT_Face face, const LOGFONTA& description)
-    : library(library),
-      face(face),
-      page(CodePage(CodePageForCharSet(description.lfCharSet))),
-      embolden(EffectiveWeight(description) >= kBoldWeight && !IsBoldFace(face)),
-      slant(description.lfItalic != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0),
-      underlined(description.lfUnderline != 0),
-      struckOut(description.lfStrikeOut != 0) {}
+    : library_(library),
+      face_(face),
+      page_(CodePage(CodePageForCharSet(description.lfCharSet))),
+      embolden_(EffectiveWeight(description) >= kBoldWeight && !IsBoldFace(face)),
+      slant_(description.lfItalic != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0),
+      underlined_(description.lfUnderline != 0),
+      struckOut_(description.lfStrikeOut != 0) {}
 
 RealizedFont::~RealizedFont() {
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  FT_Done_Face(face_);
+  FT_Done_FreeType(library_);
 }
 
 RealizedFont::GlyphAccess::GlyphAccess(RealizedFont& font, const char* text, std::size_t length)
-    : font(font), reading(font.glyphLock) {
+    : font_(font), reading_(font.glyphLock_) {
   for (std::size_t i = 0; i < length; ++i) {
-    if (font.glyphs[static_cast<unsigned char>(text[i])]) continue;
-    reading.unlock();
-    rendering = std::unique_lock<std::shared_mutex>(font.glyphLock);
+    if (font.glyphs_[static_cast<unsigned char>(text[i])]) continue;
+    reading_.unlock();
+    rendering_ = std::unique_lock<std::shared_mutex>(font.glyphLock_);
     return;
   }
 }
 
 const Glyph& RealizedFont::GlyphAccess::operator()(std::uint8_t character) {
-  if (rendering.owns_lock()) return font.GlyphOf(character);
-  return *font.glyphs[character];
+  if (rendering_.owns_lock()) return font_.GlyphOf(character);
+  return *font_.glyphs_[character];
 }
 
 bool RealizedFont::Size(const LOGFONTA& description) {
-  const std::int64_t unitsPerEm = face->units_per_EM;
+  const std::int64_t unitsPerEm = face_->units_per_EM;
   // GDI's cell is the Windows ascent plus descent of the OS/2 table.
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  std::int64_t ascentUnits = face->ascender;
-  std::int64_t descentUnits = -std::int64_t{face->descender};
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+  std::int64_t ascentUnits = face_->ascender;
+  std::int64_t descentUnits = -std::int64_t{face_->descender};
   if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
     ascentUnits = os2->usWinAscent;
     descentUnits = os2->usWinDescent;
@@ -118,12 +118,12 @@ bool RealizedFont::Size(const LOGFONTA& description) {
     if (averageUnits <= 0) averageUnits = unitsPerEm / 2;
     emPixelsX = Clamp(ScaleRounded(width, unitsPerEm, averageUnits), 1, kMaxPixelSize);
   }
-  if (FT_Set_Pixel_Sizes(face, FT_UInt(emPixelsX), FT_UInt(emPixels)) != 0) return false;
+  if (FT_Set_Pixel_Sizes(face_, FT_UInt(emPixelsX), FT_UInt(emPixels)) != 0) return false;
 
-  pixelHeight = std::int32_t(emPixels);
-  ascent = std::int32_t(ScaleRounded(ascentUnits, emPixels, unitsPerEm));
-  descent = std::int32_t(ScaleRounded(descentUnits, emPixels, unitsPerEm));
-  if (ascent + descent <= 0) ascent = 1;
+  pixelHeight_ = std::int32_t(emPixels);
+  ascent_ = std::int32_t(ScaleRounded(ascentUnits, emPixels, unitsPerEm));
+  descent_ = std::int32_t(ScaleRounded(descentUnits, emPixels, unitsPerEm));
+  if (ascent_ + descent_ <= 0) ascent_ = 1;
 
   auto band = [&](std::int64_t positionUnits, std::int64_t thicknessUnits) {
     LineBand line;
@@ -137,45 +137,45 @@ bool RealizedFont::Size(const LOGFONTA& description) {
     line.thickness = std::int32_t(thickness);
     return line;
   };
-  underline = band(face->underline_position, face->underline_thickness);
+  underline_ = band(face_->underline_position, face_->underline_thickness);
   if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0)
-    strikeout = band(os2->yStrikeoutPosition, os2->yStrikeoutSize);
+    strikeout_ = band(os2->yStrikeoutPosition, os2->yStrikeoutSize);
   else
-    strikeout = band(ascentUnits * 3 / 10, face->underline_thickness);
+    strikeout_ = band(ascentUnits * 3 / 10, face_->underline_thickness);
   return true;
 }
 
 const Glyph& RealizedFont::GlyphOf(std::uint8_t character) {
-  std::unique_ptr<Glyph>& slot = glyphs[character];
+  std::unique_ptr<Glyph>& slot = glyphs_[character];
   if (slot) return *slot;
-  if (cachedBytes > kGlyphCacheBytes) {
-    for (auto& kept : glyphs) kept.reset();
-    cachedBytes = 0;
+  if (cachedBytes_ > kGlyphCacheBytes) {
+    for (auto& kept : glyphs_) kept.reset();
+    cachedBytes_ = 0;
   }
   slot.reset(new (std::nothrow) Glyph);
-  if (!slot) return empty;
-  const char32_t code = page[character];
-  const std::uint32_t index = code == kUnmapped ? 0 : FT_Get_Char_Index(face, code);
+  if (!slot) return empty_;
+  const char32_t code = page_[character];
+  const std::uint32_t index = code == kUnmapped ? 0 : FT_Get_Char_Index(face_, code);
   Render(index, *slot);
-  cachedBytes += sizeof(Glyph) + slot->bits.size();
+  cachedBytes_ += sizeof(Glyph) + slot->bits.size();
   return *slot;
 }
 
 void RealizedFont::Render(std::uint32_t glyphIndex, Glyph& glyph) {
-  if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0 &&
-      FT_Load_Glyph(face, 0, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0)
+  if (FT_Load_Glyph(face_, glyphIndex, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0 &&
+      FT_Load_Glyph(face_, 0, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0)
     return;
-  FT_GlyphSlot loaded = face->glyph;
+  FT_GlyphSlot loaded = face_->glyph;
   FT_Pos extraAdvance = 0;
   if (loaded->format == FT_GLYPH_FORMAT_OUTLINE) {
-    if (slant) {
+    if (slant_) {
       FT_Matrix shear{0x10000, kSlant, 0, 0x10000};
       FT_Outline_Transform(&loaded->outline, &shear);
     }
-    if (embolden) {
+    if (embolden_) {
       // About a twenty-fourth of the em, at least one whole pixel so monochrome shows it; the
       // advance grows by the same, as GDI's emboldening widens each character.
-      extraAdvance = std::max<FT_Pos>(64, (FT_Pos(pixelHeight) * 64 / 24 + 32) & ~FT_Pos{63});
+      extraAdvance = std::max<FT_Pos>(64, (FT_Pos(pixelHeight_) * 64 / 24 + 32) & ~FT_Pos{63});
       FT_Outline_EmboldenXY(&loaded->outline, extraAdvance, 0);
     }
   }

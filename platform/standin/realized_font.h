@@ -48,18 +48,19 @@ class RealizedFont {
  public:
   // Null when the face cannot be opened or sized. Each font has a FreeType library of its
   // own, so that opening and closing faces needs no lock shared with other fonts.
-  static std::unique_ptr<RealizedFont> Open(const MatchedFace& face, const LOGFONTA& description);
+  static std::unique_ptr<RealizedFont> Open(const MatchedFace& matched,
+                                            const LOGFONTA& description);
   ~RealizedFont();
   RealizedFont(const RealizedFont&) = delete;
   RealizedFont& operator=(const RealizedFont&) = delete;
 
-  std::int32_t Ascent() const { return ascent; }
-  std::int32_t Descent() const { return descent; }
-  std::int32_t CellHeight() const { return ascent + descent; }
-  bool Underlined() const { return underlined; }
-  bool StruckOut() const { return struckOut; }
-  LineBand Underline() const { return underline; }
-  LineBand Strikeout() const { return strikeout; }
+  std::int32_t Ascent() const { return ascent_; }
+  std::int32_t Descent() const { return descent_; }
+  std::int32_t CellHeight() const { return ascent_ + descent_; }
+  bool Underlined() const { return underlined_; }
+  bool StruckOut() const { return struckOut_; }
+  LineBand Underline() const { return underline_; }
+  LineBand Strikeout() const { return strikeout_; }
 
   // The glyphs of one piece of text, for as long as this lives. When every character of the
   // text has been rendered before, threads read them side by side under a shared lock;
@@ -73,9 +74,9 @@ class RealizedFont {
     const Glyph& operator()(std::uint8_t character);
 
    private:
-    RealizedFont& font;
-    std::shared_lock<std::shared_mutex> reading;
-    std::unique_lock<std::shared_mutex> rendering;
+    RealizedFont& font_;
+    std::shared_lock<std::shared_mutex> reading_;
+    std::unique_lock<std::shared_mutex> rendering_;
   };
 
  private:
@@ -86,22 +87,22 @@ class RealizedFont {
   // or one the face lacks gets the face's missing-glyph shape. Under the exclusive lock.
   const Glyph& GlyphOf(std::uint8_t character);
 
-  FT_Library library;
-  FT_Face face;
-  const CodePageTable& page;
-  bool embolden;
-  bool slant;
-  bool underlined;
-  bool struckOut;
-  std::int32_t pixelHeight = 0;
-  std::int32_t ascent = 0;
-  std::int32_t descent = 0;
-  LineBand underline;
-  LineBand strikeout;
-  std::shared_mutex glyphLock;  // guards the face's glyph slot and the glyphs below
-  std::array<std::unique_ptr<Glyph>, 256> glyphs;
-  std::size_t cachedBytes = 0;
-  const Glyph empty{};  // what a glyph that could not be allocated draws as
+  FT_Library library_;
+  FT_Face face_;
+  const CodePageTable& page_;
+  bool embolden_;
+  bool slant_;
+  bool underlined_;
+  bool struckOut_;
+  std::int32_t pixelHeight_ = 0;
+  std::int32_t ascent_ = 0;
+  std::int32_t descent_ = 0;
+  LineBand underline_;
+  LineBand strikeout_;
+  std::shared_mutex glyphLock_;  // guards the face's glyph slot and the glyphs below
+  std::array<std::unique_ptr<Glyph>, 256> glyphs_;
+  std::size_t cachedBytes_ = 0;
+  const Glyph empty_{};  // what a glyph that could not be allocated draws as
 };
 
 }  // namespace textburn::standin

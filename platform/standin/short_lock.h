@@ -13,8 +13,8 @@ namespace textburn::standin {
 class ShortLock {
  public:
   void lock() {
-    for (int spins = 0; held.exchange(true, std::memory_order_acquire); ++spins) {
-      while (held.load(std::memory_order_relaxed)) {
+    for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins) {
+      while (held_.load(std::memory_order_relaxed)) {
         if (++spins > 64) {
           std::this_thread::yield();  // the holder may have been preempted
           spins = 0;
@@ -25,10 +25,10 @@ class ShortLock {
       }
     }
   }
-  void unlock() { held.store(false, std::memory_order_release); }
+  void unlock() { held_.store(false, std::memory_order_release); }
 
  private:
-  std::atomic<bool> held{false};
+  std::atomic<bool> held_{false};
 };
 
 }  // namespace textburn::standin

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"not_a_font", "/etc/hostname", 0, TEXTBURN_ERROR_FONT, "cannot be read"},
         BadFile{"negative_index", kSans, -1, TEXTBURN_ERROR_ARGUMENT, "negative"},
         BadFile{"empty_path", "", 0, TEXTBURN_ERROR_ARGUMENT, "empty"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return tested.param.name; });
 
 // Columns of the leftmost ink in the top and bottom rows of what a caption paints.
 struct Slant {

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                            TEXTBURN_ALIGN_RIGHT, TEXTBURN_ANCHOR_RIGHT, -4, 0},
                       Look{"scripts", "Привет שלום 中文", 1.5, 2, 2, -1, 0, TEXTBURN_ALIGN_LEFT,
                            TEXTBURN_ANCHOR_TOP_LEFT, 10, 10}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return tested.param.name; });
 
 TEST(Placement, OutlineCoversTheFillAndReachesItsWidthBeyond) {
   auto caption = MakeCaption("Hoop", 32);

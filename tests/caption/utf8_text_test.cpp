@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Invalid{"surrogate", "ab\xED\xA0\x80", "surrogate"},
                       Invalid{"past_max", "ab\xF4\x90\x80\x80", "past U+10FFFF"},
                       Invalid{"nul", std::string("ab\0c", 4), "NUL"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return tested.param.name; });
 
 struct Split {
   const char* name;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "\x41\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
                             {U"A\u00E9\u20AC\U0001F600"}},
                       Split{"edges", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF", {U"\uFFFF\U0010FFFF"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return tested.param.name; });
 
 TEST(CaptionText, InvalidTextIsAnErrorAndLeavesTheTextAsItWas) {
   auto caption = test::MakeCaption("Kept");

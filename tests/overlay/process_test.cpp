@@ -40,21 +40,21 @@ std::int32_t StrideOf(std::int32_t width, const Format& format) {
 
 // A frame and an object set up to paint into it.
 struct Scene {
-  Scene(const Format& format, std::int32_t width, std::int32_t height, const Picture& mask,
-        std::int32_t x, std::int32_t y)
-      : format(format),
-        width(width),
+  Scene(const Format& sceneFormat, std::int32_t frameWidth, std::int32_t height,
+        const Picture& mask, std::int32_t atX, std::int32_t atY)
+      : format(sceneFormat),
+        width(frameWidth),
         rows(height < 0 ? -height : height),
         bottomUp(height > 0),
-        stride(StrideOf(width, format)),
-        x(x),
-        y(y),
+        stride(StrideOf(frameWidth, sceneFormat)),
+        x(atX),
+        y(atY),
         frame(static_cast<std::size_t>(stride) * rows, kFill),
         overlay(PlatformGdi()) {
-    overlay.SetFrameFormat(&width, &height, &format.bits);
-    overlay.SetPixelFormat(format.code);
+    overlay.SetFrameFormat(&frameWidth, &height, &sceneFormat.bits);
+    overlay.SetPixelFormat(sceneFormat.code);
     overlay.SetColor(200, 100, 50);
-    overlay.SetPosition(x, y);
+    overlay.SetPosition(atX, atY);
     test::InstallMask(overlay, mask);
   }
 

@@ -137,8 +137,8 @@ const HolderCase kHolderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FontHolder, FontHolderLog, testing::ValuesIn(kHolderCases),
-                         [](const testing::TestParamInfo<HolderCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<HolderCase>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 TEST(FontHolder, StartsWithTheDefaultDescriptionAndNoHandles) {

@@ -47,8 +47,8 @@ TEST_P(MaskStride, RowsPaddedToWholeWordsAndFilledByTheReadBack) {
 INSTANTIATE_TEST_SUITE_P(Prepare, MaskStride,
                          testing::Values(StrideCase{0, 0}, StrideCase{1, 4}, StrideCase{32, 4},
                                          StrideCase{33, 8}, StrideCase{100, 16}),
-                         [](const testing::TestParamInfo<StrideCase>& info) {
-                           return "Width" + std::to_string(info.param.width);
+                         [](const testing::TestParamInfo<StrideCase>& tested) {
+                           return "Width" + std::to_string(tested.param.width);
                          });
 
 struct HugeCase {
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HugeCase{"JustTooLarge", {kMax, 8}, 1 << 28},
                     HugeCase{"NarrowButTallest", {1, kMax}, 4},
                     HugeCase{"FourGibibytes", {1 << 20, 1 << 15}, 1 << 17}),
-    [](const testing::TestParamInfo<HugeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HugeCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace textburn

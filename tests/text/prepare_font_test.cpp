@@ -109,8 +109,8 @@ TEST_P(PrepareFont, MeasuresAndDrawsInTheFontInEffect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prepare, PrepareFont, testing::ValuesIn(kFontCases),
-                         [](const testing::TestParamInfo<FontCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<FontCase>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 // Release frees the text; a later Prepare must hand the platform the empty text, not a null

@@ -231,9 +231,9 @@ TEST_P(PrepareStops, CallLogAndStateLeftBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Prepare, PrepareStops,
                          testing::Combine(testing::ValuesIn(kStops), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<StopCase, bool>>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_FontSet" : "_NoFont");
+                         [](const testing::TestParamInfo<std::tuple<StopCase, bool>>& tested) {
+                           return std::string(std::get<0>(tested.param).name) +
+                                  (std::get<1>(tested.param) ? "_FontSet" : "_NoFont");
                          });
 
 // A failed Prepare after a successful one stops painting although a mask is still held; the

@@ -129,8 +129,8 @@ TEST_P(RecordingGdiScript, LogsFaultsAndLiveObjects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordingGdi, RecordingGdiScript, testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<Script>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Script>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 TEST(RecordingGdi, ReadBackWritesScriptedBytesThenThePattern) {

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         Path{"ReadBackFails", GdiService::GetDIBits, 0, true, false, "Hello", 0, 3},
         // A text of no width asks GDI for a bitmap of no width.
         Path{"EmptyText", GdiService::None, 0, true, false, "", -1, 2}),
-    [](const testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Path>& tested) { return std::string(tested.param.name); });
 
 // The same on the plain platform table, without the ledger: the process's GDI handles run out
 // after about 65,000 live objects under Wine, so a Prepare that left a single object behind
