@@ -37,6 +37,9 @@
 extern "C" {
 #endif
 
+/* Laid out by hand for C readers: clang-format would take TEXTBURN_ENUM for a call. */
+/* clang-format off */
+
 typedef TEXTBURN_ENUM(textburn_status) {
   TEXTBURN_OK = 0,
   TEXTBURN_ERROR_ARGUMENT = 1,    /* a null handle or pointer, a value out of range */
@@ -245,6 +248,8 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_capt
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
 TEXTBURN_CAPTION_API const char *textburn_caption_version(void);
+
+/* clang-format on */
 
 #ifdef __cplusplus
 }
