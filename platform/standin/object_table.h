@@ -40,7 +40,7 @@ using Handle = std::uintptr_t;
 class ObjectTable {
  public:
   // Handles from `first` on, `step` apart; both multiples of 16.
-  ObjectTable(Handle first = 0x7E10, Handle step = 16) : next(first), step(step) {}
+  explicit ObjectTable(Handle first = 0x7E10, Handle step = 16) : next_(first), step_(step) {}
 
   // A new handle; throws std::bad_alloc when the table cannot grow (the calls catch it).
   Handle Add(Object object);
@@ -48,10 +48,10 @@ class ObjectTable {
   template <typename Kind>
   Kind* Find(Handle handle) {
     if (handle == 0) return nullptr;
-    auto found = objects.find(handle);
-    return found == objects.end() ? nullptr : std::get_if<Kind>(&found->second);
+    auto found = objects_.find(handle);
+    return found == objects_.end() ? nullptr : std::get_if<Kind>(&found->second);
   }
-  void Remove(Handle handle) { objects.erase(handle); }
+  void Remove(Handle handle) { objects_.erase(handle); }
   // Removes the object and hands it over, to be destroyed where the caller chooses.
   Object Take(Handle handle);
   LiveObjects Count() const;
@@ -59,9 +59,9 @@ class ObjectTable {
  private:
   // Handles advance in steps of 16 or more from an odd-looking base, so small integers and
   // stray pointers are unlikely to collide with one.
-  Handle next;
-  Handle step;
-  std::unordered_map<Handle, Object> objects;
+  Handle next_;
+  Handle step_;
+  std::unordered_map<Handle, Object> objects_;
 };
 
 }  // namespace textburn::standin

@@ -74,24 +74,24 @@ Shard& OwnShard(State& state) {
 class Held {
  public:
   Held(Shard& a, Shard& b)
-      : first(&a < &b ? &a : &b),
-        second(&a == &b  ? nullptr
-               : &a < &b ? &b
-                         : &a) {
-    first->lock.lock();
-    if (second) second->lock.lock();
+      : first_(&a < &b ? &a : &b),
+        second_(&a == &b  ? nullptr
+                : &a < &b ? &b
+                          : &a) {
+    first_->lock.lock();
+    if (second_) second_->lock.lock();
   }
-  explicit Held(Shard& only) : first(&only), second(nullptr) { first->lock.lock(); }
+  explicit Held(Shard& only) : first_(&only), second_(nullptr) { first_->lock.lock(); }
   ~Held() {
-    if (second) second->lock.unlock();
-    first->lock.unlock();
+    if (second_) second_->lock.unlock();
+    first_->lock.unlock();
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
 
  private:
-  Shard* first;
-  Shard* second;
+  Shard* first_;
+  Shard* second_;
 };
 
 // Trivially destructible, so they stay usable however late a call comes.

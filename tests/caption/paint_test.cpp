@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
              0},
         Case{"rgb565_up_top_left", TEXTBURN_FORMAT_RGB565, true, TEXTBURN_ANCHOR_TOP_LEFT, -20,
              -10}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return tested.param.name; });
 
 TEST(Paint, CaptionWiderThanTheFrameIsClippedAtBothSides) {
   auto caption = MakeCaption("Far too wide a caption for this frame", 40);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadImages{"negative_width", {kSome, -1, 2, 2, 0, 0, 0}, "negative"},
                       BadImages{"no_coverage", {nullptr, 2, 2, 2, 0, 0, 0}, "no coverage"},
                       BadImages{"short_stride", {kSome, 4, 2, 3, 0, 0, 0}, "stride"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return tested.param.name; });
 
 TEST(Paint, FrameErrorsLeaveOneLineMessages) {
   auto caption = MakeCaption("Text");

@@ -279,8 +279,8 @@ TEST_P(EveryFormat, PaintsTheEnginesBytesAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(kFormats),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<FormatCase>& tested) {
+                           return std::string(tested.param.name);
                          });
 
 // A picture written through GStreamer's own packing of each format, with chroma the same over
@@ -768,15 +768,16 @@ TEST(BadValues, AreRefusedWithAWarningAndChangeNothing) {
     const char* name;
     void (*set)(GstElement*);
   } cases[] = {
-      {"size 0", [](GstElement* e) { g_object_set(e, "size", 0.0, nullptr); }},
-      {"size 5000", [](GstElement* e) { g_object_set(e, "size", 5000.0, nullptr); }},
-      {"opacity 2", [](GstElement* e) { g_object_set(e, "opacity", 2.0, nullptr); }},
-      {"opacity -1", [](GstElement* e) { g_object_set(e, "opacity", -1.0, nullptr); }},
-      {"box -7", [](GstElement* e) { g_object_set(e, "box", -7, nullptr); }},
-      {"outline -1", [](GstElement* e) { g_object_set(e, "outline", -1.0, nullptr); }},
-      {"halign 7", [](GstElement* e) { g_object_set(e, "halign", 7, nullptr); }},
-      {"text not UTF-8", [](GstElement* e) { g_object_set(e, "text", "bad \xFF\xFE", nullptr); }},
-      {"empty font", [](GstElement* e) { g_object_set(e, "font", "", nullptr); }},
+      {"size 0", [](GstElement* element) { g_object_set(element, "size", 0.0, nullptr); }},
+      {"size 5000", [](GstElement* element) { g_object_set(element, "size", 5000.0, nullptr); }},
+      {"opacity 2", [](GstElement* element) { g_object_set(element, "opacity", 2.0, nullptr); }},
+      {"opacity -1", [](GstElement* element) { g_object_set(element, "opacity", -1.0, nullptr); }},
+      {"box -7", [](GstElement* element) { g_object_set(element, "box", -7, nullptr); }},
+      {"outline -1", [](GstElement* element) { g_object_set(element, "outline", -1.0, nullptr); }},
+      {"halign 7", [](GstElement* element) { g_object_set(element, "halign", 7, nullptr); }},
+      {"text not UTF-8",
+       [](GstElement* element) { g_object_set(element, "text", "bad \xFF\xFE", nullptr); }},
+      {"empty font", [](GstElement* element) { g_object_set(element, "font", "", nullptr); }},
   };
   for (const Case& c : cases) {
     WarningCapture capture;
