@@ -244,7 +244,8 @@ class ImageRoundTrips(Workdir):
         result = run(["image", source, self.path("out.bmp"), "--plugin", "--text", "x",
                       "--palette-color", "red"])
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr.decode(),
+        # Windows consoles end lines with CR LF.
+        self.assertEqual(result.stderr.decode().replace("\r\n", "\n"),
                          "textburn: warning: %s: %d pixels already use palette entry 10; "
                          "--palette-color recolours them too\n"
                          % (source, self.HEIGHT * (self.WIDTH // 2)))
