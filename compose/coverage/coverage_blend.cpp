@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_writer.h"
@@ -27,6 +28,17 @@ std::int64_t RowBytes(const FormatLayout& layout, std::int32_t width, unsigned p
 }
 
 }  // namespace
+
+const CoverageWriter* FindCoverageWriter(int format) {
+#if defined(TEXTBURN_COVERAGE_HAS_AVX2)
+  // Decided once; TEXTBURN_COVERAGE_BASELINE=1 keeps the baseline writers, so that tests run
+  // both on a processor with AVX2.
+  static const bool avx2 =
+      __builtin_cpu_supports("avx2") && !std::getenv("TEXTBURN_COVERAGE_BASELINE");
+  if (avx2) return FindAvx2CoverageWriter(format);
+#endif
+  return FindBaseCoverageWriter(format);
+}
 
 textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* target,
                                    const char** message) {

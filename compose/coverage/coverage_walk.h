@@ -5,7 +5,6 @@
 #ifndef TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 #define TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "compose/coverage/mix_bytes.h"
 
 namespace textburn::coverage {
+inline namespace TEXTBURN_COVERAGE_ISA {
 
 // The nearest integer to v / 255, for any v.
 constexpr unsigned Div255Wide(unsigned v) { return (v + 127) / 255; }
@@ -206,15 +206,15 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
         for (const std::uint8_t* row : rows)
           if (row && px >= x0 && px < x1) {
             sum += row[px - x0];
-            most = std::max<unsigned>(most, row[px - x0]);
+            most = Max<unsigned>(most, row[px - x0]);
           }
       return mono ? Weight(most, opacity) : ChromaWeight(sum, rowsInFrame * cols, opacity);
     };
 
     for (std::int32_t chunk = cxFirst; chunk <= cxLast; chunk += kChunk) {
-      const std::int32_t chunkEnd = std::min(cxLast + 1, chunk + kChunk);
-      const std::int32_t lo = std::clamp(innerFirst, chunk, chunkEnd);
-      const std::int32_t hi = std::clamp(innerEnd, lo, chunkEnd);
+      const std::int32_t chunkEnd = Min(cxLast + 1, chunk + kChunk);
+      const std::int32_t lo = Min(Max(innerFirst, chunk), chunkEnd);
+      const std::int32_t hi = Min(Max(innerEnd, lo), chunkEnd);
       for (std::int32_t cx = chunk; cx < lo; ++cx) weights[cx - chunk] = edgeWeight(cx);
       const std::int32_t inner = hi - lo;
       if (inner > 0) {
@@ -225,8 +225,8 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
           for (std::int32_t i = 0; i < inner; ++i) w[i] = Weight(a[i], opacity);
         } else if (xs == 1 && mono) {
           for (std::int32_t i = 0; i < inner; ++i) {
-            unsigned most = std::max(a[2 * i], a[2 * i + 1]);
-            if (b) most = std::max<unsigned>(most, std::max(b[2 * i], b[2 * i + 1]));
+            unsigned most = Max<unsigned>(a[2 * i], a[2 * i + 1]);
+            if (b) most = Max<unsigned>(most, Max<unsigned>(b[2 * i], b[2 * i + 1]));
             w[i] = Weight(most, opacity);
           }
         } else if (xs == 1 && b) {
@@ -248,6 +248,7 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
   }
 }
 
+}  // namespace TEXTBURN_COVERAGE_ISA
 }  // namespace textburn::coverage
 
 #endif

@@ -65,8 +65,13 @@ class CoverageWriter {
   ~CoverageWriter() = default;
 };
 
-// The writer of a caption format's value, or null for one it does not know.
+// The writer of a caption format's value, or null for one it does not know: from the writers
+// built for AVX2 where the processor has it, else from the baseline ones.
 const CoverageWriter* FindCoverageWriter(int format);
+const CoverageWriter* FindBaseCoverageWriter(int format);
+#if defined(TEXTBURN_COVERAGE_HAS_AVX2)
+const CoverageWriter* FindAvx2CoverageWriter(int format);
+#endif
 
 // An enumeration's value as the C caller stored it: hosts and fuzzers may pass any int, and a
 // C++ load of an enumeration outside its values is undefined.

@@ -1,6 +1,5 @@
 // The writer family: per format, how a colour is packed and how one covered sample is blended.
 // The walks in coverage_walk.h find the samples; nothing here loops over anything but a run.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +7,10 @@
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
+
+#ifndef TEXTBURN_COVERAGE_WRITERS
+#define TEXTBURN_COVERAGE_WRITERS FindBaseCoverageWriter
+#endif
 
 namespace textburn {
 
@@ -170,7 +173,7 @@ class RgbWriter final : public CoverageWriter {
                          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
                            for (std::int32_t i = 0; i < n;
                                 i += kChunk, p += kBytes, cov += kChunk) {
-                             const std::int32_t m = std::min(kChunk, n - i);
+                             const std::int32_t m = coverage::Min(kChunk, n - i);
                              if constexpr (Kind == Fourth::kAlpha) {
                                // Mixing holds where the frame is opaque; elsewhere pixel by pixel.
                                bool opaque = true;
@@ -311,7 +314,7 @@ class YuvWriter final : public CoverageWriter {
           frame, layout.pixel, image,
           [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
             for (std::int32_t i = 0; i < n; i += kChunk, p += kBytes, cov += kChunk) {
-              const std::int32_t m = std::min(kChunk, n - i);
+              const std::int32_t m = coverage::Min(kChunk, n - i);
               if (full && LumaStep == 1) {
                 if (opacity == 255)
                   std::memset(p, static_cast<int>(sy), static_cast<std::size_t>(m));
@@ -357,7 +360,7 @@ class YuvWriter final : public CoverageWriter {
         [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
           std::int32_t i = 0;
           if (planar || paired) {
-            std::uint8_t* pairStart = std::min(pb, pr);
+            std::uint8_t* pairStart = coverage::Min(pb, pr);
             const unsigned first = pb < pr ? scb : scr;
             const unsigned second = pb < pr ? scr : scb;
             for (; i + 16 <= n; i += 16) {
@@ -501,7 +504,7 @@ const YuvWriter<SampleHigh10, 2> kP010Writer{kP010};
 
 }  // namespace
 
-const CoverageWriter* FindCoverageWriter(int format) {
+const CoverageWriter* TEXTBURN_COVERAGE_WRITERS(int format) {
   switch (format) {
     case TEXTBURN_FORMAT_PAL8:
       return &kPal8Writer;

@@ -4,7 +4,6 @@
 #ifndef TEXTBURN_COMPOSE_COVERAGE_MIX_BYTES_H
 #define TEXTBURN_COMPOSE_COVERAGE_MIX_BYTES_H
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +12,24 @@
 #include <emmintrin.h>
 #endif
 
+// The instruction set these inline functions are compiled for: each has names of its own, so
+// that copies built for different ones never stand in for each other.
+#ifndef TEXTBURN_COVERAGE_ISA
+#define TEXTBURN_COVERAGE_ISA base
+#endif
+
 namespace textburn::coverage {
+inline namespace TEXTBURN_COVERAGE_ISA {
+
+// The standard library's would be shared between the builds for each instruction set.
+template <typename T>
+constexpr T Min(T a, T b) {
+  return b < a ? b : a;
+}
+template <typename T>
+constexpr T Max(T a, T b) {
+  return a < b ? b : a;
+}
 
 // The nearest integer to v / 255 for v up to 255 * 255 (the product of two 8-bit values); 255
 // is odd, so there is never a tie. Within 16 bits throughout.
@@ -250,7 +266,7 @@ inline void StoreMasked(std::uint8_t* p, const std::uint8_t* result, unsigned ma
     const int start = __builtin_ctz(mask);
     const int end = start + __builtin_ctz(~(mask >> start));
     for (int k = start * Size; k < end * Size; k += 16)
-      CopyBytes(p, result, k, std::min(k + 16, end * Size));
+      CopyBytes(p, result, k, Min(k + 16, end * Size));
     mask &= ~((1u << end) - 1);
   }
 }
@@ -263,6 +279,7 @@ inline bool AllFull16(const std::uint8_t* values) {
   return (a & b) == ~std::uint64_t{0};
 }
 
+}  // namespace TEXTBURN_COVERAGE_ISA
 }  // namespace textburn::coverage
 
 #endif
