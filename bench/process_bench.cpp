@@ -15,6 +15,7 @@
 #include "per_pixel_kernel.h"
 #include "platform/gdi.h"
 #include "reference_kernel.h"
+#include "run_list_kernel.h"
 
 namespace textburn::bench {
 
@@ -59,6 +60,7 @@ class Scene {
     std::uint8_t pixel[4] = {};
     Writer().WritePixel(pixel);
     std::memcpy(colour, pixel, sizeof colour);
+    runs = ListRuns(Target(frame));
   }
 
   PaintTarget Target(std::vector<std::uint8_t>& into) const {
@@ -74,10 +76,12 @@ class Scene {
   // Process, the reference kernel and the per-pixel walk must leave the same bytes.
   bool SameBytes() {
     std::vector<std::uint8_t> reference(frame.size(), kFill), perPixel(frame.size(), kFill);
+    std::vector<std::uint8_t> listed(frame.size(), kFill);
     if (overlay.Process(frame.data()) != 1) return false;
     ReferencePaint(Target(reference), colour);
     PerPixelPaint(Target(perPixel), Writer());
-    return frame == reference && frame == perPixel &&
+    RunListPaint(runs, listed.data(), Writer().BytesPerPixel(), colour);
+    return frame == reference && frame == perPixel && frame == listed &&
            frame != std::vector<std::uint8_t>(frame.size(), kFill);
   }
 
@@ -95,6 +99,7 @@ class Scene {
   const Mask& mask;
   std::vector<std::uint8_t> frame;
   std::uint8_t colour[4] = {};
+  std::vector<ListedRun> runs;  // found once, outside the timing
 };
 
 using Clock = std::chrono::steady_clock;
@@ -103,9 +108,10 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// Process, the reference kernel and the per-pixel walk take turns on the same frame, each
-// frame timed on its own, so that the ratios hold even while the machine's load changes. The
-// benchmark's own time is that of Process.
+// Process, the reference kernel, the per-pixel walk, the plain loop over the listed runs and
+// the memset of the box rows take turns on the same frame, each timed on its own, so that the
+// ratios hold even while the machine's load changes. The benchmark's own time is that of
+// Process.
 void Run(benchmark::State& state, const SceneKind& kind) {
   Scene scene(kind);
   if (!scene.SameBytes()) {
@@ -113,7 +119,9 @@ void Run(benchmark::State& state, const SceneKind& kind) {
     return;
   }
   const PaintTarget target = scene.Target(scene.frame);
-  double process = 0, reference = 0, perPixel = 0;
+  double process = 0, reference = 0, perPixel = 0, listed = 0, box = 0;
+  std::uint8_t* const frame = scene.frame.data();
+  const std::int32_t bytesPerPixel = scene.Writer().BytesPerPixel();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     benchmark::DoNotOptimize(scene.overlay.Process(scene.frame.data()));
@@ -125,16 +133,28 @@ void Run(benchmark::State& state, const SceneKind& kind) {
     PerPixelPaint(target, scene.Writer());
     benchmark::ClobberMemory();
     const Clock::time_point t3 = Clock::now();
+    RunListPaint(scene.runs, frame, bytesPerPixel, scene.colour);
+    benchmark::ClobberMemory();
+    const Clock::time_point t4 = Clock::now();
+    BoxMemset(target, kFill);
+    benchmark::ClobberMemory();
+    const Clock::time_point t5 = Clock::now();
     process += Seconds(t0, t1);
     reference += Seconds(t1, t2);
     perPixel += Seconds(t2, t3);
+    listed += Seconds(t3, t4);
+    box += Seconds(t4, t5);
     state.SetIterationTime(Seconds(t0, t1));
   }
   scene.Count(state);
   const auto average = benchmark::Counter::kAvgIterations;
   state.counters["ref_us"] = benchmark::Counter(reference * 1e6, average);
   state.counters["perpix_us"] = benchmark::Counter(perPixel * 1e6, average);
+  state.counters["list_us"] = benchmark::Counter(listed * 1e6, average);
+  state.counters["memset_us"] = benchmark::Counter(box * 1e6, average);
   state.counters["proc/ref"] = process / reference;
+  state.counters["proc/list"] = process / listed;
+  state.counters["proc/memset"] = process / box;
   state.counters["perpix/proc"] = perPixel / process;
 }
 

@@ -1,5 +1,6 @@
 // The console report, followed by tables computed from the timings of the same run: Process
-// against the reference kernel and the per-pixel walk, and Process across frame sizes.
+// against the reference kernel, the per-pixel walk, the plain loop over listed runs and a
+// memset of the box rows, and Process across frame sizes.
 #ifndef TEXTBURN_BENCH_RATIO_REPORTER_H
 #define TEXTBURN_BENCH_RATIO_REPORTER_H
 
@@ -22,6 +23,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double process;  // microseconds per frame
     double reference;
     double perPixel;
+    double listed;
+    double memset;
   };
   std::map<std::string, Times> scenes;  // by scene name
 };
