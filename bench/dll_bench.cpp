@@ -90,10 +90,10 @@ bool Run(CreateIFunction create, const Scene& s, int frames, Result& result) {
 
   const std::size_t bytes = static_cast<std::size_t>(layout.stride) * s.size.height;
   std::vector<std::uint8_t> frame(bytes, 0x5A), listedFrame(bytes, 0x5A);
-  const PaintTarget target{frame.data(), layout.width,  layout.height,
-                           layout.stride, layout.bottomUp, s.format->bits / 8,
-                           mask.bits.get(), mask.width,   mask.height,
-                           mask.stride,   TextX(),        TextY(s.size.height)};
+  const PaintTarget target{frame.data(),    layout.width,    layout.height,
+                           layout.stride,   layout.bottomUp, s.format->bits / 8,
+                           mask.bits.get(), mask.width,      mask.height,
+                           mask.stride,     TextX(),         TextY(s.size.height)};
   const std::vector<ListedRun> runs = ListRuns(target);
   const bool painted = dll->Process(frame.data()) == 1;
   RunListPaint(runs, listedFrame.data(), target.bytesPerPixel, colour);
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     for (bool bottomUp : {true, false}) {
       const Scene scene{&format, bottomUp, {1920, 1080}, 40, 48};
       Result r{};
-      const std::string name = std::string(format.name) + (bottomUp ? "/bu" : "/td") +
-                               "/1920x1080/40ch/48px";
+      const std::string name =
+          std::string(format.name) + (bottomUp ? "/bu" : "/td") + "/1920x1080/40ch/48px";
       if (!Run(create, scene, frames, r)) {
         std::printf("%-30s failed\n", name.c_str());
         ++failed;

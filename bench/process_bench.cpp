@@ -55,6 +55,7 @@ class Scene {
     held.width = mask.width;
     held.height = mask.height;
     held.stride = mask.stride;
+    OverlaySeam::FindRuns(overlay);
     OverlaySeam::Ready(overlay) = 1;
     frame.assign(static_cast<std::size_t>(Layout().stride) * kind.size.height, kFill);
     std::uint8_t pixel[4] = {};

@@ -25,3 +25,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 # Test programs run under Wine straight from the build folder: link the GCC runtime and
 # libstdc++ into each, so that no MinGW DLL has to be found on Wine's search path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# SSE2, which every Windows the DLL supports requires: wide stores in the paint kernels and
+# SSE arithmetic instead of x87.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

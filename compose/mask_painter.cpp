@@ -7,13 +7,15 @@
 
 namespace textburn {
 
-bool PaintMask(const TextMask& mask, std::int32_t x, std::int32_t y, const FrameLayout& layout,
-               std::uint8_t* frame, const PixelWriter& writer, PaintMode mode) {
+bool PaintMask(const TextMask& mask, const GlyphRunList& runs, std::int32_t x, std::int32_t y,
+               const FrameLayout& layout, std::uint8_t* frame, const PixelWriter& writer,
+               PaintMode mode) {
   if (layout.width <= x || layout.height <= y || mask.width <= 0 || mask.height <= 0) return false;
   if (!frame || !mask.bits || !layout.addressable) return false;
   // A writer whose pixels are wider or narrower than the frame's would walk off its rows.
   if (writer.BytesPerPixel() * 8 != layout.bitCount) return false;
   if (static_cast<std::int64_t>(mask.stride) * 8 < mask.width) return false;
+  if (!runs.Fits(mask)) return false;
 
   // Clip the text rectangle against all four frame edges, once.
   const std::int64_t firstColumn = std::max<std::int64_t>(0, -std::int64_t{x});
@@ -23,22 +25,21 @@ bool PaintMask(const TextMask& mask, std::int32_t x, std::int32_t y, const Frame
   if (firstColumn >= endColumn || firstRow >= endRow) return false;
 
   const std::ptrdiff_t bytesPerPixel = writer.BytesPerPixel();
-  MaskRuns runs;
-  runs.frame = frame;
-  runs.rowOffset = layout.topRow + static_cast<std::ptrdiff_t>(y + firstRow) * layout.rowStep +
-                   static_cast<std::ptrdiff_t>(x + firstColumn) * bytesPerPixel;
-  runs.step = layout.rowStep;
-  runs.maskBits = mask.bits.get();
-  runs.maskStride = mask.stride;
-  runs.textHeight = mask.height;
-  runs.firstRow = static_cast<std::int32_t>(firstRow);
-  runs.endRow = static_cast<std::int32_t>(endRow);
-  runs.firstColumn = static_cast<std::int32_t>(firstColumn);
-  runs.endColumn = static_cast<std::int32_t>(endColumn);
+  MaskRuns clipped;
+  clipped.frame = frame;
+  clipped.rowOffset = layout.topRow + static_cast<std::ptrdiff_t>(y + firstRow) * layout.rowStep +
+                      static_cast<std::ptrdiff_t>(x + firstColumn) * bytesPerPixel;
+  clipped.step = layout.rowStep;
+  clipped.first = runs.First();
+  clipped.runs = runs.Runs();
+  clipped.firstRow = static_cast<std::int32_t>(firstRow);
+  clipped.endRow = static_cast<std::int32_t>(endRow);
+  clipped.firstColumn = static_cast<std::int32_t>(firstColumn);
+  clipped.endColumn = static_cast<std::int32_t>(endColumn);
   if (mode == PaintMode::Colour)
-    writer.WriteRuns(runs);
+    writer.WriteRuns(clipped);
   else
-    writer.InvertRuns(runs);
+    writer.InvertRuns(clipped);
   return true;
 }
 

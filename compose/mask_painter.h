@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "compose/frame_layout.h"
+#include "compose/glyph_run_list.h"
 #include "compose/pixel_writer.h"
 #include "text/text_mask.h"
 
@@ -19,10 +20,12 @@ enum class PaintMode {
 
 // False, with nothing written, when the frame is refused: no frame, a layout that cannot be
 // addressed, a writer whose pixels are not the layout's bit count, a mask without bits, size or
-// whole rows, or a text that lies wholly outside the frame. True once the clipped mask was
-// walked, also when it holds no glyph pixel.
-bool PaintMask(const TextMask& mask, std::int32_t x, std::int32_t y, const FrameLayout& layout,
-               std::uint8_t* frame, const PixelWriter& writer, PaintMode mode);
+// whole rows, runs not found for a mask of this size, or a text that lies wholly outside the
+// frame. True once the clipped runs were walked, also when the mask holds no glyph pixel.
+// `runs` are the mask's, found when it was made (GlyphRunList::Find).
+bool PaintMask(const TextMask& mask, const GlyphRunList& runs, std::int32_t x, std::int32_t y,
+               const FrameLayout& layout, std::uint8_t* frame, const PixelWriter& writer,
+               PaintMode mode);
 
 }  // namespace textburn
 

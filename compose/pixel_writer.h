@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "compose/mask_runs.h"
+#include "compose/run_fill.h"
 #include "compose/span_fill.h"
 
 namespace textburn {
@@ -75,12 +76,7 @@ class PackedWriter : public PixelWriter {
   void WriteSpan(std::uint8_t* address, std::int32_t count) const final {
     FillSpan<kBytes>(address, count, pattern_);
   }
-  void WriteRuns(const MaskRuns& runs) const final {
-    const SpanPattern pattern = pattern_;
-    ForEachMaskRun(runs, kBytes, [&pattern](std::uint8_t* address, std::int32_t count) {
-      FillSpan<kBytes>(address, count, pattern);
-    });
-  }
+  void WriteRuns(const MaskRuns& runs) const final { fillRuns_(runs, pattern_); }
 
  protected:
   PackedWriter() : PixelWriter(kBytes) {}
@@ -96,6 +92,8 @@ class PackedWriter : public PixelWriter {
 
   // The packed pixel, repeated for the wide stores of FillSpan.
   SpanPattern pattern_;
+  // The run kernel for this processor, chosen once.
+  const RunFill fillRuns_ = ChooseRunFill<kBytes>();
 };
 
 class Indexed8Writer final : public PackedWriter<PixelBytes<1>> {

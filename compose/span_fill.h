@@ -44,7 +44,22 @@ inline void FillSpan(std::uint8_t* at, std::int32_t count, const SpanPattern& p)
   constexpr auto tail = [](std::size_t k) { return (Bytes - k % Bytes) % Bytes; };
   if (n >= 16) {
     std::size_t o = 0;
-    for (; o + 16 < n; o += 16) Store<16>(at, o, p, o % Bytes);
+    if constexpr (16 % Bytes == 0) {
+      for (; o + 16 < n; o += 16) Store<16>(at, o, p, 0);
+    } else {
+      // Three 16-byte stores cover 48 bytes, a whole number of pixels: their phases are
+      // constants, no remainder is computed per store.
+      static_assert(Bytes == 3, "a pixel size that divides neither 16 nor 48");
+      for (; o + 48 < n; o += 48) {
+        Store<16>(at, o, p, 0);
+        Store<16>(at, o + 16, p, 1);
+        Store<16>(at, o + 32, p, 2);
+      }
+      if (o + 16 < n) {
+        Store<16>(at, o, p, 0);
+        if (o + 32 < n) Store<16>(at, o + 16, p, 1);
+      }
+    }
     Store<16>(at, n - 16, p, tail(16));
   } else if (n >= 8) {
     Store<8>(at, 0, p, 0);

@@ -14,6 +14,8 @@ class OverlaySeam {
  public:
   static TextMask& Mask(TextOverlay& o) { return o.mask_; }
   static const TextMask& Mask(const TextOverlay& o) { return o.mask_; }
+  // After a mask is installed through Mask(), its runs are found again, as Prepare would.
+  static bool FindRuns(TextOverlay& o) { return o.runs_.Find(o.mask_); }
   static std::int32_t& Ready(TextOverlay& o) { return o.ready_; }
   static std::int32_t Ready(const TextOverlay& o) { return o.ready_; }
   static std::int32_t& FrameCounter(TextOverlay& o) { return o.frameCounter_; }

@@ -107,6 +107,9 @@ std::int32_t TEXTBURN_METHOD TextOverlay::Prepare() {
                             &TextOverlay::Measured, this)
                  ? 1
                  : 0;
+  // Runs are found here, once per mask, so that Process only walks them; a list that cannot be
+  // allocated fails the Prepare.
+  if (ready_ && !runs_.Find(mask_)) ready_ = 0;
   return ready_;
 }
 
@@ -141,7 +144,7 @@ void TextOverlay::ComputeFrameWindow() { window_.ComputeFrames(); }
 std::int32_t TextOverlay::DrawMask(std::uint8_t* frame) {
   if (!writer_) return 0;
   const PaintMode mode = paintMode_ != 0 ? PaintMode::Colour : PaintMode::Invert;
-  return PaintMask(mask_, x_, y_, layout_, frame, *writer_, mode) ? 1 : 0;
+  return PaintMask(mask_, runs_, x_, y_, layout_, frame, *writer_, mode) ? 1 : 0;
 }
 
 }  // namespace textburn

@@ -10,6 +10,7 @@
 
 #include "compose/frame_layout.h"
 #include "compose/frame_window.h"
+#include "compose/glyph_run_list.h"
 #include "compose/pixel_writer.h"
 #include "platform/gdi.h"
 #include "text/text_mask.h"
@@ -67,7 +68,10 @@ class TextOverlay : public OverlayInterface {
 
   void FreeWriter() { writer_.reset(); }
   void FreeTextCopy() { text_.reset(); }
-  void FreeMask() { mask_.bits.reset(); }
+  void FreeMask() {
+    mask_.bits.reset();
+    runs_.Clear();
+  }
   // The text to draw: an absent text reads as the empty one.
   const char* TextOrEmpty() const { return text_ ? text_.get() : ""; }
   static bool Measured(void* self);
@@ -80,6 +84,7 @@ class TextOverlay : public OverlayInterface {
   FrameWindow window_;
   std::unique_ptr<char[], FreeText> text_;  // ends in a zero byte; null reads as empty
   TextMask mask_;
+  GlyphRunList runs_;  // mask_'s runs of glyph pixels, found with it in Prepare
   std::uint8_t red_ = kDefaultRed;
   std::uint8_t green_ = kDefaultGreen;
   std::uint8_t blue_ = kDefaultBlue;

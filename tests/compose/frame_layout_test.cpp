@@ -85,6 +85,8 @@ TEST(FrameLayout, UnaddressableLayoutsAreKeptButNeverPainted) {
 #endif
   };
   const TextMask mask = test::MaskOf({"##", "##"});
+  GlyphRunList runs;
+  ASSERT_TRUE(runs.Find(mask));
   for (const auto& c : kCases) {
     const FrameLayout layout = DescribeFrame(c.width, c.height, c.bits);
     std::unique_ptr<PixelWriter> writer(NewPixelWriter(c.bits == 16   ? Rgb565
@@ -96,7 +98,7 @@ TEST(FrameLayout, UnaddressableLayoutsAreKeptButNeverPainted) {
     EXPECT_FALSE(layout.addressable) << where;
     EXPECT_EQ(layout.width, c.width) << where;
     // At -1, -1 even a zero-sized frame would get a visible pixel if mis-clipped.
-    EXPECT_FALSE(PaintMask(mask, -1, -1, layout, dummy, *writer, PaintMode::Colour)) << where;
+    EXPECT_FALSE(PaintMask(mask, runs, -1, -1, layout, dummy, *writer, PaintMode::Colour)) << where;
     EXPECT_EQ(std::vector<std::uint8_t>(dummy, dummy + 16), std::vector<std::uint8_t>(16, 0))
         << where;
   }

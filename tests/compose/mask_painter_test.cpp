@@ -36,18 +36,20 @@ class CountingWriter final : public PixelWriter {
 
 TEST(PaintMask, NullAddressWritesNothing) {
   const TextMask mask = test::MaskOf({"##", "#."});
+  GlyphRunList runs;
+  ASSERT_TRUE(runs.Find(mask));
   const FrameLayout layout = DescribeFrame(4, 4, 24);
   CountingWriter writer;
-  EXPECT_FALSE(PaintMask(mask, 0, 0, layout, nullptr, writer, PaintMode::Colour));
+  EXPECT_FALSE(PaintMask(mask, runs, 0, 0, layout, nullptr, writer, PaintMode::Colour));
   EXPECT_EQ(writer.calls, 0);
   // The same call on a frame paints, so the refusal above was the null frame's.
   GuardedFrame frame(static_cast<std::size_t>(layout.stride) * 4, kFill);
-  EXPECT_TRUE(PaintMask(mask, 0, 0, layout, frame.data(), writer, PaintMode::Colour));
+  EXPECT_TRUE(PaintMask(mask, runs, 0, 0, layout, frame.data(), writer, PaintMode::Colour));
   EXPECT_EQ(writer.calls, 1);
   // Inverting a null frame writes no byte either: the frame would fault.
   for (PaintMode mode : {PaintMode::Colour, PaintMode::Invert}) {
     std::unique_ptr<PixelWriter> rgb24(NewPixelWriter(Rgb24));
-    EXPECT_FALSE(PaintMask(mask, 0, 0, layout, nullptr, *rgb24, mode));
+    EXPECT_FALSE(PaintMask(mask, runs, 0, 0, layout, nullptr, *rgb24, mode));
   }
 }
 
@@ -73,6 +75,8 @@ TEST(PaintMask, RefusalsWriteNothing) {
   };
   for (const auto& c : kCases) {
     TextMask mask = test::MaskOf(c.picture);
+    GlyphRunList runs;
+    ASSERT_TRUE(runs.Find(mask)) << c.name;
     if (c.spoil) c.spoil(mask);
     const FrameLayout layout = DescribeFrame(c.width, c.height, c.bits);
     std::unique_ptr<PixelWriter> writer(NewPixelWriter(c.code));
@@ -80,10 +84,44 @@ TEST(PaintMask, RefusalsWriteNothing) {
     // Room for the frame, or one row where the layout has none.
     GuardedFrame frame(static_cast<std::size_t>(layout.stride) * 4, kFill);
     const bool paints = c.spoil == nullptr && c.code == Rgb24 && c.height != 0;
-    EXPECT_EQ(PaintMask(mask, 0, 0, layout, frame.data(), *writer, PaintMode::Colour), paints)
+    EXPECT_EQ(PaintMask(mask, runs, 0, 0, layout, frame.data(), *writer, PaintMode::Colour), paints)
         << c.name;
     EXPECT_EQ(frame.Copy() != Bytes(frame.size(), kFill), paints) << c.name;
   }
+}
+
+// Runs found for a mask of another size, or none at all, are refused: walking them could index
+// rows or columns the mask does not have.
+TEST(PaintMask, RefusesRunsNotFoundForTheMask) {
+  const TextMask mask = test::MaskOf({"#.", ".#"});
+  const FrameLayout layout = DescribeFrame(4, 4, 24);
+  std::unique_ptr<PixelWriter> writer(NewPixelWriter(Rgb24));
+  writer->SetColor(200, 100, 50);
+  GlyphRunList none, wider, taller, own;
+  ASSERT_TRUE(wider.Find(test::MaskOf({"#..", ".#."})));
+  ASSERT_TRUE(taller.Find(test::MaskOf({"#.", ".#", "##"})));
+  ASSERT_TRUE(own.Find(mask));
+  const struct {
+    const char* name;
+    const GlyphRunList& runs;
+    bool paints;
+  } kCases[] = {{"none", none, false},
+                {"wider mask", wider, false},
+                {"taller mask", taller, false},
+                {"its own", own, true}};
+  for (const auto& c : kCases) {
+    GuardedFrame frame(static_cast<std::size_t>(layout.stride) * 4, kFill);
+    EXPECT_EQ(PaintMask(mask, c.runs, 0, 0, layout, frame.data(), *writer, PaintMode::Colour),
+              c.paints)
+        << c.name;
+    EXPECT_EQ(frame.Copy() != Bytes(frame.size(), kFill), c.paints) << c.name;
+  }
+  // A list cleared, or one whose Find failed, holds nothing to paint with.
+  own.Clear();
+  EXPECT_FALSE(own.Fits(mask));
+  TextMask empty;
+  EXPECT_FALSE(own.Find(empty));
+  EXPECT_FALSE(own.Fits(mask));
 }
 
 }  // namespace

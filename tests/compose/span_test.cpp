@@ -261,7 +261,9 @@ TEST(SpanPath, PaintMaskWritesTheBytesOfThePixelByPixelWalk) {
                               "x" + std::to_string(mask.height) + " at " + std::to_string(x) + "," +
                               std::to_string(y) +
                               (mode == PaintMode::Colour ? ", painting" : ", inverting");
-    ASSERT_EQ(PaintMask(mask, x, y, layout, frame.data(), *writer, mode), paints) << where;
+    GlyphRunList runs;
+    ASSERT_TRUE(runs.Find(mask)) << where;
+    ASSERT_EQ(PaintMask(mask, runs, x, y, layout, frame.data(), *writer, mode), paints) << where;
     ASSERT_EQ(frame.Copy(), expected) << where;
     painted += paints;
   }

@@ -25,6 +25,7 @@ TextMask MaskOf(const Picture& picture) {
 
 void InstallMask(TextOverlay& overlay, const Picture& picture) {
   OverlaySeam::Mask(overlay) = MaskOf(picture);
+  OverlaySeam::FindRuns(overlay);
   OverlaySeam::Ready(overlay) = 1;
 }
 
