@@ -1,10 +1,11 @@
 // textburn_dll_bench [--frames=N]: the DLL's Process beside the plain loop over a run list
 // found beforehand, built with the same compiler and flags, on masks the real GDI draws. Runs
 // under Wine through the build's runner:
-//   build/mingw/wine-run build/mingw/bench/textburn_dll_bench.exe
+//   cmake --preset mingw -DTEXTBURN_BUILD_BENCH=ON && cmake --build --preset mingw
+//   build/mingw/wine-run build/mingw/bin/textburn_dll_bench.exe
 // Each scene's mask comes from the DLL's own Prepare and, for the run list, from the same
 // Prepare in a statically linked object; the two must paint the same bytes before anything is
-// timed. Process and the loop take turns, one frame each, and each is timed on its own.
+// timed. Process and the loop take turns, a block of frames each, and each is timed on its own.
 #include <windows.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ struct Scene {
 struct Result {
   double process;  // microseconds per frame
   double listed;
+  double medianRatio;  // of Process to the loop, over blocks of frames
 };
 
 CreateIFunction LoadCreateI() {
@@ -48,7 +50,6 @@ CreateIFunction LoadCreateI() {
   const std::size_t slash = dll.find_last_of("\\/");
   dll = (slash == std::string::npos ? std::string() : dll.substr(0, slash + 1)) + "textburn.dll";
   HMODULE module = LoadLibraryA(dll.c_str());
-  if (!module) module = LoadLibraryA("..\\textburn.dll");
   if (!module) return nullptr;
   return reinterpret_cast<CreateIFunction>(
       reinterpret_cast<void*>(GetProcAddress(module, "createI")));
@@ -103,17 +104,27 @@ bool Run(CreateIFunction create, const Scene& s, int frames, Result& result) {
     return false;
   }
 
+  // Blocks of frames, Process's and the loop's taking turns; the median of the blocks' ratios
+  // is what a moment of load on the machine moves least.
+  constexpr int kBlock = 50;
   double process = 0, listed = 0;
-  for (int k = 0; k < frames; ++k) {
+  std::vector<double> ratios;
+  for (int done = 0; done < frames; done += kBlock) {
     const Clock::time_point t0 = Clock::now();
-    dll->Process(frame.data());
+    for (int k = 0; k < kBlock; ++k) dll->Process(frame.data());
     const Clock::time_point t1 = Clock::now();
-    RunListPaint(runs, frame.data(), target.bytesPerPixel, colour);
+    for (int k = 0; k < kBlock; ++k)
+      RunListPaint(runs, frame.data(), target.bytesPerPixel, colour);
     const Clock::time_point t2 = Clock::now();
-    process += std::chrono::duration<double>(t1 - t0).count();
-    listed += std::chrono::duration<double>(t2 - t1).count();
+    const double p = std::chrono::duration<double>(t1 - t0).count();
+    const double l = std::chrono::duration<double>(t2 - t1).count();
+    process += p;
+    listed += l;
+    ratios.push_back(p / l);
   }
-  result = {process * 1e6 / frames, listed * 1e6 / frames};
+  std::sort(ratios.begin(), ratios.end());
+  const double blocks = static_cast<double>(ratios.size()) * kBlock;
+  result = {process * 1e6 / blocks, listed * 1e6 / blocks, ratios[ratios.size() / 2]};
   DestroyOverlay(dll);
   return true;
 }
@@ -131,8 +142,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "textburn.dll or its createI not found\n");
     return 1;
   }
-  std::printf("%-30s %10s %10s %8s\n", "scene (format/rows/frame/text)", "Process us", "List us",
-              "P/List");
+  std::printf("%-30s %10s %10s %8s %12s\n", "scene (format/rows/frame/text)", "Process us",
+              "List us", "P/List", "median P/List");
   int failed = 0;
   for (const FormatCase& format : kFormats)
     for (bool bottomUp : {true, false}) {
@@ -145,8 +156,8 @@ int main(int argc, char** argv) {
         ++failed;
         continue;
       }
-      std::printf("%-30s %10.2f %10.2f %8.2f\n", name.c_str(), r.process, r.listed,
-                  r.process / r.listed);
+      std::printf("%-30s %10.2f %10.2f %8.2f %12.2f\n", name.c_str(), r.process, r.listed,
+                  r.process / r.listed, r.medianRatio);
     }
   return failed ? 1 : 0;
 }

@@ -36,6 +36,7 @@ bool PaintMask(const TextMask& mask, const GlyphRunList& runs, std::int32_t x, s
   clipped.endRow = static_cast<std::int32_t>(endRow);
   clipped.firstColumn = static_cast<std::int32_t>(firstColumn);
   clipped.endColumn = static_cast<std::int32_t>(endColumn);
+  clipped.clipsColumns = firstColumn != 0 || endColumn != mask.width;
   if (mode == PaintMode::Colour)
     writer.WriteRuns(clipped);
   else

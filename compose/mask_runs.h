@@ -24,13 +24,16 @@ struct MaskRuns {
   std::int32_t endRow = 0;
   std::int32_t firstColumn = 0;
   std::int32_t endColumn = 0;
+  // False when [firstColumn, endColumn) is the whole mask width, so no run needs cutting.
+  bool clipsColumns = true;
 };
 
 // Calls fill(address, count) for each run of glyph pixels, row by row, left to right, each run
 // cut to the painted columns. Every value is read into a local first: the fill stores through
 // byte pointers, which could alias anything read through a reference.
 template <typename Fill>
-inline void ForEachMaskRun(const MaskRuns& r, std::ptrdiff_t bytesPerPixel, Fill&& fill) {
+[[gnu::always_inline]] inline void ForEachMaskRun(const MaskRuns& r, std::ptrdiff_t bytesPerPixel,
+                                                  Fill&& fill) {
   std::uint8_t* const frame = r.frame;
   const std::int32_t* const first = r.first;
   const GlyphRun* const runs = r.runs;
@@ -39,15 +42,33 @@ inline void ForEachMaskRun(const MaskRuns& r, std::ptrdiff_t bytesPerPixel, Fill
   const std::int32_t to = r.endColumn;
   const std::int32_t endRow = r.endRow;
   std::ptrdiff_t rowOffset = r.rowOffset;
-  for (std::int32_t i = r.firstRow; i < endRow; ++i, rowOffset += step) {
-    const GlyphRun* const last = runs + first[i + 1];
-    for (const GlyphRun* run = runs + first[i]; run != last; ++run) {
-      const std::int32_t start = run->start > from ? run->start : from;
-      const std::int32_t end = run->end < to ? run->end : to;
-      if (start < end)
-        fill(frame + rowOffset + static_cast<std::ptrdiff_t>(start - from) * bytesPerPixel,
-             end - start);
+  if (!r.clipsColumns) {
+    // Every run whole: the common case, without a comparison per run.
+    for (std::int32_t i = r.firstRow; i < endRow; ++i, rowOffset += step) {
+      std::uint8_t* const row = frame + rowOffset;
+      const GlyphRun* const last = runs + first[i + 1];
+      for (const GlyphRun* run = runs + first[i]; run != last; ++run)
+        fill(row + static_cast<std::ptrdiff_t>(run->start) * bytesPerPixel, run->end - run->start);
     }
+    return;
+  }
+  // Runs lie left to right: those before the painted columns are passed over, the one across
+  // each edge is cut, and those between are filled whole.
+  for (std::int32_t i = r.firstRow; i < endRow; ++i, rowOffset += step) {
+    std::uint8_t* const row = frame + rowOffset;
+    const GlyphRun* run = runs + first[i];
+    const GlyphRun* const last = runs + first[i + 1];
+    while (run != last && run->end <= from) ++run;
+    if (run != last && run->start < from) {
+      const std::int32_t end = run->end < to ? run->end : to;
+      fill(row, end - from);
+      ++run;
+    }
+    for (; run != last && run->end <= to; ++run)
+      fill(row + static_cast<std::ptrdiff_t>(run->start - from) * bytesPerPixel,
+           run->end - run->start);
+    if (run != last && run->start < to)
+      fill(row + static_cast<std::ptrdiff_t>(run->start - from) * bytesPerPixel, to - run->start);
   }
 }
 

@@ -25,9 +25,11 @@ namespace run_fill_detail {
 template <std::size_t Bytes>
 [[gnu::always_inline]] inline void Fill(const MaskRuns& runs, const SpanPattern& pattern) {
   const SpanPattern local = pattern;
-  ForEachMaskRun(runs, Bytes, [&local](std::uint8_t* address, std::int32_t count) {
-    FillSpan<Bytes>(address, count, local);
-  });
+  ForEachMaskRun(
+      runs,
+      Bytes, [&local](std::uint8_t * address, std::int32_t count) __attribute__((always_inline)) {
+        FillSpan<Bytes>(address, count, local);
+      });
 }
 
 template <std::size_t Bytes>

@@ -27,7 +27,8 @@ struct SpanPattern {
 namespace span_fill_detail {
 
 template <std::size_t Width>
-inline void Store(std::uint8_t* at, std::size_t offset, const SpanPattern& p, std::size_t phase) {
+[[gnu::always_inline]] inline void Store(std::uint8_t* at, std::size_t offset, const SpanPattern& p,
+                                         std::size_t phase) {
   std::memcpy(at + offset, p.bytes + phase, Width);
 }
 
@@ -35,7 +36,8 @@ inline void Store(std::uint8_t* at, std::size_t offset, const SpanPattern& p, st
 
 // Writes `count` pixels of the pattern from `at` on; nothing for a count of zero or less.
 template <std::size_t Bytes>
-inline void FillSpan(std::uint8_t* at, std::int32_t count, const SpanPattern& p) {
+[[gnu::always_inline]] inline void FillSpan(std::uint8_t* at, std::int32_t count,
+                                            const SpanPattern& p) {
   using span_fill_detail::Store;
   if (count <= 0) return;
   const std::size_t n = static_cast<std::size_t>(count) * Bytes;
