@@ -113,8 +113,7 @@ bool Run(CreateIFunction create, const Scene& s, int frames, Result& result) {
     const Clock::time_point t0 = Clock::now();
     for (int k = 0; k < kBlock; ++k) dll->Process(frame.data());
     const Clock::time_point t1 = Clock::now();
-    for (int k = 0; k < kBlock; ++k)
-      RunListPaint(runs, frame.data(), target.bytesPerPixel, colour);
+    for (int k = 0; k < kBlock; ++k) RunListPaint(runs, frame.data(), target.bytesPerPixel, colour);
     const Clock::time_point t2 = Clock::now();
     const double p = std::chrono::duration<double>(t1 - t0).count();
     const double l = std::chrono::duration<double>(t2 - t1).count();

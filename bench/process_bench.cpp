@@ -105,6 +105,12 @@ class Scene {
 
 using Clock = std::chrono::steady_clock;
 
+double Median(std::vector<double>& values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -123,6 +129,8 @@ void Run(benchmark::State& state, const SceneKind& kind) {
   double process = 0, reference = 0, perPixel = 0, listed = 0, box = 0;
   std::uint8_t* const frame = scene.frame.data();
   const std::int32_t bytesPerPixel = scene.Writer().BytesPerPixel();
+  // Each frame's ratios, whose medians a moment of load on the machine moves least.
+  std::vector<double> toListed, toBox;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     benchmark::DoNotOptimize(scene.overlay.Process(scene.frame.data()));
@@ -145,6 +153,8 @@ void Run(benchmark::State& state, const SceneKind& kind) {
     perPixel += Seconds(t2, t3);
     listed += Seconds(t3, t4);
     box += Seconds(t4, t5);
+    toListed.push_back(Seconds(t0, t1) / Seconds(t3, t4));
+    toBox.push_back(Seconds(t0, t1) / Seconds(t4, t5));
     state.SetIterationTime(Seconds(t0, t1));
   }
   scene.Count(state);
@@ -156,6 +166,8 @@ void Run(benchmark::State& state, const SceneKind& kind) {
   state.counters["proc/ref"] = process / reference;
   state.counters["proc/list"] = process / listed;
   state.counters["proc/memset"] = process / box;
+  state.counters["med_proc/list"] = Median(toListed);
+  state.counters["med_proc/memset"] = Median(toBox);
   state.counters["perpix/proc"] = perPixel / process;
 }
 

@@ -23,20 +23,25 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     if (name.compare(0, kProcess.size(), kProcess) != 0) continue;
     const double seconds =
         run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    scenes[name.substr(kProcess.size())] = {seconds * 1e6, CounterOf(run, "ref_us"),
-                                            CounterOf(run, "perpix_us"), CounterOf(run, "list_us"),
-                                            CounterOf(run, "memset_us")};
+    scenes[name.substr(kProcess.size())] = {seconds * 1e6,
+                                            CounterOf(run, "ref_us"),
+                                            CounterOf(run, "perpix_us"),
+                                            CounterOf(run, "list_us"),
+                                            CounterOf(run, "memset_us"),
+                                            CounterOf(run, "med_proc/list"),
+                                            CounterOf(run, "med_proc/memset")};
   }
 }
 
 void RatioReporter::PrintRatios() const {
-  std::printf("\n%-30s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "scene (format/rows/frame/text)",
-              "Proc us", "Ref us", "PerPix", "List us", "Memset", "P/Ref", "PP/Proc", "P/List",
-              "P/Memset");
+  std::printf("\n%-30s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n",
+              "scene (format/rows/frame/text)", "Proc us", "Ref us", "PerPix", "List us", "Memset",
+              "P/Ref", "PP/Proc", "P/List", "P/Memset", "med P/L", "med P/M");
   for (const auto& [scene, t] : scenes)
-    std::printf("%-30s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", scene.c_str(),
-                t.process, t.reference, t.perPixel, t.listed, t.memset, t.process / t.reference,
-                t.perPixel / t.process, t.process / t.listed, t.process / t.memset);
+    std::printf("%-30s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n",
+                scene.c_str(), t.process, t.reference, t.perPixel, t.listed, t.memset,
+                t.process / t.reference, t.perPixel / t.process, t.process / t.listed,
+                t.process / t.memset, t.medianToListed, t.medianToMemset);
 
   // The same text in the smallest and the largest frame: the cost should not follow the frame.
   std::printf("\n%-26s %10s %10s %10s %8s %8s\n", "Process, same text", "640x480", "1920x1080",

@@ -25,6 +25,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double perPixel;
     double listed;
     double memset;
+    double medianToListed;  // the median of the frames' ratios
+    double medianToMemset;
   };
   std::map<std::string, Times> scenes;  // by scene name
 };
