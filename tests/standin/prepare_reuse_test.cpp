@@ -19,6 +19,12 @@ TEST(PrepareReuse, ARepeatedPrepareLooksNoFontUp) {
   // A description no other test uses, so the first Prepare opens it.
   LOGFONTA font = Font("Liberation Serif", -47, FW_BOLD);
   overlay->SetFont(font);
+  // The drawing context's own font is opened by the first Prepare of the process; open it
+  // now, so that the counts below are this description's alone in whatever order tests run.
+  std::unique_ptr<TextOverlay> plain(CreateOverlay(PlatformGdi()));
+  plain->SetPixelFormat(Rgb32);
+  plain->SetText("x", 1);
+  ASSERT_EQ(plain->Prepare(), 1);
 
   const standin::FontStats cold = standin::CountFontWork();
   ASSERT_EQ(overlay->Prepare(), 1);
