@@ -277,19 +277,11 @@ class YuvWriter final : public CoverageWriter {
   }
 
  private:
-  static constexpr std::size_t kPairBytes = 2 * coverage::kChromaChunk;
-
-  // Eight-bit samples: luma and chroma mixed a span of bytes at a time, the bytes between luma
-  // samples (packed 4:2:2) weighted 0; interleaved Cb and Cr as one span of pairs.
+  // Eight-bit samples. Planar luma and planar or paired chroma a block of 16 samples at a
+  // time; packed 4:2:2 luma a span of bytes at a time, the chroma bytes between luma samples
+  // weighted 0.
   void Blend8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity, unsigned sy,
               unsigned scb, unsigned scr) const {
-    constexpr std::int32_t kChunk = 256;
-    constexpr std::size_t kBytes = kChunk * LumaStep;
-    std::uint8_t values[kBytes];
-    std::uint8_t fullWeights[kBytes];
-    std::memset(values, static_cast<int>(sy), kBytes);
-    for (std::size_t k = 0; k < kBytes; ++k)
-      fullWeights[k] = static_cast<std::uint8_t>(k % LumaStep == 0 ? opacity : 0);
     if constexpr (LumaStep == 1) {
       coverage::WalkBlocks(
           frame, layout.pixel, image,
@@ -310,18 +302,18 @@ class YuvWriter final : public CoverageWriter {
               if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
           });
     } else {
+      constexpr std::int32_t kChunk = 256;
+      constexpr std::size_t kBytes = kChunk * LumaStep;
+      std::uint8_t values[kBytes];
+      std::uint8_t fullWeights[kBytes];
+      std::memset(values, static_cast<int>(sy), kBytes);
+      for (std::size_t k = 0; k < kBytes; ++k)
+        fullWeights[k] = static_cast<std::uint8_t>(k % LumaStep == 0 ? opacity : 0);
       coverage::WalkPixels(
           frame, layout.pixel, image,
           [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
             for (std::int32_t i = 0; i < n; i += kChunk, p += kBytes, cov += kChunk) {
               const std::int32_t m = coverage::Min(kChunk, n - i);
-              if (full && LumaStep == 1) {
-                if (opacity == 255)
-                  std::memset(p, static_cast<int>(sy), static_cast<std::size_t>(m));
-                else
-                  coverage::MixUniform(p, sy, opacity, static_cast<std::size_t>(m));
-                continue;
-              }
               std::uint8_t weights[kBytes];
               const std::uint8_t* w = fullWeights;
               if (!full) {
@@ -342,17 +334,6 @@ class YuvWriter final : public CoverageWriter {
     const bool planar = cb.step == 1 && cr.step == 1;
     const bool paired = cb.plane == cr.plane && cb.step == 2 && cr.step == 2 &&
                         (cb.offset + 1 == cr.offset || cr.offset + 1 == cb.offset);
-    std::uint8_t chromaValues[2][kPairBytes];
-    if (planar) {
-      std::memset(chromaValues[0], static_cast<int>(scb), kPairBytes);
-      std::memset(chromaValues[1], static_cast<int>(scr), kPairBytes);
-    } else if (paired) {
-      const bool cbFirst = cb.offset < cr.offset;
-      for (std::size_t k = 0; k < kPairBytes; k += 2) {
-        chromaValues[0][k] = static_cast<std::uint8_t>(cbFirst ? scb : scr);
-        chromaValues[0][k + 1] = static_cast<std::uint8_t>(cbFirst ? scr : scb);
-      }
-    }
     const std::ptrdiff_t cbStep = cb.step;
     const std::ptrdiff_t crStep = cr.step;
     coverage::WalkChroma(
