@@ -1,8 +1,7 @@
 // The walk over a clipped coverage image, knowing only what a format's layout gives: it finds
 // the covered samples of each plane and hands them to the writer's inlined store, run by run or
-// block by block.
-// Rounding is exact throughout: every weight and every blended sample is the nearest integer
-// to its rational value (halves up).
+// block by block. Every weight and every blended sample is the nearest integer to its rational
+// value (halves up); a chroma block's mean coverage is rounded so before opacity applies.
 #ifndef TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 #define TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 
