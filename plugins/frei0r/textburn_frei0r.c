@@ -294,7 +294,10 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
       const char* name = *(f0r_param_string*)param;
       if (name == NULL || (inst->alignment != NULL && strcmp(name, inst->alignment) == 0)) break;
       size_t i = 0;
-      while (i < sizeof anchor_names / sizeof anchor_names[0] && strcmp(name, anchor_names[i])) ++i;
+      while (i < sizeof anchor_names / sizeof anchor_names[0] &&
+             strcmp(name, anchor_names[i]) != 0) {
+        ++i;
+      }
       if (i == sizeof anchor_names / sizeof anchor_names[0]) {
         fprintf(stderr, "textburn: alignment \"%s\" is not one of top-left ... bottom-right\n",
                 name);

@@ -317,7 +317,7 @@ static void show_text(GstTextburn* self, const gchar* text, PendingWarning* pend
   const gsize length = strlen(text);
   self->text_refused = textburn_caption_set_text(self->caption, text, length) != TEXTBURN_OK;
   if (self->text_refused) note_failure(self, pending, "text");
-  if (length + 1 > self->shown_capacity) {
+  if (self->shown == NULL || length + 1 > self->shown_capacity) {
     g_free(self->shown);
     self->shown_capacity = length + 1;
     self->shown = g_malloc(self->shown_capacity);
