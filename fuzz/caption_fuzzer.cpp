@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/guarded_region.h"
 #include "fuzz/input_reader.h"
+#include "support/guarded_frame.h"
 #include "textburn/caption.h"
 
 namespace textburn::fuzz {
@@ -172,7 +172,7 @@ int YuvPlanes(textburn_format format, std::int64_t w, std::int64_t h, PlaneShape
 // A frame of the format on guarded planes: exactly as large as its strides need.
 struct FuzzFrame {
   textburn_frame frame{};
-  std::unique_ptr<GuardedRegion> planes[3];
+  std::unique_ptr<test::GuardedFrame> planes[3];
   std::vector<std::uint8_t> before[3];
   std::int64_t padding = 0;
   int singleBytes = 0;
@@ -211,7 +211,8 @@ void MakeFrame(InputReader& in, FuzzFrame* out) {
   for (int p = 0; p < planes; ++p) {
     const std::int64_t stride = shape[p].rowBytes + out->padding;
     const std::size_t bytes = static_cast<std::size_t>(stride * shape[p].rows);
-    out->planes[p] = std::make_unique<GuardedRegion>(bytes, static_cast<std::uint8_t>(0x5A + p));
+    out->planes[p] =
+        std::make_unique<test::GuardedFrame>(bytes, static_cast<std::uint8_t>(0x5A + p));
     std::uint8_t* data = out->planes[p]->data();
     // Only RGB and grey frames may be bottom-up.
     const bool up = bottomUp && out->singleBytes;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "fuzz/frame_model.h"
-#include "fuzz/guarded_region.h"
 #include "fuzz/hostile_values.h"
 #include "fuzz/input_reader.h"
 #include "fuzz/pattern_gdi.h"
 #include "overlay/overlay_seam.h"
 #include "overlay/text_overlay.h"
 #include "platform/standin/standin.h"
+#include "support/guarded_frame.h"
 #include "textburn/textburn.h"
 
 namespace textburn::fuzz {
@@ -178,7 +178,7 @@ void Process(Model& model, InputReader& in) {
     return;
   }
 
-  GuardedRegion frame(static_cast<std::size_t>(bytes), seed);
+  test::GuardedFrame frame(static_cast<std::size_t>(bytes), seed);
   std::vector<std::uint8_t> expected(frame.data(), frame.data() + bytes);
   bool paints = model.ready && model.writer && model.mask;
   if (paints) {

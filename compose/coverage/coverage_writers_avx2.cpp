@@ -2,4 +2,4 @@
 // fill one register instead of two.
 #define TEXTBURN_COVERAGE_ISA avx2
 #define TEXTBURN_COVERAGE_WRITERS FindAvx2CoverageWriter
-#include "compose/coverage/coverage_writers.cpp"
+#include "compose/coverage/coverage_writers.cpp"  // NOLINT(bugprone-suspicious-include): built twice

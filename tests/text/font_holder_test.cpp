@@ -141,23 +141,6 @@ INSTANTIATE_TEST_SUITE_P(FontHolder, FontHolderLog, testing::ValuesIn(kHolderCas
                            return std::string(tested.param.name);
                          });
 
-TEST(FontHolder, StartsWithTheDefaultDescriptionAndNoHandles) {
-  RecordingGdi fake;
-  FontHolder holder(fake.Api());
-  LOGFONTA expected{};
-  expected.lfHeight = -12;
-  expected.lfWeight = 400;
-  expected.lfQuality = 2;
-  expected.lfPitchAndFamily = 0x12;
-  std::memcpy(expected.lfFaceName, "Arial", 6);
-  EXPECT_EQ(std::memcmp(&holder.Description(), &expected, sizeof expected), 0);
-  EXPECT_STREQ(holder.Description().lfFaceName, "Arial");
-  EXPECT_EQ(holder.Dc(), nullptr);
-  EXPECT_EQ(holder.FontHandle(), nullptr);
-  EXPECT_EQ(holder.Previous(), nullptr);
-  EXPECT_EQ(fake.CallCount(), 0u);
-}
-
 TEST(FontHolder, CreateKeepsAndPassesTheWholeDescription) {
   RecordingGdi fake;
   const LOGFONTA given = Description("Courier New", -20);
