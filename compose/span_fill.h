@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__i386__)
+#include <emmintrin.h>
+#endif
+
 namespace textburn {
 
 // The pixel's bytes repeated: a store of up to 16 bytes at a span offset o takes its bytes
@@ -29,6 +33,14 @@ namespace span_fill_detail {
 template <std::size_t Width>
 [[gnu::always_inline]] inline void Store(std::uint8_t* at, std::size_t offset, const SpanPattern& p,
                                          std::size_t phase) {
+#if defined(__SSE2__) && defined(__i386__)
+  // A 32-bit target would move 8 bytes through two integer registers, which the walk needs.
+  if constexpr (Width == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + offset),
+                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.bytes + phase)));
+    return;
+  }
+#endif
   std::memcpy(at + offset, p.bytes + phase, Width);
 }
 
