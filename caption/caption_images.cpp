@@ -179,6 +179,11 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
     }
   }
 
+  if (fill.width > 0 && fill.height > 0) FindCoverageSpans(&fill, &out->fillSpans, &out->fillRows);
+  if (outline.width > 0 && outline.height > 0)
+    FindCoverageSpans(&outline, &out->outlineSpans, &out->outlineRows);
+  if (box.width > 0 && box.height > 0) FindCoverageSpans(&box, &out->boxSpans, &out->boxRows);
+
   const auto add = [out](Layer layer, const CoverageImage& image) {
     if (image.width > 0 && image.height > 0) out->images.push_back({layer, image});
   };

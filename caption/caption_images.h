@@ -43,6 +43,9 @@ struct CaptionImages {
   std::vector<std::uint8_t> fill;
   std::vector<std::uint8_t> outline;
   std::vector<std::uint8_t> box;
+  // Each layer's spans (FindCoverageSpans), so that a paint finds no runs.
+  std::vector<CoverageSpan> fillSpans, outlineSpans, boxSpans;
+  std::vector<std::uint32_t> fillRows, outlineRows, boxRows;
   std::vector<LayerImage> images;  // back to front, pointing into the buffers above
   textburn_rect extent{};          // relative to the block's top-left corner; empty: nothing
 };

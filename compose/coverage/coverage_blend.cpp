@@ -103,7 +103,54 @@ void BlendImage(const BlendTarget& target, const CoverageImage& image, const Ble
   clipped.width = static_cast<std::int32_t>(x1 - x0);
   clipped.height = static_cast<std::int32_t>(y1 - y0);
   clipped.mono = image.mono;
+  if (image.spans && image.spanRows) {
+    clipped.spans = image.spans;
+    clipped.spanRows = image.spanRows;
+    clipped.spanX = static_cast<std::int32_t>(x0 - image.x);
+    clipped.spanY = static_cast<std::int32_t>(y0 - image.y);
+  }
   target.writer->Blend(frame, clipped, colour);
+}
+
+void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
+                       std::vector<std::uint32_t>* rows) {
+  // Full stretches shorter than this inside partial coverage stay part of it.
+  constexpr std::int32_t kShortestFull = 4;
+  spans->clear();
+  rows->clear();
+  const std::int32_t w = image->width;
+  for (std::int32_t r = 0; r < image->height; ++r) {
+    rows->push_back(static_cast<std::uint32_t>(spans->size()));
+    const std::uint8_t* cov = image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride;
+    std::int32_t i = 0;
+    while (i < w) {
+      while (i < w && cov[i] == 0) ++i;
+      if (i == w) break;
+      std::int32_t end = i;
+      while (end < w && cov[end] != 0) ++end;
+      // The run [i, end): its full stretches long enough, or the whole run, get their own.
+      std::int32_t partial = i;
+      for (std::int32_t k = i; k < end;) {
+        if (cov[k] != 255) {
+          ++k;
+          continue;
+        }
+        std::int32_t m = k;
+        while (m < end && cov[m] == 255) ++m;
+        if (m - k >= kShortestFull || (k == i && m == end)) {
+          if (partial < k) spans->push_back({partial, k, false});
+          spans->push_back({k, m, true});
+          partial = m;
+        }
+        k = m;
+      }
+      if (partial < end) spans->push_back({partial, end, false});
+      i = end;
+    }
+  }
+  rows->push_back(static_cast<std::uint32_t>(spans->size()));
+  image->spans = spans->data();
+  image->spanRows = rows->data();
 }
 
 }  // namespace textburn

@@ -6,10 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "textburn/caption.h"
 
 namespace textburn {
+
+// A stretch [start, end) of an image row whose coverage is nowhere zero; `full`: all 255.
+struct CoverageSpan {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  bool full = false;
+};
 
 // One coverage image placed at x, y of the frame (it may reach beyond any edge).
 struct CoverageImage {
@@ -22,7 +30,20 @@ struct CoverageImage {
   // Every coverage value is 0 or 255 (hinted one-bit glyphs): a chroma sample then takes the
   // colour wherever any of its pixels is covered, instead of the mean of its pixels.
   bool mono = false;
+  // Optional, found once when the image is made (FindCoverageSpans): the spans of image row r
+  // are spans[spanRows[r]] up to spans[spanRows[r + 1]], in order. With them a paint reads no
+  // coverage to find its runs and fills stretches of full coverage; without them it finds the
+  // runs itself. Both give the same bytes.
+  const CoverageSpan* spans = nullptr;
+  const std::uint32_t* spanRows = nullptr;
 };
+
+// Lists the spans of every row of `image` (rows as its stride gives them) into `spans` and
+// `rows` (height + 1 entries) and points the image at them. Stretches of full coverage get
+// spans of their own unless they are short ones inside partial coverage, which would only cut
+// a mix into pieces. Allocates: for when an image is made, not per frame.
+void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
+                       std::vector<std::uint32_t>* rows);
 
 class CoverageWriter;  // the writer family: compose/coverage/coverage_writer.h
 

@@ -94,6 +94,25 @@ template <typename Store>
 void WalkPixels(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
                 Store&& store) {
   const std::ptrdiff_t step = site.step;
+  if (image.spans) {
+    // The runs were found when the image was made: only clipped to the frame here.
+    const std::int32_t left = image.spanX;
+    const std::int32_t right = left + image.width;
+    for (std::int32_t r = 0; r < image.height; ++r) {
+      const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
+      std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
+      const CoverageSpan* span = image.spans + image.spanRows[image.spanY + r];
+      const CoverageSpan* const last = image.spans + image.spanRows[image.spanY + r + 1];
+      for (; span != last; ++span) {
+        if (span->end <= left) continue;
+        if (span->start >= right) break;
+        const std::int32_t start = Max(span->start, left) - left;
+        const std::int32_t end = Min(span->end, right) - left;
+        store(row + start * step, cov + start, end - start, span->full);
+      }
+    }
+    return;
+  }
   for (std::int32_t r = 0; r < image.height; ++r) {
     const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
     std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;

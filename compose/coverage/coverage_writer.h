@@ -46,6 +46,12 @@ struct ClippedImage {
   std::int32_t width = 0;
   std::int32_t height = 0;
   bool mono = false;
+  // The image's spans, if it has them; spanX, spanY: the image column and row of the clipped
+  // part's first pixel.
+  const CoverageSpan* spans = nullptr;
+  const std::uint32_t* spanRows = nullptr;
+  std::int32_t spanX = 0;
+  std::int32_t spanY = 0;
 };
 
 class CoverageWriter {

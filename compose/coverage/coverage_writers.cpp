@@ -7,6 +7,7 @@
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
+#include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
 #define TEXTBURN_COVERAGE_WRITERS FindBaseCoverageWriter
@@ -92,27 +93,26 @@ class Packed16Writer final : public CoverageWriter {
     const unsigned sr = colour.sample[2];
     const auto low = static_cast<std::uint8_t>(colour.packed);
     const auto high = static_cast<std::uint8_t>(colour.packed >> 8);
-    coverage::WalkPixels(frame, layout.pixel, image,
-                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-                           if (full && opacity == 255) {
-                             for (std::int32_t i = 0; i < n; ++i, p += 2) {
-                               p[0] = low;
-                               p[1] = high;
-                             }
-                             return;
-                           }
-                           for (std::int32_t i = 0; i < n; ++i, p += 2) {
-                             const unsigned a = Weight(cov[i], opacity);
-                             const unsigned old = p[0] | (p[1] << 8);
-                             const unsigned b = Mix(old & 31, sb, a);
-                             const unsigned g = Mix((old >> 5) & kGreenMask, sg, a);
-                             const unsigned r = Mix((old >> (5 + kGreenBits)) & 31, sr, a);
-                             const unsigned top = Green6 || a == 255 ? 0 : old & 0x8000;
-                             const unsigned word = (r << (5 + kGreenBits)) | (g << 5) | b | top;
-                             p[0] = static_cast<std::uint8_t>(word);
-                             p[1] = static_cast<std::uint8_t>(word >> 8);
-                           }
-                         });
+    SpanPattern pattern;
+    pattern.bytes[0] = low;
+    pattern.bytes[1] = high;
+    pattern.Repeat(2);
+    coverage::WalkPixels(
+        frame, layout.pixel, image,
+        [=, &pattern](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+          if (full && opacity == 255) return FillSpan<2>(p, n, pattern);
+          for (std::int32_t i = 0; i < n; ++i, p += 2) {
+            const unsigned a = Weight(cov[i], opacity);
+            const unsigned old = p[0] | (p[1] << 8);
+            const unsigned b = Mix(old & 31, sb, a);
+            const unsigned g = Mix((old >> 5) & kGreenMask, sg, a);
+            const unsigned r = Mix((old >> (5 + kGreenBits)) & 31, sr, a);
+            const unsigned top = Green6 || a == 255 ? 0 : old & 0x8000;
+            const unsigned word = (r << (5 + kGreenBits)) | (g << 5) | b | top;
+            p[0] = static_cast<std::uint8_t>(word);
+            p[1] = static_cast<std::uint8_t>(word >> 8);
+          }
+        });
   }
 };
 
@@ -152,6 +152,10 @@ class RgbWriter final : public CoverageWriter {
       if (Kind == Fourth::kUnused && c == E && opacity != 255) fullWeights[k] = 0;
       if (Kind == Fourth::kAlpha && c == E) values[k] = 255;
     }
+    // Full weight gives the colour whatever the frame held (opaque, where it has alpha).
+    SpanPattern pattern;
+    std::memcpy(pattern.bytes, values, Bytes);
+    pattern.Repeat(Bytes);
     auto pixels = [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
       for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
         const unsigned a = Weight(cov[i], opacity);
@@ -171,6 +175,7 @@ class RgbWriter final : public CoverageWriter {
     };
     coverage::WalkPixels(frame, layout.pixel, image,
                          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+                           if (full && opacity == 255) return FillSpan<Bytes>(p, n, pattern);
                            for (std::int32_t i = 0; i < n;
                                 i += kChunk, p += kBytes, cov += kChunk) {
                              const std::int32_t m = coverage::Min(kChunk, n - i);
@@ -283,24 +288,46 @@ class YuvWriter final : public CoverageWriter {
   void Blend8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity, unsigned sy,
               unsigned scb, unsigned scr) const {
     if constexpr (LumaStep == 1) {
-      coverage::WalkBlocks(
-          frame, layout.pixel, image,
-          [&](std::uint8_t* p, const std::uint8_t* cov, unsigned mask) {
-            if (coverage::AllFull16(cov)) {
-              if (opacity == 255)
-                std::memset(p, static_cast<int>(sy), 16);
-              else
-                coverage::MixUniform(p, sy, opacity, 16);
-              return;
-            }
-            std::uint8_t mixed[16];
-            coverage::MixCoverage16(p, cov, opacity, sy, mixed);
-            coverage::StoreMasked<1>(p, mixed, mask);
-          },
-          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-            for (std::int32_t i = 0; i < n; ++i)
-              if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
-          });
+      if (image.spans) {
+        // Spans need no masks: every pixel of one is covered.
+        coverage::WalkPixels(
+            frame, layout.pixel, image,
+            [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+              if (full) {
+                if (opacity == 255)
+                  std::memset(p, static_cast<int>(sy), static_cast<std::size_t>(n));
+                else
+                  coverage::MixUniform(p, sy, opacity, static_cast<std::size_t>(n));
+                return;
+              }
+              std::int32_t i = 0;
+              for (; i + 16 <= n; i += 16) {
+                std::uint8_t mixed[16];
+                coverage::MixCoverage16(p + i, cov + i, opacity, sy, mixed);
+                std::memcpy(p + i, mixed, sizeof mixed);
+              }
+              for (; i < n; ++i) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
+            });
+      } else {
+        coverage::WalkBlocks(
+            frame, layout.pixel, image,
+            [&](std::uint8_t* p, const std::uint8_t* cov, unsigned mask) {
+              if (coverage::AllFull16(cov)) {
+                if (opacity == 255)
+                  std::memset(p, static_cast<int>(sy), 16);
+                else
+                  coverage::MixUniform(p, sy, opacity, 16);
+                return;
+              }
+              std::uint8_t mixed[16];
+              coverage::MixCoverage16(p, cov, opacity, sy, mixed);
+              coverage::StoreMasked<1>(p, mixed, mask);
+            },
+            [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+              for (std::int32_t i = 0; i < n; ++i)
+                if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
+            });
+      }
     } else {
       constexpr std::int32_t kChunk = 256;
       constexpr std::size_t kBytes = kChunk * LumaStep;

@@ -33,8 +33,10 @@ CoverageImage ToCoverage(const ModelImage& m) {
 
 // Paints the images through the library, and checks every byte of every plane against the
 // model.
+// With `spans`, each image carries the spans found for it, as the caption engine's do.
 void PaintAndCompare(ModelFrame& frame, textburn_matrix matrix, textburn_range range,
-                     const std::vector<ModelImage>& images, const std::string& scene) {
+                     const std::vector<ModelImage>& images, const std::string& scene,
+                     bool spans = false) {
   frame.frame.matrix = matrix;
   frame.frame.range = range;
   Planes want = frame.Snapshot();
@@ -43,8 +45,13 @@ void PaintAndCompare(ModelFrame& frame, textburn_matrix matrix, textburn_range r
   BlendTarget target;
   const char* message = nullptr;
   ASSERT_EQ(PrepareBlendTarget(frame.frame, &target, &message), TEXTBURN_OK) << message;
-  for (const ModelImage& m : images)
-    BlendImage(target, ToCoverage(m), PackBlendColour(target, m.colour));
+  std::vector<CoverageSpan> found;
+  std::vector<std::uint32_t> rows;
+  for (const ModelImage& m : images) {
+    CoverageImage image = ToCoverage(m);
+    if (spans) FindCoverageSpans(&image, &found, &rows);
+    BlendImage(target, image, PackBlendColour(target, m.colour));
+  }
   const std::string difference = test::FirstDifference(frame, frame.Snapshot(), want);
   EXPECT_EQ(difference, "") << scene;
 }
@@ -99,30 +106,35 @@ ModelImage RandomImage(std::mt19937& random, int frameWidth, int frameHeight, bo
   return m;
 }
 
+// The same scenes painted with the images' spans and without them.
 TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
-  std::mt19937 random(20261222);
-  auto pick = [&random](int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(random);
-  };
-  const std::array<textburn_matrix, 4> matrices = {TEXTBURN_MATRIX_AUTO, TEXTBURN_MATRIX_BT601,
-                                                   TEXTBURN_MATRIX_BT709, TEXTBURN_MATRIX_BT2020};
-  for (const ModelFormat& format : ModelFormats()) {
-    for (int scene = 0; scene < 400; ++scene) {
-      // Mostly small frames; some wide enough for long runs and many chroma samples a row.
-      const bool wide = scene % 8 == 0;
-      const int width = wide ? pick(40, 600) : pick(1, 21);
-      const int height = wide ? pick(1, 4) : pick(1, 9);
-      const bool up = format.bottomUp && pick(0, 1) == 1;
-      ModelFrame frame(format, width, height, pick(0, 5), up, random());
-      const bool mono = format.kind == test::ModelKind::kIndexed || pick(0, 3) == 0;
-      std::vector<ModelImage> images;
-      for (int k = pick(1, 4); k > 0; --k)
-        images.push_back(RandomImage(random, width, height, mono));
-      const textburn_matrix matrix = matrices[pick(0, 3)];
-      const textburn_range range = pick(0, 1) ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
-      PaintAndCompare(frame, matrix, range, images,
-                      "scene " + std::to_string(scene) + (mono ? " mono" : ""));
-      if (HasFailure()) return;
+  for (const bool spans : {false, true}) {
+    std::mt19937 random(20261222);
+    auto pick = [&random](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    const std::array<textburn_matrix, 4> matrices = {TEXTBURN_MATRIX_AUTO, TEXTBURN_MATRIX_BT601,
+                                                     TEXTBURN_MATRIX_BT709, TEXTBURN_MATRIX_BT2020};
+    for (const ModelFormat& format : ModelFormats()) {
+      for (int scene = 0; scene < 400; ++scene) {
+        // Mostly small frames; some wide enough for long runs and many chroma samples a row.
+        const bool wide = scene % 8 == 0;
+        const int width = wide ? pick(40, 600) : pick(1, 21);
+        const int height = wide ? pick(1, 4) : pick(1, 9);
+        const bool up = format.bottomUp && pick(0, 1) == 1;
+        ModelFrame frame(format, width, height, pick(0, 5), up, random());
+        const bool mono = format.kind == test::ModelKind::kIndexed || pick(0, 3) == 0;
+        std::vector<ModelImage> images;
+        for (int k = pick(1, 4); k > 0; --k)
+          images.push_back(RandomImage(random, width, height, mono));
+        const textburn_matrix matrix = matrices[pick(0, 3)];
+        const textburn_range range = pick(0, 1) ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
+        PaintAndCompare(
+            frame, matrix, range, images,
+            "scene " + std::to_string(scene) + (mono ? " mono" : "") + (spans ? " with spans" : ""),
+            spans);
+        if (HasFailure()) return;
+      }
     }
   }
 }
