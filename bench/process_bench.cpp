@@ -115,7 +115,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// Process, the reference kernel, the per-pixel walk, the plain loop over the listed runs and
+// Process, the plain loop over the listed runs, the reference kernel, the per-pixel walk and
 // the memset of the box rows take turns on the same frame, each timed on its own, so that the
 // ratios hold even while the machine's load changes. The benchmark's own time is that of
 // Process.
@@ -131,29 +131,40 @@ void Run(benchmark::State& state, const SceneKind& kind) {
   const std::int32_t bytesPerPixel = scene.Writer().BytesPerPixel();
   // Each frame's ratios, whose medians a moment of load on the machine moves least.
   std::vector<double> toListed, toBox;
+  // Process and the run-list loop run back to back, their order swapped every frame: the
+  // kernel that follows the memset finds other lines in the cache than the one that follows a
+  // glyph-pixel pass, and neither should always be the one.
+  bool processFirst = true;
   for (auto _ : state) {
+    auto timeList = [&] {
+      const Clock::time_point from = Clock::now();
+      RunListPaint(scene.runs, frame, bytesPerPixel, scene.colour);
+      benchmark::ClobberMemory();
+      return Seconds(from, Clock::now());
+    };
+    const double listedBefore = processFirst ? 0 : timeList();
     const Clock::time_point t0 = Clock::now();
     benchmark::DoNotOptimize(scene.overlay.Process(scene.frame.data()));
     benchmark::ClobberMemory();
     const Clock::time_point t1 = Clock::now();
+    const double listedNow = processFirst ? timeList() : listedBefore;
+    processFirst = !processFirst;
+    const Clock::time_point t2 = Clock::now();
     ReferencePaint(target, scene.colour);
     benchmark::ClobberMemory();
-    const Clock::time_point t2 = Clock::now();
-    PerPixelPaint(target, scene.Writer());
-    benchmark::ClobberMemory();
     const Clock::time_point t3 = Clock::now();
-    RunListPaint(scene.runs, frame, bytesPerPixel, scene.colour);
+    PerPixelPaint(target, scene.Writer());
     benchmark::ClobberMemory();
     const Clock::time_point t4 = Clock::now();
     BoxMemset(target, kFill);
     benchmark::ClobberMemory();
     const Clock::time_point t5 = Clock::now();
     process += Seconds(t0, t1);
-    reference += Seconds(t1, t2);
-    perPixel += Seconds(t2, t3);
-    listed += Seconds(t3, t4);
+    reference += Seconds(t2, t3);
+    perPixel += Seconds(t3, t4);
+    listed += listedNow;
     box += Seconds(t4, t5);
-    toListed.push_back(Seconds(t0, t1) / Seconds(t3, t4));
+    toListed.push_back(Seconds(t0, t1) / listedNow);
     toBox.push_back(Seconds(t0, t1) / Seconds(t4, t5));
     state.SetIterationTime(Seconds(t0, t1));
   }
