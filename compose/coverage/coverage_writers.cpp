@@ -176,6 +176,12 @@ class RgbWriter final : public CoverageWriter {
     coverage::WalkPixels(frame, layout.pixel, image,
                          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
                            if (full && opacity == 255) return FillSpan<Bytes>(p, n, pattern);
+                           // Constant weight (a box, say): one pattern for the whole span.
+                           constexpr int kPeriod = Bytes == 3 ? 3 : 1;
+                           static_assert(kPeriod * 16 % Bytes == 0 && kBytes >= 16 * (kPeriod + 1));
+                           if (Kind != Fourth::kAlpha && full && n * Bytes >= 16)
+                             return coverage::MixRepeating<kPeriod>(
+                                 p, values, fullWeights, static_cast<std::size_t>(n) * Bytes);
                            for (std::int32_t i = 0; i < n;
                                 i += kChunk, p += kBytes, cov += kChunk) {
                              const std::int32_t m = coverage::Min(kChunk, n - i);

@@ -109,6 +109,45 @@ inline void MixUniformBlocks(std::uint8_t* p, unsigned value, unsigned weight, s
 
 }  // namespace mix_detail
 
+// Bytes mixed towards values by weights that both repeat every Period 16-byte blocks, as a
+// pixel's do under constant coverage: the blocks' factors are made once and kept in registers
+// instead of loaded per block. `value` and `weight` hold 16 * (Period + 1) bytes of the
+// pattern; `bytes` is at least 16.
+template <int Period>
+inline void MixRepeating(std::uint8_t* p, const std::uint8_t* value, const std::uint8_t* weight,
+                         std::size_t bytes) {
+  using namespace mix_detail;
+  constexpr std::size_t kPeriod = 16 * Period;
+  Words16 keep[Period], add[Period];
+  for (int k = 0; k < Period; ++k) {
+    const Words16 w = __builtin_convertvector(Load<Bytes16>(weight + 16 * k), Words16);
+    keep[k] = 255 - w;
+    add[k] = __builtin_convertvector(Load<Bytes16>(value + 16 * k), Words16) * w + 128;
+  }
+  auto mix = [](Bytes16 d, const Words16& keepBy, const Words16& plus) {
+    Words16 t = __builtin_convertvector(d, Words16) * keepBy + plus;
+    t = (t + (t >> 8)) >> 8;
+    return __builtin_convertvector(t, Bytes16);
+  };
+  const std::size_t last = bytes - 16;
+  const std::size_t phase = last % kPeriod;
+  const Words16 lastW = __builtin_convertvector(Load<Bytes16>(weight + phase), Words16);
+  const Bytes16 lastOut =
+      mix(Load<Bytes16>(p + last), 255 - lastW,
+          __builtin_convertvector(Load<Bytes16>(value + phase), Words16) * lastW + 128);
+  std::size_t k = 0;
+  for (; k + kPeriod <= last; k += kPeriod)
+    for (int b = 0; b < Period; ++b) {
+      const Bytes16 out = mix(Load<Bytes16>(p + k + 16 * b), keep[b], add[b]);
+      std::memcpy(p + k + 16 * b, &out, 16);
+    }
+  for (int b = 0; k < last; k += 16, ++b) {
+    const Bytes16 out = mix(Load<Bytes16>(p + k), keep[b], add[b]);
+    std::memcpy(p + k, &out, 16);
+  }
+  std::memcpy(p + last, &lastOut, 16);
+}
+
 // Every byte mixed towards one value by one weight.
 inline void MixUniform(std::uint8_t* p, unsigned value, unsigned weight, std::size_t bytes) {
   using namespace mix_detail;
@@ -179,6 +218,13 @@ inline void MixBytes(std::uint8_t* p, const std::uint8_t* value, const std::uint
 }
 
 #else
+
+template <int Period>
+inline void MixRepeating(std::uint8_t* p, const std::uint8_t* value, const std::uint8_t* weight,
+                         std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; ++k)
+    p[k] = Mix(p[k], value[k % (16 * Period)], weight[k % (16 * Period)]);
+}
 
 inline void MixCoverage16(const std::uint8_t* dst, const std::uint8_t* coverage, unsigned opacity,
                           unsigned value, std::uint8_t* out) {
