@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "compose/coverage/colour_space.h"
+#include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
 
 namespace textburn {
@@ -122,12 +123,9 @@ void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
   for (std::int32_t r = 0; r < image->height; ++r) {
     rows->push_back(static_cast<std::uint32_t>(spans->size()));
     const std::uint8_t* cov = image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride;
-    std::int32_t i = 0;
-    while (i < w) {
-      while (i < w && cov[i] == 0) ++i;
-      if (i == w) break;
-      std::int32_t end = i;
-      while (end < w && cov[end] != 0) ++end;
+    // Zeros skipped a word at a time: text changes per frame remake the images.
+    coverage::ForEachNonZeroRun(cov, w, [&](std::int32_t i, std::int32_t count) {
+      const std::int32_t end = i + count;
       // The run [i, end): its full stretches long enough, or the whole run, get their own.
       std::int32_t partial = i;
       for (std::int32_t k = i; k < end;) {
@@ -145,8 +143,7 @@ void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
         k = m;
       }
       if (partial < end) spans->push_back({partial, end, false});
-      i = end;
-    }
+    });
   }
   rows->push_back(static_cast<std::uint32_t>(spans->size()));
   image->spans = spans->data();
