@@ -71,7 +71,7 @@ textburn_rgba CaptionEngine::Effective(textburn_rgba colour) const {
 textburn_status CaptionEngine::Compose(
     const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
     const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, BlockLayout* layout,
-    CaptionImages* images) {
+    bool findSpans, CaptionImages* images) {
   const ImageStyle style = Style();
   LayOutLines(lines, metrics, spacing_, align_, style.boxPadding, layout);
   if (layout->width > kMaxImageSide || layout->height > kMaxImageSide) {
@@ -80,7 +80,7 @@ textburn_status CaptionEngine::Compose(
                std::to_string(kMaxImageSide) + " a side";
     return TEXTBURN_ERROR_TOO_LARGE;
   }
-  return BuildImages(*layout, lines, glyphs, style, images, &message_);
+  return BuildImages(*layout, lines, glyphs, style, findSpans, images, &message_);
 }
 
 textburn_status CaptionEngine::Rebuild(DecodedText* text) {
@@ -142,8 +142,11 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
     }
   }
 
+  // Spans cost more to find than one paint saves: a caption whose last images served a single
+  // frame (a timecode, a frame counter) is likely to change again before the next one.
+  const bool findSpans = paintsOfImages_ != 1;
   const textburn_status status =
-      Compose(spareLines_, spareMetrics_, spareGlyphs_, &spareLayout_, &spareImages_);
+      Compose(spareLines_, spareMetrics_, spareGlyphs_, &spareLayout_, findSpans, &spareImages_);
   if (status != TEXTBURN_OK) return status;
   if (text != &text_) std::swap(text_, *text);
   std::swap(lines_, spareLines_);
@@ -152,14 +155,17 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
   spareGlyphs_.clear();
   std::swap(layout_, spareLayout_);
   std::swap(images_, spareImages_);
+  paintsOfImages_ = 0;
   return Succeed();
 }
 
 textburn_status CaptionEngine::Recompose() {
-  const textburn_status status = Compose(lines_, metrics_, glyphs_, &spareLayout_, &spareImages_);
+  const textburn_status status =
+      Compose(lines_, metrics_, glyphs_, &spareLayout_, /*findSpans=*/true, &spareImages_);
   if (status != TEXTBURN_OK) return status;
   std::swap(layout_, spareLayout_);
   std::swap(images_, spareImages_);
+  paintsOfImages_ = 0;
   for (PackedColours& packed : packed_) packed.valid = false;
   return Succeed();
 }
@@ -452,6 +458,7 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
   if (images_.images.empty()) return Succeed();
   const PackedColours& colours = ColoursFor(target);
   const Point origin = Place(frame.width, frame.height);
+  if (paintsOfImages_ < 2) ++paintsOfImages_;
   for (const LayerImage& layer : images_.images) {
     CoverageImage image = layer.image;
     image.x = Clamp(origin.x + image.x);

@@ -109,7 +109,7 @@ class CaptionEngine {
   textburn_status Recompose();
   textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
                           const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
-                          BlockLayout* layout, CaptionImages* images);
+                          BlockLayout* layout, bool findSpans, CaptionImages* images);
   // Applies a change of the services' font, size or mode with `apply`, rebuilds, and undoes
   // the change with `undo` when the rebuild fails.
   template <typename Apply, typename Undo>
@@ -151,6 +151,7 @@ class CaptionEngine {
   std::vector<std::shared_ptr<const CachedGlyph>> glyphs_, spareGlyphs_;
   BlockLayout layout_, spareLayout_;
   CaptionImages images_, spareImages_;
+  std::int32_t paintsOfImages_ = 0;  // paints of images_ since they were made, counted to 2
 
   std::array<PackedColours, 4> packed_;
   std::size_t nextPacked_ = 0;

@@ -119,7 +119,8 @@ void TightenBitmap(GlyphBitmap* bitmap) {
 
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
-                            const ImageStyle& style, CaptionImages* out, std::string* message) {
+                            const ImageStyle& style, bool findSpans, CaptionImages* out,
+                            std::string* message) {
   out->images.clear();
   out->extent = textburn_rect{};
   std::vector<PlacedGlyph> fills;
@@ -179,10 +180,13 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
     }
   }
 
-  if (fill.width > 0 && fill.height > 0) FindCoverageSpans(&fill, &out->fillSpans, &out->fillRows);
-  if (outline.width > 0 && outline.height > 0)
-    FindCoverageSpans(&outline, &out->outlineSpans, &out->outlineRows);
-  if (box.width > 0 && box.height > 0) FindCoverageSpans(&box, &out->boxSpans, &out->boxRows);
+  if (findSpans) {
+    if (fill.width > 0 && fill.height > 0)
+      FindCoverageSpans(&fill, &out->fillSpans, &out->fillRows);
+    if (outline.width > 0 && outline.height > 0)
+      FindCoverageSpans(&outline, &out->outlineSpans, &out->outlineRows);
+    if (box.width > 0 && box.height > 0) FindCoverageSpans(&box, &out->boxSpans, &out->boxRows);
+  }
 
   const auto add = [out](Layer layer, const CoverageImage& image) {
     if (image.width > 0 && image.height > 0) out->images.push_back({layer, image});

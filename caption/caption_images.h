@@ -54,11 +54,13 @@ struct CaptionImages {
 // is cached, so that merging needs no search for the ink's bounds.
 void TightenBitmap(GlyphBitmap* bitmap);
 
-// `glyphs` holds the rasterised glyphs of every line's glyphs in turn. Returns
-// TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
+// `glyphs` holds the rasterised glyphs of every line's glyphs in turn. `findSpans` lists each
+// layer's spans for the paint; without them a paint finds its runs itself, with the same bytes.
+// Returns TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
-                            const ImageStyle& style, CaptionImages* out, std::string* message);
+                            const ImageStyle& style, bool findSpans, CaptionImages* out,
+                            std::string* message);
 
 }  // namespace textburn::caption
 

@@ -54,6 +54,29 @@ TEST(PerFrame, ChangingTimecodeRasterisesNothingOnceItsDigitsAreCached) {
   EXPECT_EQ(Engine(caption.get()).rasterisations(), primed + 1);
 }
 
+// A text that changes after every frame is laid out without the paint's precomputed spans; the
+// frames must come out exactly as those of a caption given each text once and painted often.
+TEST(PerFrame, TextChangedEveryFramePaintsAsAFreshCaption) {
+  auto changing = MakeCaption("TC", 40);
+  ASSERT_EQ(textburn_caption_set_outline(changing.get(), 2, 0x000000FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(changing.get(), 4, 0x20408080, 0), TEXTBURN_OK);
+  for (int f = 0; f < 4; ++f) {
+    const std::string text = Timecode(f * 1013);
+    TestFrame painted(TEXTBURN_FORMAT_BGR24, 480, 80, false);
+    ASSERT_EQ(SetText(changing.get(), text), "");
+    ASSERT_EQ(textburn_caption_paint(changing.get(), &painted.frame()), TEXTBURN_OK);
+
+    auto fresh = MakeCaption(text, 40);
+    ASSERT_EQ(textburn_caption_set_outline(fresh.get(), 2, 0x000000FF), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_box(fresh.get(), 4, 0x20408080, 0), TEXTBURN_OK);
+    TestFrame expected(TEXTBURN_FORMAT_BGR24, 480, 80, false);
+    const std::vector<std::uint8_t> unpainted = expected.Copy();
+    ASSERT_EQ(textburn_caption_paint(fresh.get(), &expected.frame()), TEXTBURN_OK);
+    ASSERT_NE(expected.Copy(), unpainted);
+    EXPECT_EQ(painted.Copy(), expected.Copy()) << "frame " << f << ": " << text;
+  }
+}
+
 TEST(PerFrame, TheCacheKeysOnSizeAndStyle) {
   auto caption = MakeCaption("abc", 20);
   const std::uint64_t first = Engine(caption.get()).rasterisations();
