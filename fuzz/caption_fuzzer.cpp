@@ -297,10 +297,14 @@ void BlendImages(textburn_caption* caption, InputReader& in) {
       const std::int64_t bottom =
           std::max<std::int64_t>(first ? INT64_MIN : std::int64_t{extent.y} + extent.height,
                                  std::int64_t{image.y} + image.height);
-      const auto clamp = [](std::int64_t v) {
-        return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+      // Cut to the frame before narrowing: a union reaching from INT32_MIN past 0 has a height
+      // no int32 holds, and clamping that would shrink the extent the check allows.
+      const auto cut = [](std::int64_t v, std::int64_t limit) {
+        return static_cast<std::int32_t>(v < 0 ? 0 : v > limit ? limit : v);
       };
-      extent = {clamp(left), clamp(top), clamp(right - left), clamp(bottom - top)};
+      const std::int32_t x0 = cut(left, frame.frame.width), x1 = cut(right, frame.frame.width);
+      const std::int32_t y0 = cut(top, frame.frame.height), y1 = cut(bottom, frame.frame.height);
+      extent = {x0, y0, x1 - x0, y1 - y0};
       first = false;
     }
   }
