@@ -191,12 +191,7 @@ textburn_status CaptionEngine::SetText(const char* utf8, std::size_t length) {
   return Rebuild(&spareText_);
 }
 
-textburn_status CaptionEngine::SetFont(const char* pattern) {
-  if (!pattern) return Fail(TEXTBURN_ERROR_ARGUMENT, "font pattern is null");
-  FontRequest request = request_;
-  request.pattern = pattern;
-  request.path.clear();
-  request.faceIndex = 0;
+textburn_status CaptionEngine::ChangeFont(const FontRequest& request) {
   const FontRequest previous = request_;
   return ChangeServices(
       [&] {
@@ -211,24 +206,22 @@ textburn_status CaptionEngine::SetFont(const char* pattern) {
       });
 }
 
+textburn_status CaptionEngine::SetFont(const char* pattern) {
+  if (!pattern) return Fail(TEXTBURN_ERROR_ARGUMENT, "font pattern is null");
+  FontRequest request = request_;
+  request.pattern = pattern;
+  request.path.clear();
+  request.faceIndex = 0;
+  return ChangeFont(request);
+}
+
 textburn_status CaptionEngine::SetFontFile(const char* path, std::int32_t faceIndex) {
   if (!path || !*path) return Fail(TEXTBURN_ERROR_ARGUMENT, "font file path is empty");
   if (faceIndex < 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "face index is negative");
   FontRequest request = request_;
   request.path = path;
   request.faceIndex = faceIndex;
-  const FontRequest previous = request_;
-  return ChangeServices(
-      [&] {
-        const textburn_status status = services_->SetFont(request, &message_);
-        if (status == TEXTBURN_OK) request_ = request;
-        return status;
-      },
-      [&] {
-        std::string ignored;
-        services_->SetFont(previous, &ignored);
-        request_ = previous;
-      });
+  return ChangeFont(request);
 }
 
 textburn_status CaptionEngine::SetSize(double pixels) {
@@ -252,18 +245,7 @@ textburn_status CaptionEngine::SetStyle(bool bold, bool italic) {
   FontRequest request = request_;
   request.bold = bold;
   request.italic = italic;
-  const FontRequest previous = request_;
-  return ChangeServices(
-      [&] {
-        const textburn_status status = services_->SetFont(request, &message_);
-        if (status == TEXTBURN_OK) request_ = request;
-        return status;
-      },
-      [&] {
-        std::string ignored;
-        services_->SetFont(previous, &ignored);
-        request_ = previous;
-      });
+  return ChangeFont(request);
 }
 
 textburn_status CaptionEngine::SetLineSpacing(double factor) {

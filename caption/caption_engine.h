@@ -114,6 +114,8 @@ class CaptionEngine {
   // the change with `undo` when the rebuild fails.
   template <typename Apply, typename Undo>
   textburn_status ChangeServices(Apply apply, Undo undo);
+  // Loads the font `request` describes through ChangeServices, keeping the old one on failure.
+  textburn_status ChangeFont(const FontRequest& request);
   ImageStyle Style() const;
   textburn_rgba Effective(textburn_rgba colour) const;
   const PackedColours& ColoursFor(const BlendTarget& target);
