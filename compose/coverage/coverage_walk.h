@@ -1,7 +1,7 @@
 // The walk over a clipped coverage image, knowing only what a format's layout gives: it finds
 // the covered samples of each plane and hands them to the writer's inlined store, run by run or
-// block by block. Every weight and every blended sample is the nearest integer to its rational
-// value (halves up); a chroma block's mean coverage is rounded so before opacity applies.
+// block by block (chroma blocks: chroma_walk.h). Every weight and every blended sample is the
+// nearest integer to its rational value (halves up).
 #ifndef TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 #define TEXTBURN_COMPOSE_COVERAGE_COVERAGE_WALK_H
 
@@ -158,112 +158,6 @@ void WalkBlocks(const textburn_frame& frame, const SampleSite& site, const Clipp
       block(row + i * step, cov + i, NonZeroMask16(cov + i));
     }
     if (i < w) pixels(row + i * step, cov + i, w - i);
-  }
-}
-
-// Weights of chroma samples: the mean coverage of the n pixels of their block that lie in the
-// frame, rounded to a coverage value (halves up), times opacity.
-inline std::uint8_t ChromaWeight(unsigned sum, unsigned n, unsigned opacity) {
-  const unsigned mean = n == 4 ? (sum + 2) >> 2 : n == 2 ? (sum + 1) >> 1 : sum;
-  return Weight(mean, opacity);
-}
-
-// Chroma samples of a row handed over at most at a time.
-constexpr std::int32_t kChromaChunk = 256;
-
-// Calls store(first Cb sample, first Cr sample, weights, count) for the chroma samples of each
-// row the image reaches, a chunk at a time; a sample of weight 0 (none of its pixels covered,
-// or too little) must be left as it is. For mono images the weight
-// is the opacity wherever any pixel of the block is covered.
-template <typename Store>
-void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const ClippedImage& image,
-                unsigned opacity, Store&& store) {
-  const unsigned xs = layout.xShift;
-  const unsigned ys = layout.yShift;
-  const std::int32_t x0 = image.x;
-  const std::int32_t x1 = image.x + image.width;
-  const std::int32_t y1 = image.y + image.height;
-  const std::int32_t cxFirst = x0 >> xs;
-  const std::int32_t cxLast = (x1 - 1) >> xs;
-  const std::int32_t cyFirst = image.y >> ys;
-  const std::int32_t cyLast = (y1 - 1) >> ys;
-  const std::ptrdiff_t cbStep = layout.cb.step;
-  const std::ptrdiff_t crStep = layout.cr.step;
-  const bool mono = image.mono;
-  const unsigned across = 1u << xs;
-  // Chroma columns whose every pixel lies in the image: the first after x0's block when x0 is
-  // not its block's first pixel, up to the last whose block ends inside x1.
-  const std::int32_t innerFirst = (x0 + static_cast<std::int32_t>(across) - 1) >> xs;
-  const std::int32_t innerEnd = x1 >> xs;
-
-  constexpr std::int32_t kChunk = kChromaChunk;
-  std::uint8_t weights[kChunk];
-
-  for (std::int32_t cy = cyFirst; cy <= cyLast; ++cy) {
-    const std::int32_t py0 = cy << ys;
-    // The block's rows inside the image; those in the frame but not the image count as zero.
-    const std::uint8_t* rows[2] = {nullptr, nullptr};
-    unsigned rowsInFrame = 0;
-    for (std::int32_t k = 0; k < (1 << ys); ++k) {
-      const std::int32_t py = py0 + k;
-      if (py >= frame.height) break;
-      ++rowsInFrame;
-      if (py >= image.y && py < y1)
-        rows[k] = image.coverage + static_cast<std::ptrdiff_t>(py - image.y) * image.stride;
-    }
-    const std::uint8_t* first = rows[0] ? rows[0] : rows[1];
-    const std::uint8_t* second = rows[0] ? rows[1] : nullptr;
-    const unsigned n = rowsInFrame * across;
-    std::uint8_t* cbRow = RowOf(frame, layout.cb, cy);
-    std::uint8_t* crRow = RowOf(frame, layout.cr, cy);
-
-    // Weight of one chroma column, any block: pixels outside the image count as zero, those
-    // outside the frame not at all.
-    auto edgeWeight = [&](std::int32_t cx) -> std::uint8_t {
-      unsigned sum = 0, most = 0, cols = 0;
-      for (std::int32_t px = cx << xs; px < ((cx + 1) << xs) && px < frame.width; ++px, ++cols)
-        for (const std::uint8_t* row : rows)
-          if (row && px >= x0 && px < x1) {
-            sum += row[px - x0];
-            most = Max<unsigned>(most, row[px - x0]);
-          }
-      return mono ? Weight(most, opacity) : ChromaWeight(sum, rowsInFrame * cols, opacity);
-    };
-
-    for (std::int32_t chunk = cxFirst; chunk <= cxLast; chunk += kChunk) {
-      const std::int32_t chunkEnd = Min(cxLast + 1, chunk + kChunk);
-      const std::int32_t lo = Min(Max(innerFirst, chunk), chunkEnd);
-      const std::int32_t hi = Min(Max(innerEnd, lo), chunkEnd);
-      for (std::int32_t cx = chunk; cx < lo; ++cx) weights[cx - chunk] = edgeWeight(cx);
-      const std::int32_t inner = hi - lo;
-      if (inner > 0) {
-        std::uint8_t* w = weights + (lo - chunk);
-        const std::uint8_t* a = first + ((lo << xs) - x0);
-        const std::uint8_t* b = second ? second + ((lo << xs) - x0) : nullptr;
-        if (xs == 0 && n == 1) {
-          for (std::int32_t i = 0; i < inner; ++i) w[i] = Weight(a[i], opacity);
-        } else if (xs == 1 && mono) {
-          for (std::int32_t i = 0; i < inner; ++i) {
-            unsigned most = Max<unsigned>(a[2 * i], a[2 * i + 1]);
-            if (b) most = Max<unsigned>(most, Max<unsigned>(b[2 * i], b[2 * i + 1]));
-            w[i] = Weight(most, opacity);
-          }
-        } else if (xs == 1 && b) {
-          for (std::int32_t i = 0; i < inner; ++i)
-            w[i] = ChromaWeight(a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1], 4, opacity);
-        } else if (xs == 1 && n == 4) {
-          for (std::int32_t i = 0; i < inner; ++i)
-            w[i] = ChromaWeight(a[2 * i] + a[2 * i + 1], 4, opacity);
-        } else if (xs == 1 && n == 2) {
-          for (std::int32_t i = 0; i < inner; ++i)
-            w[i] = ChromaWeight(a[2 * i] + a[2 * i + 1], 2, opacity);
-        } else {
-          for (std::int32_t cx = lo; cx < hi; ++cx) weights[cx - chunk] = edgeWeight(cx);
-        }
-      }
-      for (std::int32_t cx = hi; cx < chunkEnd; ++cx) weights[cx - chunk] = edgeWeight(cx);
-      store(cbRow + chunk * cbStep, crRow + chunk * crStep, weights, chunkEnd - chunk);
-    }
   }
 }
 

@@ -1,9 +1,11 @@
 // The writer family: per format, how a colour is packed and how one covered sample is blended.
-// The walks in coverage_walk.h find the samples; nothing here loops over anything but a run.
+// The walks in coverage_walk.h and chroma_walk.h find the samples; nothing here loops over anything
+// but a run.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "compose/coverage/chroma_walk.h"
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
@@ -369,6 +371,13 @@ class YuvWriter final : public CoverageWriter {
                         (cb.offset + 1 == cr.offset || cr.offset + 1 == cb.offset);
     const std::ptrdiff_t cbStep = cb.step;
     const std::ptrdiff_t crStep = cr.step;
+    // Paired samples under one weight: the pair's two values repeated, as MixRepeating takes
+    // them, with the weight set per run.
+    std::uint8_t pairValues[32];
+    for (int k = 0; k < 32; k += 2) {
+      pairValues[k] = static_cast<std::uint8_t>(cb.offset < cr.offset ? scb : scr);
+      pairValues[k + 1] = static_cast<std::uint8_t>(cb.offset < cr.offset ? scr : scb);
+    }
     coverage::WalkChroma(
         frame, layout, image, opacity,
         [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
@@ -377,26 +386,53 @@ class YuvWriter final : public CoverageWriter {
             std::uint8_t* pairStart = coverage::Min(pb, pr);
             const unsigned first = pb < pr ? scb : scr;
             const unsigned second = pb < pr ? scr : scb;
-            for (; i + 16 <= n; i += 16) {
-              const unsigned mask = coverage::NonZeroMask16(weights + i);
-              if (mask == 0) continue;
+            auto mix16 = [&](std::int32_t at, unsigned mask) {
               if (planar) {
                 std::uint8_t mixed[16];
-                coverage::MixWeighted16(pb + i, weights + i, scb, mixed);
-                coverage::StoreMasked<1>(pb + i, mixed, mask);
-                coverage::MixWeighted16(pr + i, weights + i, scr, mixed);
-                coverage::StoreMasked<1>(pr + i, mixed, mask);
+                coverage::MixWeighted16(pb + at, weights + at, scb, mixed);
+                coverage::StoreMasked<1>(pb + at, mixed, mask);
+                coverage::MixWeighted16(pr + at, weights + at, scr, mixed);
+                coverage::StoreMasked<1>(pr + at, mixed, mask);
               } else {
                 std::uint8_t mixed[32];
-                coverage::MixPairs16(pairStart + 2 * i, weights + i, first, second, mixed);
-                coverage::StoreMasked<2>(pairStart + 2 * i, mixed, mask);
+                coverage::MixPairs16(pairStart + 2 * at, weights + at, first, second, mixed);
+                coverage::StoreMasked<2>(pairStart + 2 * at, mixed, mask);
               }
+            };
+            for (; i + 16 <= n; i += 16) {
+              const unsigned mask = coverage::NonZeroMask16(weights + i);
+              if (mask != 0) mix16(i, mask);
+            }
+            // The last few as the 16 that end the run, those already mixed left out of the mask.
+            if (i < n && n >= 16) {
+              const unsigned mask =
+                  coverage::NonZeroMask16(weights + n - 16) & (0xFFFFu << (16 - (n - i)));
+              if (mask != 0) mix16(n - 16, mask & 0xFFFFu);
+              i = n;
             }
           }
           for (; i < n; ++i) {
             if (weights[i] == 0) continue;
             pb[i * cbStep] = Mix(pb[i * cbStep], scb, weights[i]);
             pr[i * crStep] = Mix(pr[i * crStep], scr, weights[i]);
+          }
+        },
+        [&](std::uint8_t* pb, std::uint8_t* pr, unsigned weight, std::int32_t n) {
+          if (planar) {
+            coverage::MixUniform(pb, scb, weight, static_cast<std::size_t>(n));
+            coverage::MixUniform(pr, scr, weight, static_cast<std::size_t>(n));
+            return;
+          }
+          if (paired && n >= 8) {
+            std::uint8_t pairWeights[32];
+            std::memset(pairWeights, static_cast<int>(weight), sizeof pairWeights);
+            coverage::MixRepeating<1>(coverage::Min(pb, pr), pairValues, pairWeights,
+                                      2 * static_cast<std::size_t>(n));
+            return;
+          }
+          for (std::int32_t i = 0; i < n; ++i) {
+            pb[i * cbStep] = Mix(pb[i * cbStep], scb, weight);
+            pr[i * crStep] = Mix(pr[i * crStep], scr, weight);
           }
         });
   }
@@ -421,6 +457,12 @@ class YuvWriter final : public CoverageWriter {
             if (weights[i] == 0) continue;
             Sample::Store(cb + i * cbStep, MixWide(Sample::Load(cb + i * cbStep), scb, weights[i]));
             Sample::Store(cr + i * crStep, MixWide(Sample::Load(cr + i * crStep), scr, weights[i]));
+          }
+        },
+        [=](std::uint8_t* cb, std::uint8_t* cr, unsigned weight, std::int32_t n) {
+          for (std::int32_t i = 0; i < n; ++i) {
+            Sample::Store(cb + i * cbStep, MixWide(Sample::Load(cb + i * cbStep), scb, weight));
+            Sample::Store(cr + i * crStep, MixWide(Sample::Load(cr + i * crStep), scr, weight));
           }
         });
   }

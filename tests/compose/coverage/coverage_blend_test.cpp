@@ -139,6 +139,71 @@ TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
   }
 }
 
+// Rectangles of full coverage, as the caption's box is, alone and with soft edges or a gap
+// (so that not every row is one span of full coverage), placed at odd and even pixels, over
+// each edge of frames of odd and even size, wide enough for many chroma vectors and a chunk
+// boundary: the blocks they cover wholly take one weight, the others their own.
+TEST(CoverageBlend, FullRectanglesMatchTheModelAtEveryEdge) {
+  struct Place {
+    int frameWidth, frameHeight;
+    int x, y, width, height;
+  };
+  const Place places[] = {
+      {70, 9, 3, 1, 61, 5},   {70, 9, 2, 2, 60, 4},    {69, 7, 0, 0, 69, 7},
+      {69, 7, -3, -1, 40, 5}, {69, 7, 30, 3, 45, 9},   {69, 7, -1, -2, 72, 11},
+      {70, 9, 5, 4, 1, 1},    {70, 9, 6, 3, 2, 2},     {5, 3, -1, -1, 7, 5},
+      {600, 3, 1, 0, 598, 3}, {601, 4, -2, 1, 604, 2}, {33, 6, 16, 1, 17, 4},
+  };
+  enum class Shape { kSolidRow, kSolid, kSoftEdges, kGap, kAlternateRows };
+  const Shape shapes[] = {Shape::kSolidRow, Shape::kSolid, Shape::kSoftEdges, Shape::kGap,
+                          Shape::kAlternateRows};
+  const textburn_rgba colours[] = {0x20C04080, 0xC86432FF, 0x3050E001};
+  std::uint32_t seed = 1;
+  for (const ModelFormat& format : ModelFormats()) {
+    if (!format.IsYuv()) continue;
+    for (const Place& place : places) {
+      for (const Shape shape : shapes) {
+        ModelImage m;
+        m.x = place.x;
+        m.y = place.y;
+        m.width = place.width;
+        m.height = place.height;
+        // One row for every row, as the caption's box.
+        const bool oneRow = shape == Shape::kSolidRow;
+        m.stride = oneRow ? 0 : m.width;
+        m.storage.assign(static_cast<std::size_t>(m.width) * (oneRow ? 1 : m.height), 255);
+        for (int r = 0; r < (oneRow ? 1 : m.height); ++r)
+          for (int c = 0; c < m.width; ++c) {
+            std::uint8_t& v = m.storage[static_cast<std::size_t>(r) * m.width + c];
+            const bool edge = r == 0 || c == 0 || r == m.height - 1 || c == m.width - 1;
+            if (shape == Shape::kSoftEdges && edge) v = 96;
+            if (shape == Shape::kGap && c == m.width / 2) v = 0;
+            if (shape == Shape::kAlternateRows && r % 2 == 1 && c % 7 == 3) v = 200;
+          }
+        for (const bool mono : {false, true}) {
+          m.mono = mono;
+          for (const textburn_rgba colour : colours) {
+            m.colour = colour;
+            for (const bool spans : {false, true}) {
+              ModelFrame frame(format, place.frameWidth, place.frameHeight, 3, false, ++seed);
+              PaintAndCompare(frame, TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_LIMITED, {m},
+                              std::string(format.name) + " at " + std::to_string(m.x) + "," +
+                                  std::to_string(m.y) + " " + std::to_string(m.width) + "x" +
+                                  std::to_string(m.height) + " in " +
+                                  std::to_string(place.frameWidth) + "x" +
+                                  std::to_string(place.frameHeight) + " shape " +
+                                  std::to_string(static_cast<int>(shape)) + (mono ? " mono" : "") +
+                                  (spans ? " with spans" : ""),
+                              spans);
+              if (HasFailure()) return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Pixels whose coverage is zero keep every byte, whatever the frame held; here the image
 // covers only a checkerboard, so every covered pixel has uncovered neighbours on all sides.
 TEST(CoverageBlend, ZeroCoverageLeavesEveryByte) {
