@@ -60,6 +60,7 @@ ImageStyle CaptionEngine::Style() const {
   style.box = boxPadding_ >= 0 && Alpha(colours_.box) != 0;
   style.boxPerLine = boxPerLine_;
   style.boxPadding = style.box ? boxPadding_ : 0;
+  style.mono = mono_;
   return style;
 }
 

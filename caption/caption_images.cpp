@@ -180,7 +180,15 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
     }
   }
 
-  if (findSpans) {
+  fill.mono = outline.mono = box.mono = style.mono;
+  if (style.mono) {
+    // Cheap to find, and they spare a mono paint the blend: found whatever `findSpans` says.
+    if (fill.width > 0 && fill.height > 0)
+      FindCoverageRuns(&fill, &out->fillRuns, &out->fillRunRows);
+    if (outline.width > 0 && outline.height > 0)
+      FindCoverageRuns(&outline, &out->outlineRuns, &out->outlineRunRows);
+    if (box.width > 0 && box.height > 0) FindCoverageRuns(&box, &out->boxRuns, &out->boxRunRows);
+  } else if (findSpans) {
     if (fill.width > 0 && fill.height > 0)
       FindCoverageSpans(&fill, &out->fillSpans, &out->fillRows);
     if (outline.width > 0 && outline.height > 0)

@@ -32,6 +32,7 @@ struct ImageStyle {
   bool box = false;
   bool boxPerLine = false;
   std::int32_t boxPadding = 0;
+  bool mono = false;  // every coverage 0 or 255, every colour opaque: runs instead of spans
 };
 
 // Limits on one layer image, so a hostile size or text fails cleanly instead of exhausting
@@ -43,9 +44,12 @@ struct CaptionImages {
   std::vector<std::uint8_t> fill;
   std::vector<std::uint8_t> outline;
   std::vector<std::uint8_t> box;
-  // Each layer's spans (FindCoverageSpans), so that a paint finds no runs.
+  // Each layer's spans (FindCoverageSpans), so that a paint finds no runs; for mono captions
+  // its runs (FindCoverageRuns) instead, which a paint fills as the plug-in fills a mask.
   std::vector<CoverageSpan> fillSpans, outlineSpans, boxSpans;
   std::vector<std::uint32_t> fillRows, outlineRows, boxRows;
+  std::vector<GlyphRun> fillRuns, outlineRuns, boxRuns;
+  std::vector<std::int32_t> fillRunRows, outlineRunRows, boxRunRows;
   std::vector<LayerImage> images;  // back to front, pointing into the buffers above
   textburn_rect extent{};          // relative to the block's top-left corner; empty: nothing
 };
@@ -55,7 +59,8 @@ struct CaptionImages {
 void TightenBitmap(GlyphBitmap* bitmap);
 
 // `glyphs` holds the rasterised glyphs of every line's glyphs in turn. `findSpans` lists each
-// layer's spans for the paint; without them a paint finds its runs itself, with the same bytes.
+// layer's spans (or, for mono, runs) for the paint; without them a paint finds its runs itself,
+// with the same bytes.
 // Returns TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,

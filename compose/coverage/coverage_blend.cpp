@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
+#include <emmintrin.h>
+#endif
 
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
@@ -26,6 +31,119 @@ std::int64_t RowBytes(const FormatLayout& layout, std::int32_t width, unsigned p
     reach(layout.cr, samples);
   }
   return bytes;
+}
+
+// A row's pixels as bits, 64 to a word, pixel k at bit k % 64 of word k / 64.
+std::size_t RowWords(std::int32_t width) { return (static_cast<std::size_t>(width) + 63) / 64; }
+
+// Eight coverage bytes as the bits of those not zero and of those at 255, first byte lowest.
+void ClassifyEight(const std::uint8_t* cov, unsigned* nonZero, unsigned* full) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  // Each byte's top bit gathered into bit k of the top byte: the products' bits never meet.
+  constexpr std::uint64_t kGather = 0x0102040810204080u;
+  std::uint64_t v;
+  std::memcpy(&v, cov, sizeof v);
+  const std::uint64_t set = (((v & kLow7) + kLow7) | v) & kHigh;
+  const std::uint64_t clear = (((~v & kLow7) + kLow7) | ~v) & kHigh;
+  *nonZero = static_cast<unsigned>(((set >> 7) * kGather) >> 56);
+  *full = static_cast<unsigned>(((~clear & kHigh) >> 7) * kGather >> 56);
+#else
+  *nonZero = *full = 0;
+  for (int k = 0; k < 8; ++k) {
+    *nonZero |= unsigned{cov[k] != 0} << k;
+    *full |= unsigned{cov[k] == 255} << k;
+  }
+#endif
+}
+
+// Fills RowWords(width) words of each: the row's pixels that are not zero, and those at 255.
+void ClassifyRow(const std::uint8_t* cov, std::int32_t width, std::uint64_t* nonZero,
+                 std::uint64_t* full) {
+  for (std::int32_t base = 0; base < width; base += 64) {
+    const std::int32_t n = std::min<std::int32_t>(64, width - base);
+    const std::uint8_t* at = cov + base;
+    std::uint64_t z = 0, f = 0;
+    std::int32_t k = 0;
+#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(-1);
+    for (; k + 16 <= n; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+      z |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))}
+           << k;
+      f |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)))}
+           << k;
+    }
+    z = ~z & (k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1);
+#endif
+    for (; k + 8 <= n; k += 8) {
+      unsigned nz8, f8;
+      ClassifyEight(at + k, &nz8, &f8);
+      z |= std::uint64_t{nz8} << k;
+      f |= std::uint64_t{f8} << k;
+    }
+    for (; k < n; ++k) {
+      z |= std::uint64_t{at[k] != 0} << k;
+      f |= std::uint64_t{at[k] == 255} << k;
+    }
+    nonZero[base / 64] = z;
+    full[base / 64] = f;
+  }
+}
+
+// A row's classes as the walk over words needs them: index 0 and the last two are
+// padding, clear as pixels outside the row are; pixel k is bit k % 64 of word 1 + k / 64.
+struct RowClasses {
+  explicit RowClasses(std::int32_t width)
+      : words(RowWords(width)),
+        bits(2 * (words + 3), 0),
+        nonZero(bits.data()),
+        full(nonZero + words + 3) {}
+  void Classify(const std::uint8_t* cov, std::int32_t width) {
+    ClassifyRow(cov, width, nonZero + 1, full + 1);
+  }
+  std::size_t words;
+  std::vector<std::uint64_t> bits;
+  std::uint64_t* nonZero;
+  std::uint64_t* full;
+};
+
+// Bit p of the result is bit p + k of the row whose words are `at` (k may be negative).
+template <int K>
+std::uint64_t Shifted(const std::uint64_t* at) {
+  if constexpr (K > 0) return (at[0] >> K) | (at[1] << (64 - K));
+  if constexpr (K < 0) return (at[0] << -K) | (at[-1] >> (64 + K));
+  return at[0];
+}
+
+// The full pixels of word `at` that get spans of their own: those of full stretches at least
+// four long, and those of runs that are full throughout (no partial pixel between the zeros
+// either side).
+std::uint64_t FullSpanPixels(const std::uint64_t* nonZero, const std::uint64_t* full) {
+  const std::uint64_t f = full[0];
+  const std::uint64_t m1 = Shifted<-1>(full), m2 = Shifted<-2>(full), m3 = Shifted<-3>(full);
+  const std::uint64_t p1 = Shifted<1>(full), p2 = Shifted<2>(full), p3 = Shifted<3>(full);
+  const std::uint64_t longStretch = (m2 & m1 & (m3 | p1)) | (p1 & p2 & (m1 | p3));
+  const std::uint64_t zm1 = ~Shifted<-1>(nonZero), zm2 = ~Shifted<-2>(nonZero),
+                      zm3 = ~Shifted<-3>(nonZero);
+  const std::uint64_t zp1 = ~Shifted<1>(nonZero), zp2 = ~Shifted<2>(nonZero),
+                      zp3 = ~Shifted<3>(nonZero);
+  // Runs of one, two or three full pixels between zeros, the pixel at each place in them.
+  const std::uint64_t wholeRun = (zm1 & zp1) | (zm1 & p1 & zp2) | (zm2 & m1 & zp1) |
+                                 (zm1 & p1 & p2 & zp3) | (zm2 & m1 & p1 & zp2) |
+                                 (zm3 & m2 & m1 & zp1);
+  return f & (longStretch | wholeRun);
+}
+
+// Calls store(index, bit) for the set bits of `bits`, lowest first, with indices from `first`
+// on; returns the index after the last.
+template <typename Store>
+std::size_t ForEachBit(std::uint64_t bits, std::size_t first, Store&& store) {
+  std::size_t at = first;
+  for (; bits != 0; ++at, bits &= bits - 1) store(at, __builtin_ctzll(bits));
+  return at;
 }
 
 }  // namespace
@@ -104,50 +222,104 @@ void BlendImage(const BlendTarget& target, const CoverageImage& image, const Ble
   clipped.width = static_cast<std::int32_t>(x1 - x0);
   clipped.height = static_cast<std::int32_t>(y1 - y0);
   clipped.mono = image.mono;
+  clipped.spanX = static_cast<std::int32_t>(x0 - image.x);
+  clipped.spanY = static_cast<std::int32_t>(y0 - image.y);
+  if (image.mono && image.runs && image.runRows && colour.alpha == 255) {
+    clipped.runs = image.runs;
+    clipped.runRows = image.runRows;
+    clipped.clipsColumns = clipped.width != image.width;
+    target.writer->FillRuns(frame, clipped, colour);
+    return;
+  }
   if (image.spans && image.spanRows) {
     clipped.spans = image.spans;
     clipped.spanRows = image.spanRows;
-    clipped.spanX = static_cast<std::int32_t>(x0 - image.x);
-    clipped.spanY = static_cast<std::int32_t>(y0 - image.y);
   }
   target.writer->Blend(frame, clipped, colour);
 }
 
 void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
                        std::vector<std::uint32_t>* rows) {
-  // Full stretches shorter than this inside partial coverage stay part of it.
-  constexpr std::int32_t kShortestFull = 4;
-  spans->clear();
-  rows->clear();
   const std::int32_t w = image->width;
+  RowClasses classes(w);
+  rows->resize(static_cast<std::size_t>(image->height) + 1);
+  // Spans are stored into elements already there (what the vector held before is scratch),
+  // with room for a word's worth; cut to size at the end. It grows by a step at a time: its
+  // capacity stays from image to image, only the new elements are made.
+  constexpr std::size_t kRoom = 64;
+  constexpr std::size_t kGrowth = 256;
+  std::size_t starts = 0, ends = 0;
+  CoverageSpan* out = spans->data();
   for (std::int32_t r = 0; r < image->height; ++r) {
-    rows->push_back(static_cast<std::uint32_t>(spans->size()));
-    const std::uint8_t* cov = image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride;
-    // Zeros skipped a word at a time: text changes per frame remake the images.
-    coverage::ForEachNonZeroRun(cov, w, [&](std::int32_t i, std::int32_t count) {
-      const std::int32_t end = i + count;
-      // The run [i, end): its full stretches long enough, or the whole run, get their own.
-      std::int32_t partial = i;
-      for (std::int32_t k = i; k < end;) {
-        if (cov[k] != 255) {
-          ++k;
-          continue;
-        }
-        std::int32_t m = k;
-        while (m < end && cov[m] == 255) ++m;
-        if (m - k >= kShortestFull || (k == i && m == end)) {
-          if (partial < k) spans->push_back({partial, k, false});
-          spans->push_back({k, m, true});
-          partial = m;
-        }
-        k = m;
+    (*rows)[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(ends);
+    classes.Classify(image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride, w);
+    std::uint64_t previousFull = 0;
+    // The word past the row's last holds the end of a span reaching the row's end.
+    for (std::size_t j = 1; j <= classes.words + 1; ++j) {
+      const std::uint64_t* nonZero = classes.nonZero + j;
+      const std::uint64_t* full = classes.full + j;
+      if ((nonZero[0] | (nonZero[-1] >> 63)) == 0) {
+        previousFull = 0;
+        continue;
       }
-      if (partial < end) spans->push_back({partial, end, false});
-    });
+      if (spans->size() < starts + kRoom) {
+        spans->resize(starts + kRoom + kGrowth);
+        out = spans->data();
+      }
+      // A span starts where a pixel's class (zero, partial, full span) changes to one not
+      // zero, and ends where it changes from one not zero.
+      const std::uint64_t fullSpan = FullSpanPixels(nonZero, full);
+      const std::uint64_t before = Shifted<-1>(nonZero);
+      const std::uint64_t change =
+          (nonZero[0] ^ before) | (fullSpan ^ ((fullSpan << 1) | (previousFull >> 63)));
+      previousFull = fullSpan;
+      const auto base = static_cast<std::int32_t>((j - 1) * 64);
+      starts = ForEachBit(change & nonZero[0], starts, [=](std::size_t i, int bit) {
+        out[i].start = base + bit;
+        out[i].full = (fullSpan >> bit & 1) != 0;
+      });
+      ends = ForEachBit(change & before, ends,
+                        [=](std::size_t i, int bit) { out[i].end = base + bit; });
+    }
   }
-  rows->push_back(static_cast<std::uint32_t>(spans->size()));
+  (*rows)[static_cast<std::size_t>(image->height)] = static_cast<std::uint32_t>(ends);
+  spans->resize(ends);
   image->spans = spans->data();
   image->spanRows = rows->data();
+}
+
+void FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
+                      std::vector<std::int32_t>* rows) {
+  const std::int32_t w = image->width;
+  RowClasses classes(w);
+  rows->resize(static_cast<std::size_t>(image->height) + 1);
+  // As FindCoverageSpans stores its spans.
+  constexpr std::size_t kRoom = 64;
+  constexpr std::size_t kGrowth = 256;
+  std::size_t starts = 0, ends = 0;
+  GlyphRun* out = runs->data();
+  for (std::int32_t r = 0; r < image->height; ++r) {
+    (*rows)[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(ends);
+    classes.Classify(image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride, w);
+    for (std::size_t j = 1; j <= classes.words + 1; ++j) {
+      const std::uint64_t* nonZero = classes.nonZero + j;
+      if ((nonZero[0] | (nonZero[-1] >> 63)) == 0) continue;
+      if (runs->size() < starts + kRoom) {
+        runs->resize(starts + kRoom + kGrowth);
+        out = runs->data();
+      }
+      const std::uint64_t before = Shifted<-1>(nonZero);
+      const auto base = static_cast<std::int32_t>((j - 1) * 64);
+      starts = ForEachBit(nonZero[0] & ~before, starts,
+                          [=](std::size_t i, int bit) { out[i].start = base + bit; });
+      ends = ForEachBit(before & ~nonZero[0], ends,
+                        [=](std::size_t i, int bit) { out[i].end = base + bit; });
+    }
+  }
+  (*rows)[static_cast<std::size_t>(image->height)] = static_cast<std::int32_t>(ends);
+  runs->resize(ends);
+  image->runs = runs->data();
+  image->runRows = rows->data();
 }
 
 }  // namespace textburn

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compose/glyph_run_list.h"
 #include "textburn/caption.h"
 
 namespace textburn {
@@ -36,6 +37,12 @@ struct CoverageImage {
   // runs itself. Both give the same bytes.
   const CoverageSpan* spans = nullptr;
   const std::uint32_t* spanRows = nullptr;
+  // Optional for mono images, found once when the image is made (FindCoverageRuns): the runs
+  // of covered pixels of image row r are runs[runRows[r]] up to runs[runRows[r + 1]], the form
+  // the plug-in's run kernels walk. With them an opaque colour is filled run by run, as the
+  // plug-in paints a mask; the bytes are those of the blend.
+  const GlyphRun* runs = nullptr;
+  const std::int32_t* runRows = nullptr;
 };
 
 // Lists the spans of every row of `image` (rows as its stride gives them) into `spans` and
@@ -44,6 +51,11 @@ struct CoverageImage {
 // a mix into pieces. Allocates: for when an image is made, not per frame.
 void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
                        std::vector<std::uint32_t>* rows);
+
+// Lists the runs of non-zero coverage of every row of `image` into `runs` and `rows` (height + 1
+// entries) and points the image at them. Allocates: for when an image is made, not per frame.
+void FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
+                      std::vector<std::int32_t>* rows);
 
 class CoverageWriter;  // the writer family: compose/coverage/coverage_writer.h
 

@@ -52,6 +52,11 @@ struct ClippedImage {
   const std::uint32_t* spanRows = nullptr;
   std::int32_t spanX = 0;
   std::int32_t spanY = 0;
+  // A mono image's runs, if it has them (then spanX and spanY place the clipped part in them
+  // too), and whether the clip cuts columns off the image.
+  const GlyphRun* runs = nullptr;
+  const std::int32_t* runRows = nullptr;
+  bool clipsColumns = false;
 };
 
 class CoverageWriter {
@@ -64,6 +69,11 @@ class CoverageWriter {
   // `colour.alpha` is not zero.
   virtual void Blend(const textburn_frame& frame, const ClippedImage& image,
                      const BlendColour& colour) const = 0;
+  // Paints every pixel of the image's runs (`image.runs` is set) in exactly the packed colour,
+  // and a chroma sample wherever a pixel of its block is in a run: what Blend gives a mono
+  // image of an opaque colour. `colour.alpha` is 255.
+  virtual void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                        const BlendColour& colour) const = 0;
 
   const FormatLayout& layout;
 

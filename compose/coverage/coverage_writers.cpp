@@ -9,6 +9,7 @@
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
+#include "compose/coverage/mono_runs.h"
 #include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
@@ -59,6 +60,14 @@ class IndexedWriter final : public CoverageWriter {
           for (std::int32_t i = 0; i < n; ++i)
             if (cov[i] == 255) p[i] = index;
         });
+  }
+
+  void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                const BlendColour& colour) const override {
+    SpanPattern pattern;
+    pattern.bytes[0] = static_cast<std::uint8_t>(colour.sample[0]);
+    pattern.Repeat(1);
+    MonoRunFill(1)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
   }
 };
 
@@ -115,6 +124,15 @@ class Packed16Writer final : public CoverageWriter {
             p[1] = static_cast<std::uint8_t>(word >> 8);
           }
         });
+  }
+
+  void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                const BlendColour& colour) const override {
+    SpanPattern pattern;
+    pattern.bytes[0] = static_cast<std::uint8_t>(colour.packed);
+    pattern.bytes[1] = static_cast<std::uint8_t>(colour.packed >> 8);
+    pattern.Repeat(2);
+    MonoRunFill(2)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
   }
 };
 
@@ -217,6 +235,19 @@ class RgbWriter final : public CoverageWriter {
                          });
   }
 
+  // The colour as a pixel of full weight holds it: the unused byte cleared, alpha opaque.
+  void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                const BlendColour& colour) const override {
+    SpanPattern pattern;
+    pattern.bytes[R] = static_cast<std::uint8_t>(colour.sample[2]);
+    pattern.bytes[G] = static_cast<std::uint8_t>(colour.sample[1]);
+    pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
+    if constexpr (Kind == Fourth::kUnused) pattern.bytes[E] = 0;
+    if constexpr (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
+    pattern.Repeat(Bytes);
+    MonoRunFill(Bytes)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
+  }
+
  private:
   // Over a translucent pixel: alpha a*255 + da*(255-a) in 255ths, each channel the weighted
   // mean of both colours by their share of it.
@@ -287,6 +318,58 @@ class YuvWriter final : public CoverageWriter {
       BlendWide(frame, image, opacity, sy, scb, scr);
     else
       Blend8(frame, image, opacity, sy, scb, scr);
+  }
+
+  // Luma filled run by run, chroma over the blocks the runs reach: samples of full weight take
+  // the colour's value whatever they held.
+  void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                const BlendColour& colour) const override {
+    constexpr std::size_t kSample = Sample::kWide ? 2 : 1;
+    const unsigned sy = colour.sample[0];
+    const MaskRuns luma = coverage::ImageRuns(frame, layout.pixel, image);
+    if constexpr (LumaStep == kSample) {
+      SpanPattern pattern;
+      Sample::Store(pattern.bytes, sy);
+      pattern.Repeat(kSample);
+      MonoRunFill(kSample)(luma, pattern);
+    } else {
+      ForEachMaskRun(luma, LumaStep, [sy](std::uint8_t* p, std::int32_t n) {
+        for (std::int32_t i = 0; i < n; ++i) Sample::Store(p + i * LumaStep, sy);
+      });
+    }
+    if (!layout.chroma) return;
+
+    const SampleSite& cb = layout.cb;
+    const SampleSite& cr = layout.cr;
+    const unsigned scb = colour.sample[1];
+    const unsigned scr = colour.sample[2];
+    const bool planar = cb.step == kSample && cr.step == kSample;
+    const bool paired = cb.plane == cr.plane && cb.step == 2 * kSample && cr.step == 2 * kSample &&
+                        (cb.offset + kSample == cr.offset || cr.offset + kSample == cb.offset);
+    SpanPattern cbPattern, crPattern, pairPattern;
+    Sample::Store(cbPattern.bytes, scb);
+    cbPattern.Repeat(kSample);
+    Sample::Store(crPattern.bytes, scr);
+    crPattern.Repeat(kSample);
+    Sample::Store(pairPattern.bytes, cb.offset < cr.offset ? scb : scr);
+    Sample::Store(pairPattern.bytes + kSample, cb.offset < cr.offset ? scr : scb);
+    pairPattern.Repeat(2 * kSample);
+    const std::ptrdiff_t cbStep = cb.step;
+    const std::ptrdiff_t crStep = cr.step;
+    coverage::ForEachRunChroma(frame, layout, image,
+                               [&](std::uint8_t* pb, std::uint8_t* pr, std::int32_t n) {
+                                 if (planar) {
+                                   FillSpan<kSample>(pb, n, cbPattern);
+                                   FillSpan<kSample>(pr, n, crPattern);
+                                 } else if (paired) {
+                                   FillSpan<2 * kSample>(coverage::Min(pb, pr), n, pairPattern);
+                                 } else {
+                                   for (std::int32_t i = 0; i < n; ++i) {
+                                     Sample::Store(pb + i * cbStep, scb);
+                                     Sample::Store(pr + i * crStep, scr);
+                                   }
+                                 }
+                               });
   }
 
  private:

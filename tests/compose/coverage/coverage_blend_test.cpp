@@ -31,12 +31,16 @@ CoverageImage ToCoverage(const ModelImage& m) {
   return image;
 }
 
+// What each image carries beside its coverage, found for it as the caption engine finds it:
+// nothing, its spans, or (mono images) its runs; and how a scene names it.
+enum class Found { kNothing, kSpans, kRuns };
+const char* const kFound[] = {"", " with spans", " with runs"};
+
 // Paints the images through the library, and checks every byte of every plane against the
 // model.
-// With `spans`, each image carries the spans found for it, as the caption engine's do.
 void PaintAndCompare(ModelFrame& frame, textburn_matrix matrix, textburn_range range,
                      const std::vector<ModelImage>& images, const std::string& scene,
-                     bool spans = false) {
+                     Found found = Found::kNothing) {
   frame.frame.matrix = matrix;
   frame.frame.range = range;
   Planes want = frame.Snapshot();
@@ -45,11 +49,14 @@ void PaintAndCompare(ModelFrame& frame, textburn_matrix matrix, textburn_range r
   BlendTarget target;
   const char* message = nullptr;
   ASSERT_EQ(PrepareBlendTarget(frame.frame, &target, &message), TEXTBURN_OK) << message;
-  std::vector<CoverageSpan> found;
-  std::vector<std::uint32_t> rows;
+  std::vector<CoverageSpan> spans;
+  std::vector<std::uint32_t> spanRows;
+  std::vector<GlyphRun> runs;
+  std::vector<std::int32_t> runRows;
   for (const ModelImage& m : images) {
     CoverageImage image = ToCoverage(m);
-    if (spans) FindCoverageSpans(&image, &found, &rows);
+    if (found == Found::kSpans) FindCoverageSpans(&image, &spans, &spanRows);
+    if (found == Found::kRuns && m.mono) FindCoverageRuns(&image, &runs, &runRows);
     BlendImage(target, image, PackBlendColour(target, m.colour));
   }
   const std::string difference = test::FirstDifference(frame, frame.Snapshot(), want);
@@ -106,9 +113,9 @@ ModelImage RandomImage(std::mt19937& random, int frameWidth, int frameHeight, bo
   return m;
 }
 
-// The same scenes painted with the images' spans and without them.
+// The same scenes painted with the images' spans, with mono images' runs, and without either.
 TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
-  for (const bool spans : {false, true}) {
+  for (const Found found : {Found::kNothing, Found::kSpans, Found::kRuns}) {
     std::mt19937 random(20261222);
     auto pick = [&random](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -129,10 +136,10 @@ TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
           images.push_back(RandomImage(random, width, height, mono));
         const textburn_matrix matrix = matrices[pick(0, 3)];
         const textburn_range range = pick(0, 1) ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
-        PaintAndCompare(
-            frame, matrix, range, images,
-            "scene " + std::to_string(scene) + (mono ? " mono" : "") + (spans ? " with spans" : ""),
-            spans);
+        PaintAndCompare(frame, matrix, range, images,
+                        "scene " + std::to_string(scene) + (mono ? " mono" : "") +
+                            kFound[static_cast<int>(found)],
+                        found);
         if (HasFailure()) return;
       }
     }
@@ -184,7 +191,7 @@ TEST(CoverageBlend, FullRectanglesMatchTheModelAtEveryEdge) {
           m.mono = mono;
           for (const textburn_rgba colour : colours) {
             m.colour = colour;
-            for (const bool spans : {false, true}) {
+            for (const Found found : {Found::kNothing, Found::kSpans, Found::kRuns}) {
               ModelFrame frame(format, place.frameWidth, place.frameHeight, 3, false, ++seed);
               PaintAndCompare(frame, TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_LIMITED, {m},
                               std::string(format.name) + " at " + std::to_string(m.x) + "," +
@@ -193,13 +200,62 @@ TEST(CoverageBlend, FullRectanglesMatchTheModelAtEveryEdge) {
                                   std::to_string(place.frameWidth) + "x" +
                                   std::to_string(place.frameHeight) + " shape " +
                                   std::to_string(static_cast<int>(shape)) + (mono ? " mono" : "") +
-                                  (spans ? " with spans" : ""),
-                              spans);
+                                  kFound[static_cast<int>(found)],
+                              found);
               if (HasFailure()) return;
             }
           }
         }
       }
+    }
+  }
+}
+
+// A mono image of an opaque colour is filled from its runs: here placed over each edge of the
+// frame in turn and over all four, at odd and even columns and rows, so that runs are cut at
+// the clip and chroma blocks hold pixels of the image, of the frame outside it, and of neither.
+TEST(CoverageBlend, MonoRunsClippedAtEachEdgeMatchTheModel) {
+  const std::vector<std::string> picture = {
+      "#.##..###.", ".#######..", "#...#...##", "##########", "..#...#..#", ".........#",
+  };
+  struct Placement {
+    const char* name;
+    int x, y, width, height;
+  };
+  const Placement placements[] = {
+      {"inside", 7, 3, 10, 6},
+      {"inside, odd", 8, 4, 10, 6},
+      {"over the left", -3, 2, 10, 6},
+      {"over the left, odd", -4, 3, 10, 6},
+      {"over the right", 17, 2, 10, 6},
+      {"over the right, odd", 18, 1, 10, 6},
+      {"over the top", 6, -3, 10, 6},
+      {"over the top, odd", 5, -2, 10, 6},
+      {"over the bottom", 6, 8, 10, 6},
+      {"over the bottom, odd", 5, 7, 10, 6},
+      {"over every edge", -2, -2, 27, 15},
+      {"over every edge, odd", -3, -1, 29, 14},
+  };
+  for (const ModelFormat& format : ModelFormats()) {
+    for (const Placement& at : placements) {
+      ModelImage m;
+      m.x = at.x;
+      m.y = at.y;
+      m.width = at.width;
+      m.height = at.height;
+      m.stride = at.width;
+      m.mono = true;
+      m.colour = 0x20C040FF;
+      m.storage.assign(static_cast<std::size_t>(at.width) * at.height, 0);
+      for (int r = 0; r < at.height; ++r)
+        for (int c = 0; c < at.width; ++c)
+          if (picture[r % picture.size()][c % picture[0].size()] == '#')
+            m.storage[static_cast<std::size_t>(r * at.width + c)] = 255;
+      // A frame of odd size, so that the last chroma blocks are cut by it too.
+      ModelFrame frame(format, 23, 11, 3, false, 5);
+      PaintAndCompare(frame, TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_LIMITED, {m},
+                      std::string(format.name) + ", " + at.name, Found::kRuns);
+      if (HasFailure()) return;
     }
   }
 }
