@@ -180,21 +180,19 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
     }
   }
 
+  // Mono images get runs (cheap to find, and they spare a paint the blend) whatever
+  // `findSpans` says; an image that has any other coverage than 0 and 255 gets spans instead.
   fill.mono = outline.mono = box.mono = style.mono;
-  if (style.mono) {
-    // Cheap to find, and they spare a mono paint the blend: found whatever `findSpans` says.
-    if (fill.width > 0 && fill.height > 0)
-      FindCoverageRuns(&fill, &out->fillRuns, &out->fillRunRows);
-    if (outline.width > 0 && outline.height > 0)
-      FindCoverageRuns(&outline, &out->outlineRuns, &out->outlineRunRows);
-    if (box.width > 0 && box.height > 0) FindCoverageRuns(&box, &out->boxRuns, &out->boxRunRows);
-  } else if (findSpans) {
-    if (fill.width > 0 && fill.height > 0)
-      FindCoverageSpans(&fill, &out->fillSpans, &out->fillRows);
-    if (outline.width > 0 && outline.height > 0)
-      FindCoverageSpans(&outline, &out->outlineSpans, &out->outlineRows);
-    if (box.width > 0 && box.height > 0) FindCoverageSpans(&box, &out->boxSpans, &out->boxRows);
-  }
+  const auto prepare = [&](CoverageImage* image, std::vector<CoverageSpan>* spans,
+                           std::vector<std::uint32_t>* spanRows, std::vector<GlyphRun>* runs,
+                           std::vector<std::int32_t>* runRows) {
+    if (image->width <= 0 || image->height <= 0) return;
+    if (style.mono && FindCoverageRuns(image, runs, runRows)) return;
+    if (findSpans) FindCoverageSpans(image, spans, spanRows);
+  };
+  prepare(&fill, &out->fillSpans, &out->fillRows, &out->fillRuns, &out->fillRunRows);
+  prepare(&outline, &out->outlineSpans, &out->outlineRows, &out->outlineRuns, &out->outlineRunRows);
+  prepare(&box, &out->boxSpans, &out->boxRows, &out->boxRuns, &out->boxRunRows);
 
   const auto add = [out](Layer layer, const CoverageImage& image) {
     if (image.width > 0 && image.height > 0) out->images.push_back({layer, image});

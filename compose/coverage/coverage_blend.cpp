@@ -288,8 +288,10 @@ void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
   image->spanRows = rows->data();
 }
 
-void FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
+bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
                       std::vector<std::int32_t>* rows) {
+  image->runs = nullptr;
+  image->runRows = nullptr;
   const std::int32_t w = image->width;
   RowClasses classes(w);
   rows->resize(static_cast<std::size_t>(image->height) + 1);
@@ -304,6 +306,11 @@ void FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
     for (std::size_t j = 1; j <= classes.words + 1; ++j) {
       const std::uint64_t* nonZero = classes.nonZero + j;
       if ((nonZero[0] | (nonZero[-1] >> 63)) == 0) continue;
+      if (nonZero[0] != classes.full[j]) {
+        runs->clear();
+        rows->clear();
+        return false;
+      }
       if (runs->size() < starts + kRoom) {
         runs->resize(starts + kRoom + kGrowth);
         out = runs->data();
@@ -320,6 +327,7 @@ void FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
   runs->resize(ends);
   image->runs = runs->data();
   image->runRows = rows->data();
+  return true;
 }
 
 }  // namespace textburn

@@ -52,9 +52,11 @@ struct CoverageImage {
 void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
                        std::vector<std::uint32_t>* rows);
 
-// Lists the runs of non-zero coverage of every row of `image` into `runs` and `rows` (height + 1
-// entries) and points the image at them. Allocates: for when an image is made, not per frame.
-void FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
+// For an image whose every coverage is 0 or 255: lists the runs of full coverage of every row
+// into `runs` and `rows` (height + 1 entries) and points the image at them. Returns false,
+// with the vectors empty and the image pointing at no runs, for any other image. Allocates:
+// for when an image is made, not per frame.
+bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
                       std::vector<std::int32_t>* rows);
 
 class CoverageWriter;  // the writer family: compose/coverage/coverage_writer.h

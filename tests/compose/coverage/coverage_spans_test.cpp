@@ -1,7 +1,7 @@
 // The spans FindCoverageSpans lists, against a plain byte-at-a-time statement of the rule: every
 // run of non-zero coverage is covered by spans in order; stretches of full coverage get spans
 // of their own when they are at least four long or the whole run; the rest stays partial. And
-// the runs FindCoverageRuns lists: the runs of non-zero coverage.
+// the runs FindCoverageRuns lists for mono images: the runs of non-zero coverage.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -73,9 +73,25 @@ std::vector<Span> ExpectedRuns(const std::uint8_t* row, std::int32_t width) {
 }
 
 void ExpectRunsOf(CoverageImage image, const std::string& scene) {
+  bool mono = true;
+  for (std::int32_t r = 0; r < image.height; ++r)
+    for (std::int32_t c = 0; c < image.width; ++c) {
+      const std::uint8_t v = image.coverage[static_cast<std::ptrdiff_t>(r) * image.stride + c];
+      mono = mono && (v == 0 || v == 255);
+    }
   std::vector<GlyphRun> runs(5, GlyphRun{2, 4});
   std::vector<std::int32_t> rows(2, 9);
-  FindCoverageRuns(&image, &runs, &rows);
+  image.runs = runs.data();
+  image.runRows = rows.data();
+  const bool listed = FindCoverageRuns(&image, &runs, &rows);
+  ASSERT_EQ(listed, mono) << scene;
+  if (!mono) {
+    // Not a mono image: no runs, and none left from before.
+    EXPECT_EQ(image.runs, nullptr) << scene;
+    EXPECT_EQ(image.runRows, nullptr) << scene;
+    EXPECT_TRUE(runs.empty() && rows.empty()) << scene;
+    return;
+  }
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(image.height) + 1) << scene;
   ASSERT_EQ(image.runs, runs.data()) << scene;
   ASSERT_EQ(image.runRows, rows.data()) << scene;
@@ -199,7 +215,8 @@ TEST(CoverageSpans, RandomImagesFollowTheRules) {
       int c = 0;
       while (c < width) {
         const int run = pick(0, 4) == 0 ? pick(5, 90) : pick(1, 6);
-        const std::uint8_t kind = kinds[pick(0, 6)];
+        // Every other scene a mono image, which has runs.
+        const std::uint8_t kind = kinds[pick(0, scene % 2 ? 3 : 6)];
         for (int k = 0; k < run && c < width; ++k, ++c)
           storage[static_cast<std::size_t>(r * rowBytes + c)] =
               kind == 128 ? static_cast<std::uint8_t>(pick(1, 254)) : kind;
