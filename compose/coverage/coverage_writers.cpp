@@ -10,6 +10,7 @@
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
 #include "compose/coverage/mono_runs.h"
+#include "compose/coverage/rgb_blocks.h"
 #include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
@@ -20,7 +21,6 @@ namespace textburn {
 
 namespace {
 
-using coverage::Div255;
 using coverage::Mix;
 using coverage::MixWide;
 using coverage::Weight;
@@ -136,7 +136,7 @@ class Packed16Writer final : public CoverageWriter {
   }
 };
 
-enum class Fourth { kNone, kUnused, kAlpha };
+using coverage::Fourth;
 
 // 8-bit channels at byte offsets R, G, B (and E for the fourth byte) of a Bytes-byte pixel.
 // The unused byte is written 0 by a pixel of full weight, as the plug-in's 32-bit store does,
@@ -154,85 +154,79 @@ class RgbWriter final : public CoverageWriter {
 
   void Blend(const textburn_frame& frame, const ClippedImage& image,
              const BlendColour& colour) const override {
+    using Blocks = coverage::RgbBlocks<Bytes, R, G, B, E, Kind>;
+    constexpr std::int32_t kBlock = Blocks::kPixels;
     const unsigned opacity = colour.alpha;
-    const unsigned sb = colour.sample[0];
-    const unsigned sg = colour.sample[1];
-    const unsigned sr = colour.sample[2];
-    // Per byte of a chunk of pixels, the value it is mixed towards, and its weight under full
-    // coverage: the unused byte is cleared at full weight and kept below it; alpha mixed
-    // towards opaque is the composite over an opaque pixel.
-    constexpr std::int32_t kChunk = 64;
-    constexpr std::size_t kBytes = kChunk * Bytes;
-    std::uint8_t values[kBytes];
-    std::uint8_t fullWeights[kBytes];
-    for (std::size_t k = 0; k < kBytes; ++k) {
-      const int c = static_cast<int>(k % Bytes);
-      values[k] = static_cast<std::uint8_t>(c == R ? sr : c == G ? sg : c == B ? sb : 0);
-      fullWeights[k] = static_cast<std::uint8_t>(opacity);
-      if (Kind == Fourth::kUnused && c == E && opacity != 255) fullWeights[k] = 0;
-      if (Kind == Fourth::kAlpha && c == E) values[k] = 255;
-    }
+    const Blocks blocks(colour.sample[2], colour.sample[1], colour.sample[0], opacity);
     // Full weight gives the colour whatever the frame held (opaque, where it has alpha).
     SpanPattern pattern;
-    std::memcpy(pattern.bytes, values, Bytes);
+    pattern.bytes[R] = static_cast<std::uint8_t>(colour.sample[2]);
+    pattern.bytes[G] = static_cast<std::uint8_t>(colour.sample[1]);
+    pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
+    if (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
     pattern.Repeat(Bytes);
-    auto pixels = [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-      for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
-        const unsigned a = Weight(cov[i], opacity);
-        if constexpr (Kind == Fourth::kAlpha) {
-          if (p[E] != 255 && a != 255) {
-            Composite(p, a, p[E], sr, sg, sb);
-            continue;
-          }
-          p[E] = 255;
+    const std::int32_t width = image.width;
+    // Row by row, so that a run knows how far its row reaches. Neighbouring spans are mixed as
+    // one run unless they are long stretches of full coverage; a run shorter than a block is
+    // mixed as the block of 16 pixels that holds it inside the row, and the runs after it that
+    // the same block holds are stored from it without mixing again.
+    for (std::int32_t r = 0; r < image.height; ++r) {
+      ClippedImage row = image;
+      row.coverage = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
+      row.y = image.y + r;
+      row.height = 1;
+      row.spanY = image.spanY + r;
+      std::uint8_t* const rowPixels = coverage::RowOf(frame, layout.pixel, row.y) +
+                                      static_cast<std::ptrdiff_t>(image.x) * Bytes;
+      auto at = [&](std::int32_t x) { return rowPixels + static_cast<std::ptrdiff_t>(x) * Bytes; };
+      alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
+      std::int32_t mixedFrom = -2 * kBlock;  // the first pixel of `mixed`: none yet
+      // Pixels [start, end) of the row from `mixed`, or one by one where the frame's alpha
+      // is not opaque.
+      auto storeMixed = [&](std::int32_t start, std::int32_t end) {
+        if (!blocks.Opaque(at(mixedFrom), start - mixedFrom, end - start))
+          return blocks.Pixels(at(start), row.coverage + start, end - start);
+        coverage::CopyShort(at(start), mixed + (start - mixedFrom) * Bytes,
+                            static_cast<std::size_t>(end - start) * Bytes);
+      };
+      auto mixRun = [&](std::int32_t start, std::int32_t end) {
+        if (width < kBlock) return blocks.Pixels(at(start), row.coverage + start, end - start);
+        if (start >= mixedFrom && end <= mixedFrom + kBlock) return storeMixed(start, end);
+        std::int32_t k = start;
+        for (; end - k >= kBlock; k += kBlock) {
+          if (blocks.Opaque(at(k), 0, kBlock))
+            blocks.Mix(at(k), row.coverage + k, at(k));
+          else
+            blocks.Pixels(at(k), row.coverage + k, kBlock);
         }
-        if constexpr (Kind == Fourth::kUnused)
-          p[E] = static_cast<std::uint8_t>(a == 255 ? 0 : p[E]);
-        p[R] = Mix(p[R], sr, a);
-        p[G] = Mix(p[G], sg, a);
-        p[B] = Mix(p[B], sb, a);
-      }
-    };
-    coverage::WalkPixels(frame, layout.pixel, image,
-                         [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-                           if (full && opacity == 255) return FillSpan<Bytes>(p, n, pattern);
-                           // Constant weight (a box, say): one pattern for the whole span.
-                           constexpr int kPeriod = Bytes == 3 ? 3 : 1;
-                           static_assert(kPeriod * 16 % Bytes == 0 && kBytes >= 16 * (kPeriod + 1));
-                           if (Kind != Fourth::kAlpha && full && n * Bytes >= 16)
-                             return coverage::MixRepeating<kPeriod>(
-                                 p, values, fullWeights, static_cast<std::size_t>(n) * Bytes);
-                           for (std::int32_t i = 0; i < n;
-                                i += kChunk, p += kBytes, cov += kChunk) {
-                             const std::int32_t m = coverage::Min(kChunk, n - i);
-                             if constexpr (Kind == Fourth::kAlpha) {
-                               // Mixing holds where the frame is opaque; elsewhere pixel by pixel.
-                               bool opaque = true;
-                               for (std::int32_t j = 0; j < m; ++j)
-                                 opaque &= p[j * Bytes + E] == 255;
-                               if (!opaque) {
-                                 pixels(p, cov, m);
-                                 continue;
-                               }
-                             }
-                             if (full && opacity == 255) {
-                               coverage::CopySpan(p, values, static_cast<std::size_t>(m) * Bytes);
-                               continue;
-                             }
-                             std::uint8_t weights[kBytes];
-                             const std::uint8_t* w = fullWeights;
-                             if (!full) {
-                               for (std::int32_t j = 0; j < m; ++j) {
-                                 const std::uint8_t a = Weight(cov[j], opacity);
-                                 for (int c = 0; c < Bytes; ++c)
-                                   weights[j * Bytes + c] =
-                                       Kind == Fourth::kUnused && c == E ? (a == 255 ? 255 : 0) : a;
-                               }
-                               w = weights;
-                             }
-                             coverage::MixBytes(p, values, w, static_cast<std::size_t>(m) * Bytes);
-                           }
-                         });
+        if (k == end) return;
+        // The block from k if the row holds it, else the row's last: it holds [k, end).
+        mixedFrom = coverage::Min(k, width - kBlock);
+        blocks.Mix(at(mixedFrom), row.coverage + mixedFrom, mixed);
+        storeMixed(k, end);
+      };
+      std::int32_t runStart = 0, runEnd = 0;  // the run waiting to be mixed, if not empty
+      coverage::WalkPixels(
+          frame, layout.pixel, row,
+          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+            const auto start = static_cast<std::int32_t>(cov - row.coverage);
+            const bool alone = full && n >= kBlock && (opacity == 255 || Kind != Fourth::kAlpha);
+            if (!alone && start == runEnd && runEnd > runStart) {
+              runEnd = start + n;
+              return;
+            }
+            if (runEnd > runStart) mixRun(runStart, runEnd);
+            runStart = runEnd = start;
+            if (!alone) {
+              runEnd = start + n;
+            } else if (opacity == 255) {
+              FillSpan<Bytes>(p, n, pattern);
+            } else if constexpr (Kind != Fourth::kAlpha) {
+              blocks.MixUniform(p, static_cast<std::size_t>(n) * Bytes);
+            }
+          });
+      if (runEnd > runStart) mixRun(runStart, runEnd);
+    }
   }
 
   // The colour as a pixel of full weight holds it: the unused byte cleared, alpha opaque.
@@ -246,22 +240,6 @@ class RgbWriter final : public CoverageWriter {
     if constexpr (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
     pattern.Repeat(Bytes);
     MonoRunFill(Bytes)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
-  }
-
- private:
-  // Over a translucent pixel: alpha a*255 + da*(255-a) in 255ths, each channel the weighted
-  // mean of both colours by their share of it.
-  static void Composite(std::uint8_t* p, unsigned a, unsigned da, unsigned sr, unsigned sg,
-                        unsigned sb) {
-    const unsigned total = a * 255 + da * (255 - a);
-    const unsigned dw = da * (255 - a);
-    auto channel = [&](unsigned s, unsigned d) {
-      return static_cast<std::uint8_t>((2 * (s * a * 255 + d * dw) + total) / (2 * total));
-    };
-    p[R] = channel(sr, p[R]);
-    p[G] = channel(sg, p[G]);
-    p[B] = channel(sb, p[B]);
-    p[E] = Div255(total);
   }
 };
 

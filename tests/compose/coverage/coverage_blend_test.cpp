@@ -260,6 +260,76 @@ TEST(CoverageBlend, MonoRunsClippedAtEachEdgeMatchTheModel) {
   }
 }
 
+// Runs placed about the 16-pixel blocks the RGB formats are mixed in: runs of a block and
+// one pixel more or less, a tail shorter than a block, runs ending at the row's right edge
+// (the last row against the guard page, so a block read past it faults), rows narrower than a
+// block, and several runs inside one block. Each run has partial coverage at both ends and a
+// stretch of full coverage inside, so that its spans are partial, full and partial.
+TEST(CoverageBlend, RgbRunsAboutBlockEdgesMatchTheModel) {
+  struct Run {
+    int start, length;
+  };
+  struct Case {
+    const char* what;
+    int width;
+    std::vector<Run> runs;
+  };
+  const Case cases[] = {
+      {"one block", 16, {{0, 16}}},
+      {"a block and one pixel", 40, {{3, 17}}},
+      {"a block less one pixel", 40, {{3, 15}}},
+      {"two blocks and a tail", 40, {{1, 37}}},
+      {"one pixel", 40, {{9, 1}}},
+      {"a run to the right edge", 40, {{29, 11}}},
+      {"one pixel at the right edge", 17, {{16, 1}}},
+      {"a block to the right edge", 40, {{24, 16}}},
+      {"blocks and a tail to the right edge", 40, {{5, 35}}},
+      {"a row narrower than a block", 15, {{2, 11}}},
+      {"runs sharing a block", 40, {{2, 3}, {7, 4}, {12, 2}}},
+      {"runs past the first one's block", 40, {{2, 3}, {15, 6}, {26, 14}}},
+      {"runs sharing the row's last block", 30, {{16, 3}, {21, 2}, {25, 5}}},
+  };
+  std::mt19937 random(7);
+  for (const ModelFormat& format : ModelFormats()) {
+    if (format.kind != test::ModelKind::kRgbBytes) continue;
+    const std::size_t alpha = format.order.find('A');
+    for (const Case& c : cases) {
+      ModelImage m;
+      m.width = c.width;
+      m.height = 3;
+      m.stride = c.width;
+      m.storage.assign(static_cast<std::size_t>(c.width) * 3, 0);
+      for (int r = 0; r < 3; ++r)
+        for (const Run& run : c.runs)
+          for (int k = 0; k < run.length; ++k) {
+            const bool edge = k < 2 || k >= run.length - 2;
+            m.storage[r * c.width + run.start + k] =
+                static_cast<std::uint8_t>(edge ? 1 + (random() % 254) : 255);
+          }
+      for (const textburn_rgba colour : {0xC86432FFu, 0x20A0E080u}) {
+        m.colour = colour;
+        for (const Found found : {Found::kNothing, Found::kSpans}) {
+          for (const bool opaque : {false, true}) {
+            ModelFrame frame(format, c.width, 3, 0, false, random());
+            // An opaque frame but for one pixel in five, so that alpha takes both ways.
+            if (alpha != std::string::npos && opaque)
+              for (int r = 0; r < 3; ++r)
+                for (int x = 0; x < c.width; ++x)
+                  if (x % 5 != 3)
+                    frame.frame.plane[0][r * frame.frame.stride[0] + x * 4 +
+                                         static_cast<std::ptrdiff_t>(alpha)] = 255;
+            PaintAndCompare(frame, TEXTBURN_MATRIX_AUTO, TEXTBURN_RANGE_LIMITED, {m},
+                            std::string(c.what) + kFound[static_cast<int>(found)] + " colour " +
+                                std::to_string(colour) + (opaque ? " opaque" : ""),
+                            found);
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Pixels whose coverage is zero keep every byte, whatever the frame held; here the image
 // covers only a checkerboard, so every covered pixel has uncovered neighbours on all sides.
 TEST(CoverageBlend, ZeroCoverageLeavesEveryByte) {
@@ -459,6 +529,8 @@ TEST(CoverageBlend, PartialCoverageMixesWithExactRounding) {
       {TEXTBURN_FORMAT_BGRA, 0xFF, 0x0000FFFF, 128, {255, 127, 127, 255}},
       // Over a transparent pixel the colour is the caption's, the alpha its weight.
       {TEXTBURN_FORMAT_BGRA, 0x00, 0x0000FFFF, 128, {255, 0, 0, 128}},
+      // A weight that rounds to 0 leaves even a transparent pixel as it was.
+      {TEXTBURN_FORMAT_BGRA, 0x00, 0x0000FF7F, 1, {0, 0, 0, 0}},
       // 5-5-5 white at half over black: each field 31 * 128 / 255 = 15.56 -> 16; top bit kept.
       {TEXTBURN_FORMAT_RGB555, 0x00, 0xFFFFFFFF, 128, {0x10, 0x42}},
       {TEXTBURN_FORMAT_RGB555, 0x80, 0x000000FF, 255, {0x00, 0x00}},

@@ -1,0 +1,364 @@
+// Blocks of 16 pixels of the 8-bit RGB formats (3 or 4 bytes a pixel) mixed towards one colour:
+// the 16 weights are made from 16 coverage bytes at once and spread to every byte of their
+// pixel, and the bytes are mixed towards the colour's bytes held as constants. Every result is
+// the rounded value of the formula in coverage_blend.h; a block is computed whole and the
+// caller stores only the pixels it covers.
+#ifndef TEXTBURN_COMPOSE_COVERAGE_RGB_BLOCKS_H
+#define TEXTBURN_COMPOSE_COVERAGE_RGB_BLOCKS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "compose/coverage/mix_bytes.h"
+
+#if defined(__AVX2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
+#include <immintrin.h>
+#define TEXTBURN_RGB_BLOCKS_AVX2 1
+#endif
+
+namespace textburn::coverage {
+inline namespace TEXTBURN_COVERAGE_ISA {
+
+// What the byte beside R, G and B holds: nothing (3-byte pixels), an unused byte (cleared at
+// full weight, kept below it) or alpha (composited over the frame's).
+enum class Fourth { kNone, kUnused, kAlpha };
+
+namespace rgb_blocks_detail {
+
+// The first and the last Width bytes of [from, from + bytes), Width <= bytes <= 2 Width.
+template <std::size_t Width>
+[[gnu::always_inline]] inline void CopyEnds(std::uint8_t* to, const std::uint8_t* from,
+                                            std::size_t bytes) {
+  std::uint8_t head[Width], tail[Width];
+  std::memcpy(head, from, Width);
+  std::memcpy(tail, from + bytes - Width, Width);
+  std::memcpy(to, head, Width);
+  std::memcpy(to + bytes - Width, tail, Width);
+}
+
+}  // namespace rgb_blocks_detail
+
+// Copies `bytes` bytes, 1 to 64, with at most two (overlapping) stores of one width: only
+// those bytes are written, and which stores is decided by one chain of compares on the size.
+[[gnu::always_inline]] inline void CopyShort(std::uint8_t* to, const std::uint8_t* from,
+                                             std::size_t bytes) {
+  using rgb_blocks_detail::CopyEnds;
+  if (bytes >= 32) return CopyEnds<32>(to, from, bytes);
+  if (bytes >= 16) return CopyEnds<16>(to, from, bytes);
+  if (bytes >= 8) return CopyEnds<8>(to, from, bytes);
+  if (bytes >= 4) return CopyEnds<4>(to, from, bytes);
+  if (bytes >= 2) return CopyEnds<2>(to, from, bytes);
+  to[0] = from[0];
+}
+
+// Over a translucent pixel: alpha a*255 + da*(255-a) in 255ths, each channel the weighted
+// mean of both colours by their share of it. `a` is not 0 (with da 0 there would be no share).
+template <int R, int G, int B, int E>
+inline void CompositeOver(std::uint8_t* p, unsigned a, unsigned sr, unsigned sg, unsigned sb) {
+  const unsigned da = p[E];
+  const unsigned total = a * 255 + da * (255 - a);
+  const unsigned dw = da * (255 - a);
+  auto channel = [&](unsigned s, unsigned d) {
+    return static_cast<std::uint8_t>((2 * (s * a * 255 + d * dw) + total) / (2 * total));
+  };
+  p[R] = channel(sr, p[R]);
+  p[G] = channel(sg, p[G]);
+  p[B] = channel(sb, p[B]);
+  p[E] = Div255(total);
+}
+
+#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+namespace rgb_blocks_detail {
+
+enum Pick { kChannels = 1, kFourth = 2 };
+struct Mask {
+  alignas(32) std::uint8_t b[32];
+};
+// A shuffle whose byte k picks, for byte `from + k` of a block of pixels of `bytes` bytes, the
+// weight of its pixel out of a lane holding the 16 weights: for the channels' bytes, the fourth
+// byte's (at `fourth`, -1 for none) or both, as `picks` says; 0x80 (a zero) for the others.
+constexpr Mask PickWeights(int bytes, int fourth, int from, int picks) {
+  Mask m{};
+  for (int k = 0; k < 32; ++k) {
+    const int byte = from + k;
+    const bool isFourth = byte % bytes == fourth;
+    const bool wanted = (picks & (isFourth ? kFourth : kChannels)) != 0;
+    m.b[k] = static_cast<std::uint8_t>(wanted ? (byte / bytes) % 16 : 0x80);
+  }
+  return m;
+}
+
+// Bits [from, to) of a 64-bit word set, 0 <= from <= to <= 64.
+constexpr std::uint64_t BitRange(int from, int to) {
+  const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  return below & ~((std::uint64_t{1} << from) - 1);
+}
+
+}  // namespace rgb_blocks_detail
+#endif
+
+// One colour at one opacity, for pixels of Bytes bytes with R, G, B (and E) at those offsets.
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+class RgbBlocks {
+  static_assert((Bytes == 3 && Kind == Fourth::kNone) || (Bytes == 4 && Kind != Fourth::kNone));
+
+ public:
+  static constexpr std::int32_t kPixels = 16;
+  static constexpr std::size_t kBlockBytes = 16 * Bytes;
+
+  RgbBlocks(unsigned red, unsigned green, unsigned blue, unsigned opacity)
+      : sr_(red), sg_(green), sb_(blue), opacity_(opacity) {
+    std::uint8_t pixel[4] = {};
+    pixel[R] = static_cast<std::uint8_t>(red);
+    pixel[G] = static_cast<std::uint8_t>(green);
+    pixel[B] = static_cast<std::uint8_t>(blue);
+    // Alpha mixed towards opaque is the composite over an opaque pixel.
+    if constexpr (Kind == Fourth::kAlpha) pixel[E] = 255;
+    for (std::size_t k = 0; k < sizeof values_; ++k) values_[k] = pixel[k % Bytes];
+    // Under full coverage (below full weight) the unused byte is kept.
+    for (std::size_t k = 0; k < sizeof uniformWeights_; ++k)
+      uniformWeights_[k] =
+          static_cast<std::uint8_t>(Kind == Fourth::kUnused && k % Bytes == E ? 0 : opacity);
+  }
+
+  // The 16 pixels at `dst`, of coverage cov[0, 16), mixed into out[0, kBlockBytes) (which may
+  // be `dst`). With alpha, right for the pixels whose alpha is 255 (see Opaque).
+  void Mix(const std::uint8_t* dst, const std::uint8_t* cov, std::uint8_t* out) const;
+
+  // True when pixels [first, first + count) of the 16 at `dst` are opaque: only then does Mix
+  // give them their composite. Always true without alpha.
+  bool Opaque(const std::uint8_t* dst, std::int32_t first, std::int32_t count) const;
+
+  // `bytes` (a whole number of pixels, at least 32) mixed at the weight of full coverage;
+  // not for alpha.
+  void MixUniform(std::uint8_t* p, std::size_t bytes) const;
+
+  // Pixel by pixel, in place: any alpha, any count.
+  void Pixels(std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) const {
+    for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
+      const unsigned a = Div255(static_cast<std::uint16_t>(cov[i] * opacity_));
+      if constexpr (Kind == Fourth::kAlpha) {
+        if (a == 0) continue;
+        if (p[E] != 255 && a != 255) {
+          CompositeOver<R, G, B, E>(p, a, sr_, sg_, sb_);
+          continue;
+        }
+        p[E] = 255;
+      }
+      if constexpr (Kind == Fourth::kUnused) p[E] = static_cast<std::uint8_t>(a == 255 ? 0 : p[E]);
+      p[R] = coverage::Mix(p[R], sr_, a);
+      p[G] = coverage::Mix(p[G], sg_, a);
+      p[B] = coverage::Mix(p[B], sb_, a);
+    }
+  }
+
+ private:
+  unsigned sr_, sg_, sb_, opacity_;
+  // The colour's bytes over a block and 32 more (a 32-byte vector at any offset of the
+  // pattern), and the weight of each under full coverage.
+  std::uint8_t values_[kBlockBytes + 32];
+  std::uint8_t uniformWeights_[kBlockBytes + 32];
+
+#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+  using Mask = rgb_blocks_detail::Mask;
+  static constexpr int kChannels = rgb_blocks_detail::kChannels;
+  static constexpr int kFourth = rgb_blocks_detail::kFourth;
+  static constexpr int kFourthAt = Kind == Fourth::kNone ? -1 : E;
+  // The weights of the fourth byte come from their own lane (full weight or none) where it
+  // is unused; alpha takes the pixel's weight, mixed towards 255.
+  static constexpr int kFirstPicks = Kind == Fourth::kUnused ? kChannels : kChannels | kFourth;
+  static constexpr Mask kLow = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 0, kFirstPicks);
+  static constexpr Mask kHigh = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 32, kFirstPicks);
+  static constexpr Mask kLowFourth = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 0, kFourth);
+  static constexpr Mask kHighFourth = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 32, kFourth);
+
+  static __m256i Load32(const std::uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  }
+  static __m128i Load16(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  }
+  // Sums of 16-bit lanes, wrapping.
+  static __m256i AddWords(__m256i a, __m256i b) {
+    typedef std::uint16_t Words __attribute__((vector_size(32)));
+    return reinterpret_cast<__m256i>(reinterpret_cast<Words>(a) + reinterpret_cast<Words>(b));
+  }
+  static __m128i AddWords(__m128i a, __m128i b) {
+    typedef std::uint16_t Words __attribute__((vector_size(16)));
+    return reinterpret_cast<__m128i>(reinterpret_cast<Words>(a) + reinterpret_cast<Words>(b));
+  }
+  // (x + 127) / 255 rounded down, for x + 127 below 2^16: the nearest integer to x / 255.
+  static __m256i Div255Up(__m256i t) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
+  }
+  static __m128i Div255Up(__m128i t) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+  }
+  // d + (v - d) w / 255 rounded, per byte, as one multiply-add of byte pairs per word: the
+  // weights (255 - w, w) as unsigned bytes by (d - 128, v - 128) as signed ones, which stays
+  // within 16 bits (|sum| <= 255 * 128) and is v w + d (255 - w) - 255 * 128.
+  static __m256i MixPairs(__m256i d, __m256i valueSigned, __m256i w) {
+    const __m256i ds = _mm256_xor_si256(d, _mm256_set1_epi8(-128));
+    const __m256i keep = _mm256_xor_si256(w, _mm256_set1_epi8(-1));
+    const __m256i bias = _mm256_set1_epi16(255 * 128 + 127);
+    const __m256i lo =
+        _mm256_maddubs_epi16(_mm256_unpacklo_epi8(keep, w), _mm256_unpacklo_epi8(ds, valueSigned));
+    const __m256i hi =
+        _mm256_maddubs_epi16(_mm256_unpackhi_epi8(keep, w), _mm256_unpackhi_epi8(ds, valueSigned));
+    return _mm256_packus_epi16(Div255Up(AddWords(lo, bias)), Div255Up(AddWords(hi, bias)));
+  }
+  static __m128i MixPairs(__m128i d, __m128i valueSigned, __m128i w) {
+    const __m128i ds = _mm_xor_si128(d, _mm_set1_epi8(-128));
+    const __m128i keep = _mm_xor_si128(w, _mm_set1_epi8(-1));
+    const __m128i bias = _mm_set1_epi16(255 * 128 + 127);
+    const __m128i lo =
+        _mm_maddubs_epi16(_mm_unpacklo_epi8(keep, w), _mm_unpacklo_epi8(ds, valueSigned));
+    const __m128i hi =
+        _mm_maddubs_epi16(_mm_unpackhi_epi8(keep, w), _mm_unpackhi_epi8(ds, valueSigned));
+    return _mm_packus_epi16(Div255Up(AddWords(lo, bias)), Div255Up(AddWords(hi, bias)));
+  }
+  __m256i SignedValues(std::size_t at) const {
+    return _mm256_xor_si256(Load32(values_ + at), _mm256_set1_epi8(-128));
+  }
+  __m128i Weights(const std::uint8_t* cov) const {
+    const __m128i c = Load16(cov);
+    if (opacity_ == 255) return c;
+    const __m256i t = AddWords(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(c),
+                                                  _mm256_set1_epi16(static_cast<short>(opacity_))),
+                               _mm256_set1_epi16(127));
+    const __m256i w = Div255Up(t);
+    return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+  }
+#endif
+};
+
+#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+[[gnu::always_inline]] inline void RgbBlocks<Bytes, R, G, B, E, Kind>::Mix(
+    const std::uint8_t* dst, const std::uint8_t* cov, std::uint8_t* out) const {
+  const __m128i w = Weights(cov);
+  const __m256i both = _mm256_broadcastsi128_si256(w);
+  __m256i low = _mm256_shuffle_epi8(both, Load32(kLow.b));
+  __m256i full{};
+  if constexpr (Kind == Fourth::kUnused) {
+    full = _mm256_cmpeq_epi8(both, _mm256_set1_epi8(-1));
+    low = _mm256_or_si256(low, _mm256_shuffle_epi8(full, Load32(kLowFourth.b)));
+  }
+  const __m256i first = MixPairs(Load32(dst), SignedValues(0), low);
+  if constexpr (Bytes == 3) {
+    const __m128i high = _mm_shuffle_epi8(w, Load16(kHigh.b));
+    const __m128i last = MixPairs(Load16(dst + 32), _mm256_castsi256_si128(SignedValues(32)), high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), last);
+  } else {
+    __m256i high = _mm256_shuffle_epi8(both, Load32(kHigh.b));
+    if constexpr (Kind == Fourth::kUnused)
+      high = _mm256_or_si256(high, _mm256_shuffle_epi8(full, Load32(kHighFourth.b)));
+    const __m256i second = MixPairs(Load32(dst + 32), SignedValues(32), high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), second);
+  }
+}
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+[[gnu::always_inline]] inline bool RgbBlocks<Bytes, R, G, B, E, Kind>::Opaque(
+    const std::uint8_t* dst, std::int32_t first, std::int32_t count) const {
+  if constexpr (Kind != Fourth::kAlpha) {
+    return true;
+  } else {
+    // Bit 4j + E of the two halves' compare masks is pixel j's alpha.
+    const auto lo = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(dst), _mm256_set1_epi8(-1))));
+    const auto hi = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(dst + 32), _mm256_set1_epi8(-1))));
+    const std::uint64_t opaque = (std::uint64_t{hi} << 32 | lo) >> E;
+    const std::uint64_t wanted =
+        0x1111111111111111u & rgb_blocks_detail::BitRange(4 * first, 4 * (first + count));
+    return (opaque & wanted) == wanted;
+  }
+}
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+inline void RgbBlocks<Bytes, R, G, B, E, Kind>::MixUniform(std::uint8_t* p,
+                                                           std::size_t bytes) const {
+  static_assert(Kind != Fourth::kAlpha, "alpha needs the frame's alpha per pixel");
+  // Both factors of every byte pair are the same in every vector; only the values' phase
+  // within a pixel moves, by 32 % Bytes a vector.
+  const __m256i w = Load32(uniformWeights_);
+  const __m256i keep = _mm256_xor_si256(w, _mm256_set1_epi8(-1));
+  const __m256i pairLo = _mm256_unpacklo_epi8(keep, w);
+  const __m256i pairHi = _mm256_unpackhi_epi8(keep, w);
+  const __m256i bias = _mm256_set1_epi16(255 * 128 + 127);
+  auto mix = [&](__m256i d, __m256i valueSigned) {
+    const __m256i ds = _mm256_xor_si256(d, _mm256_set1_epi8(-128));
+    const __m256i lo = _mm256_maddubs_epi16(pairLo, _mm256_unpacklo_epi8(ds, valueSigned));
+    const __m256i hi = _mm256_maddubs_epi16(pairHi, _mm256_unpackhi_epi8(ds, valueSigned));
+    return _mm256_packus_epi16(Div255Up(AddWords(lo, bias)), Div255Up(AddWords(hi, bias)));
+  };
+  auto store = [](std::uint8_t* at, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+  };
+  const std::size_t last = bytes - 32;
+  // The last vector, which may overlap the one before, from the bytes as they were.
+  const __m256i lastOut = mix(Load32(p + last), SignedValues(last % Bytes));
+  std::size_t k = 0;
+  if constexpr (Bytes == 3) {
+    const __m256i v0 = SignedValues(0), v1 = SignedValues(2), v2 = SignedValues(1);
+    for (; k + 64 < last; k += 96) {
+      store(p + k, mix(Load32(p + k), v0));
+      store(p + k + 32, mix(Load32(p + k + 32), v1));
+      store(p + k + 64, mix(Load32(p + k + 64), v2));
+    }
+    if (k < last) {
+      store(p + k, mix(Load32(p + k), v0));
+      if (k + 32 < last) store(p + k + 32, mix(Load32(p + k + 32), v1));
+    }
+  } else {
+    const __m256i v = SignedValues(0);
+    for (; k < last; k += 32) store(p + k, mix(Load32(p + k), v));
+  }
+  store(p + last, lastOut);
+}
+
+#else
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+[[gnu::always_inline]] inline void RgbBlocks<Bytes, R, G, B, E, Kind>::Mix(
+    const std::uint8_t* dst, const std::uint8_t* cov, std::uint8_t* out) const {
+  std::uint8_t w[16];
+  for (int j = 0; j < 16; ++j) w[j] = Div255(static_cast<std::uint16_t>(cov[j] * opacity_));
+  std::uint8_t weights[kBlockBytes];
+  for (int j = 0; j < 16; ++j)
+    for (int c = 0; c < Bytes; ++c)
+      weights[j * Bytes + c] = Kind == Fourth::kUnused && c == E ? (w[j] == 255 ? 255 : 0) : w[j];
+  if (out != dst) std::memcpy(out, dst, kBlockBytes);
+  MixBytes(out, values_, weights, kBlockBytes);
+}
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+[[gnu::always_inline]] inline bool RgbBlocks<Bytes, R, G, B, E, Kind>::Opaque(
+    const std::uint8_t* dst, std::int32_t first, std::int32_t count) const {
+  if constexpr (Kind == Fourth::kAlpha) {
+    unsigned all = 255;
+    for (std::int32_t j = first; j < first + count; ++j) all &= dst[j * Bytes + E];
+    return all == 255;
+  }
+  return true;
+}
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+inline void RgbBlocks<Bytes, R, G, B, E, Kind>::MixUniform(std::uint8_t* p,
+                                                           std::size_t bytes) const {
+  static_assert(Kind != Fourth::kAlpha, "alpha needs the frame's alpha per pixel");
+  MixRepeating<Bytes == 3 ? 3 : 1>(p, values_, uniformWeights_, bytes);
+}
+
+#endif
+
+}  // namespace TEXTBURN_COVERAGE_ISA
+}  // namespace textburn::coverage
+
+#endif
