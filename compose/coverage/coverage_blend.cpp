@@ -69,14 +69,19 @@ void ClassifyRow(const std::uint8_t* cov, std::int32_t width, std::uint64_t* non
 #if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi8(-1);
-    for (; k + 16 <= n; k += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
-      z |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))}
-           << k;
-      f |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)))}
-           << k;
+    auto classify16 = [&](const std::uint8_t* from, int shift, int keep) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+      const auto fulls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)));
+      z |= std::uint64_t{(~zeros & 0xFFFFu) >> shift} << keep;
+      f |= std::uint64_t{fulls >> shift} << keep;
+    };
+    for (; k + 16 <= n; k += 16) classify16(at + k, 0, k);
+    // The last few of a row at least 16 wide: the 16 bytes that end it, those before dropped.
+    if (k < n && width >= 16) {
+      classify16(at + n - 16, 16 - (n - k), k);
+      k = n;
     }
-    z = ~z & (k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1);
 #endif
     for (; k + 8 <= n; k += 8) {
       unsigned nz8, f8;
@@ -224,10 +229,10 @@ void BlendImage(const BlendTarget& target, const CoverageImage& image, const Ble
   clipped.mono = image.mono;
   clipped.spanX = static_cast<std::int32_t>(x0 - image.x);
   clipped.spanY = static_cast<std::int32_t>(y0 - image.y);
+  clipped.clipsColumns = clipped.width != image.width;
   if (image.mono && image.runs && image.runRows && colour.alpha == 255) {
     clipped.runs = image.runs;
     clipped.runRows = image.runRows;
-    clipped.clipsColumns = clipped.width != image.width;
     target.writer->FillRuns(frame, clipped, colour);
     return;
   }

@@ -95,7 +95,19 @@ void WalkPixels(const textburn_frame& frame, const SampleSite& site, const Clipp
                 Store&& store) {
   const std::ptrdiff_t step = site.step;
   if (image.spans) {
-    // The runs were found when the image was made: only clipped to the frame here.
+    // The runs were found when the image was made: only clipped to the frame here, and not even
+    // that where no column is cut off.
+    if (!image.clipsColumns) {
+      for (std::int32_t r = 0; r < image.height; ++r) {
+        const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
+        std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
+        const CoverageSpan* span = image.spans + image.spanRows[image.spanY + r];
+        const CoverageSpan* const last = image.spans + image.spanRows[image.spanY + r + 1];
+        for (; span != last; ++span)
+          store(row + span->start * step, cov + span->start, span->end - span->start, span->full);
+      }
+      return;
+    }
     const std::int32_t left = image.spanX;
     const std::int32_t right = left + image.width;
     for (std::int32_t r = 0; r < image.height; ++r) {

@@ -53,9 +53,10 @@ struct ClippedImage {
   std::int32_t spanX = 0;
   std::int32_t spanY = 0;
   // A mono image's runs, if it has them (then spanX and spanY place the clipped part in them
-  // too), and whether the clip cuts columns off the image.
+  // too).
   const GlyphRun* runs = nullptr;
   const std::int32_t* runRows = nullptr;
+  // Whether the clip cuts columns off the image: if not, no span or run needs cutting.
   bool clipsColumns = false;
 };
 
