@@ -9,8 +9,10 @@
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
+#include "compose/coverage/luma_runs.h"
 #include "compose/coverage/mono_runs.h"
 #include "compose/coverage/rgb_blocks.h"
+#include "compose/coverage/uniform_mix.h"
 #include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
@@ -358,25 +360,7 @@ class YuvWriter final : public CoverageWriter {
               unsigned scb, unsigned scr) const {
     if constexpr (LumaStep == 1) {
       if (image.spans) {
-        // Spans need no masks: every pixel of one is covered.
-        coverage::WalkPixels(
-            frame, layout.pixel, image,
-            [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-              if (full) {
-                if (opacity == 255)
-                  std::memset(p, static_cast<int>(sy), static_cast<std::size_t>(n));
-                else
-                  coverage::MixUniform(p, sy, opacity, static_cast<std::size_t>(n));
-                return;
-              }
-              std::int32_t i = 0;
-              for (; i + 16 <= n; i += 16) {
-                std::uint8_t mixed[16];
-                coverage::MixCoverage16(p + i, cov + i, opacity, sy, mixed);
-                std::memcpy(p + i, mixed, sizeof mixed);
-              }
-              for (; i < n; ++i) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
-            });
+        coverage::BlendLumaRuns(frame, layout.pixel, image, sy, opacity);
       } else {
         coverage::WalkBlocks(
             frame, layout.pixel, image,
@@ -385,7 +369,7 @@ class YuvWriter final : public CoverageWriter {
                 if (opacity == 255)
                   std::memset(p, static_cast<int>(sy), 16);
                 else
-                  coverage::MixUniform(p, sy, opacity, 16);
+                  coverage::MixUniformRun(p, sy, opacity, 16);
                 return;
               }
               std::uint8_t mixed[16];
@@ -432,13 +416,6 @@ class YuvWriter final : public CoverageWriter {
                         (cb.offset + 1 == cr.offset || cr.offset + 1 == cb.offset);
     const std::ptrdiff_t cbStep = cb.step;
     const std::ptrdiff_t crStep = cr.step;
-    // Paired samples under one weight: the pair's two values repeated, as MixRepeating takes
-    // them, with the weight set per run.
-    std::uint8_t pairValues[32];
-    for (int k = 0; k < 32; k += 2) {
-      pairValues[k] = static_cast<std::uint8_t>(cb.offset < cr.offset ? scb : scr);
-      pairValues[k + 1] = static_cast<std::uint8_t>(cb.offset < cr.offset ? scr : scb);
-    }
     coverage::WalkChroma(
         frame, layout, image, opacity,
         [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
@@ -480,20 +457,16 @@ class YuvWriter final : public CoverageWriter {
         },
         [&](std::uint8_t* pb, std::uint8_t* pr, unsigned weight, std::int32_t n) {
           if (planar) {
-            coverage::MixUniform(pb, scb, weight, static_cast<std::size_t>(n));
-            coverage::MixUniform(pr, scr, weight, static_cast<std::size_t>(n));
-            return;
-          }
-          if (paired && n >= 8) {
-            std::uint8_t pairWeights[32];
-            std::memset(pairWeights, static_cast<int>(weight), sizeof pairWeights);
-            coverage::MixRepeating<1>(coverage::Min(pb, pr), pairValues, pairWeights,
-                                      2 * static_cast<std::size_t>(n));
-            return;
-          }
-          for (std::int32_t i = 0; i < n; ++i) {
-            pb[i * cbStep] = Mix(pb[i * cbStep], scb, weight);
-            pr[i * crStep] = Mix(pr[i * crStep], scr, weight);
+            coverage::MixUniformRun(pb, scb, weight, static_cast<std::size_t>(n));
+            coverage::MixUniformRun(pr, scr, weight, static_cast<std::size_t>(n));
+          } else if (paired) {
+            coverage::MixUniformPairs(coverage::Min(pb, pr), pb < pr ? scb : scr,
+                                      pb < pr ? scr : scb, weight, 2 * static_cast<std::size_t>(n));
+          } else {
+            for (std::int32_t i = 0; i < n; ++i) {
+              pb[i * cbStep] = Mix(pb[i * cbStep], scb, weight);
+              pr[i * crStep] = Mix(pr[i * crStep], scr, weight);
+            }
           }
         });
   }
