@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compose/coverage/chroma_mix.h"
 #include "compose/coverage/chroma_walk.h"
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
@@ -425,17 +426,10 @@ class YuvWriter final : public CoverageWriter {
             const unsigned first = pb < pr ? scb : scr;
             const unsigned second = pb < pr ? scr : scb;
             auto mix16 = [&](std::int32_t at, unsigned mask) {
-              if (planar) {
-                std::uint8_t mixed[16];
-                coverage::MixWeighted16(pb + at, weights + at, scb, mixed);
-                coverage::StoreMasked<1>(pb + at, mixed, mask);
-                coverage::MixWeighted16(pr + at, weights + at, scr, mixed);
-                coverage::StoreMasked<1>(pr + at, mixed, mask);
-              } else {
-                std::uint8_t mixed[32];
-                coverage::MixPairs16(pairStart + 2 * at, weights + at, first, second, mixed);
-                coverage::StoreMasked<2>(pairStart + 2 * at, mixed, mask);
-              }
+              if (planar)
+                coverage::MixChromaPlanar16(pb + at, pr + at, weights + at, scb, scr, mask);
+              else
+                coverage::MixChromaPairs16(pairStart + 2 * at, weights + at, first, second, mask);
             };
             for (; i + 16 <= n; i += 16) {
               const unsigned mask = coverage::NonZeroMask16(weights + i);
