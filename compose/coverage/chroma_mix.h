@@ -1,5 +1,5 @@
-// Sixteen chroma samples mixed by their weights, planar (Cb and Cr in planes of their own, one
-// widening of the weights serving both) or paired (Cb and Cr interleaved, a pair per 16-bit
+// Sixteen chroma samples mixed by their weights, planar (Cb and Cr in planes of their own, the
+// weights split into lanes once for both) or paired (Cb and Cr interleaved, a pair per 16-bit
 // lane), and only those of weight other than zero stored: `mask` has bit k set where weight k
 // is not zero.
 #ifndef TEXTBURN_COMPOSE_COVERAGE_CHROMA_MIX_H
@@ -9,47 +9,31 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compose/coverage/lane_mix.h"
 #include "compose/coverage/mix_bytes.h"
-
-#if defined(__AVX2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-#include <immintrin.h>
-#endif
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-#if defined(__AVX2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-
-namespace chroma_mix_detail {
-
-// dst * keep + value * w + 128 over 255, rounded: (t + (t >> 8)) >> 8 is t * 257 >> 16.
-inline __m256i MixLanes(__m256i dst, __m256i keep, __m256i weight, unsigned value) {
-  const __m256i t = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(dst, keep),
-                       _mm256_mullo_epi16(weight, _mm256_set1_epi16(static_cast<short>(value)))),
-      _mm256_set1_epi16(128));
-  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
-}
-
-}  // namespace chroma_mix_detail
+#if defined(TEXTBURN_COVERAGE_LANES)
 
 inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights,
                               unsigned cb, unsigned cr, unsigned mask) {
-  using chroma_mix_detail::MixLanes;
-  const __m256i w =
-      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)));
-  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
+  using namespace lanes;
+  Lanes8 w;
+  Load(w, weights);
+  const Lanes8 wLow = w & 0xFF;
+  const Lanes8 wHigh = w >> 8;
+  const Lanes8 keepLow = 255 - wLow;
+  const Lanes8 keepHigh = 255 - wHigh;
   auto mix = [&](std::uint8_t* p, unsigned value) {
-    const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    const __m256i t = MixLanes(d, keep, w, value);
-    const __m128i bytes =
-        _mm_packus_epi16(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
-    if (mask == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
-      return;
-    }
-    alignas(16) std::uint8_t mixed[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(mixed), bytes);
+    const auto v = static_cast<std::uint16_t>(value);
+    Lanes8 out;
+    Load(out, p);
+    MixBytePairs<Lanes8>(out, keepLow, wLow * v + 128, keepHigh, wHigh * v + 128);
+    if (mask == 0xFFFF) return Store(p, out);
+    std::uint8_t mixed[16];
+    Store(mixed, out);
     StoreMasked<1>(p, mixed, mask);
   };
   mix(pb, cb);
@@ -60,21 +44,20 @@ inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uin
 // `second`.
 inline void MixChromaPairs16(std::uint8_t* p, const std::uint8_t* weights, unsigned first,
                              unsigned second, unsigned mask) {
-  using chroma_mix_detail::MixLanes;
-  const __m256i w =
-      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)));
-  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
-  const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  // Little-endian lanes: the first sample of a pair is the low byte.
-  const __m256i lo = MixLanes(_mm256_and_si256(pairs, _mm256_set1_epi16(0xFF)), keep, w, first);
-  const __m256i hi = MixLanes(_mm256_srli_epi16(pairs, 8), keep, w, second);
-  const __m256i out = _mm256_or_si256(lo, _mm256_slli_epi16(hi, 8));
-  if (mask == 0xFFFF) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
-    return;
-  }
-  alignas(32) std::uint8_t mixed[32];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(mixed), out);
+  using namespace lanes;
+  typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+  Bytes16 narrow;
+  Load(narrow, weights);
+  const Lanes16 w = __builtin_convertvector(narrow, Lanes16);
+  const Lanes16 keep = 255 - w;
+  const auto low = static_cast<std::uint16_t>(kEvenLow ? first : second);
+  const auto high = static_cast<std::uint16_t>(kEvenLow ? second : first);
+  Lanes16 out;
+  Load(out, p);
+  MixBytePairs<Lanes16>(out, keep, w * low + 128, keep, w * high + 128);
+  if (mask == 0xFFFF) return Store(p, out);
+  std::uint8_t mixed[32];
+  Store(mixed, out);
   StoreMasked<2>(p, mixed, mask);
 }
 

@@ -1,8 +1,8 @@
 // Luma of one byte per pixel, one sample after the other (planar luma, grey), blended from an
 // image's spans: neighbouring spans make one run of covered pixels, and a run is mixed a
 // register at a time from a window of 16 pixels inside the clipped image, of which exactly the
-// run's bytes are stored, without a branch on its length. Text is many short runs (the edges of
-// a stroke, its middle), so the cost per run is what counts.
+// run's bytes are stored. Text is many short runs (the edges of a stroke, its middle), so the
+// cost per run is what counts.
 #ifndef TEXTBURN_COMPOSE_COVERAGE_LUMA_RUNS_H
 #define TEXTBURN_COMPOSE_COVERAGE_LUMA_RUNS_H
 
@@ -12,58 +12,88 @@
 
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
+#include "compose/coverage/lane_mix.h"
 #include "compose/coverage/mix_bytes.h"
 #include "compose/coverage/uniform_mix.h"
-
-#if defined(__AVX2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-#include <immintrin.h>
-#endif
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-// Stores from[0, n) at p[0, n), 1 <= n <= 16, and nothing else; `from` holds 16 bytes. Pairs of
-// overlapping stores of 8, 4, 2 and 1 bytes, each pair that n cannot hold sent to a scratch
-// buffer instead, so that no branch depends on n.
-inline void StoreFirstBytes(std::uint8_t* p, const std::uint8_t* from, std::int32_t n) {
-  std::uint8_t scratch[16];
-  auto pair = [&](std::int32_t size) {
-    const bool fits = n >= size;
-    std::uint8_t* to = fits ? p : scratch;
-    const std::int32_t second = fits ? n - size : 0;
-    std::memcpy(to, from, static_cast<std::size_t>(size));
-    std::memcpy(to + second, from + second, static_cast<std::size_t>(size));
-  };
-  pair(8);
-  pair(4);
-  pair(2);
-  p[0] = from[0];
-}
-
 namespace luma_detail {
 
+// The eight bytes at `bytes` as a little-endian word, and back.
+inline std::uint64_t Word(const std::uint8_t* bytes) {
+  std::uint64_t v = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (int k = 0; k < 8; ++k) v |= std::uint64_t{bytes[k]} << (8 * k);
+#else
+  std::memcpy(&v, bytes, sizeof v);
+#endif
+  return v;
+}
+
+inline void StoreWord(std::uint8_t* at, std::uint64_t v, std::size_t size) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (std::size_t k = 0; k < size; ++k) at[k] = static_cast<std::uint8_t>(v >> (8 * k));
+#else
+  std::memcpy(at, &v, size);
+#endif
+}
+
+// Stores the first n bytes, 1 <= n <= 16, of the 16 whose first eight are the little-endian
+// word `low` and last eight `high` at p[0, n), and nothing else: two overlapping stores of the
+// widest size n holds, from registers.
+inline void StoreFirstBytes(std::uint8_t* p, std::uint64_t low, std::uint64_t high,
+                            std::int32_t n) {
+  // The eight bytes from byte k on, k <= 8 (each shift below 64).
+  auto from = [&](std::int32_t k) {
+    const unsigned half = 4 * static_cast<unsigned>(k);
+    return ((low >> half) >> half) | ((high << (32 - half)) << (32 - half));
+  };
+  if (n >= 8) {
+    StoreWord(p, low, 8);
+    StoreWord(p + n - 8, from(n - 8), 8);
+  } else if (n >= 4) {
+    StoreWord(p, low, 4);
+    StoreWord(p + n - 4, from(n - 4), 4);
+  } else if (n >= 2) {
+    StoreWord(p, low, 2);
+    StoreWord(p + n - 2, from(n - 2), 2);
+  } else {
+    p[0] = static_cast<std::uint8_t>(low);
+  }
+}
+
 // Sixteen samples mixed towards `value` by their coverage times opacity, into out[0, 16).
-inline void MixWindow(const std::uint8_t* dst, const std::uint8_t* coverage, unsigned opacity,
-                      unsigned value, std::uint8_t* out) {
-#if defined(__AVX2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-  const __m256i by257 = _mm256_set1_epi16(257);
-  const __m256i round = _mm256_set1_epi16(128);
-  const __m256i cov =
-      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
-  const __m256i w = _mm256_mulhi_epu16(
-      _mm256_add_epi16(_mm256_mullo_epi16(cov, _mm256_set1_epi16(static_cast<short>(opacity))),
-                       round),
-      by257);
-  const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
-  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
-  const __m256i t = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(d, keep),
-                       _mm256_mullo_epi16(w, _mm256_set1_epi16(static_cast<short>(value)))),
-      round);
-  const __m256i mixed = _mm256_mulhi_epu16(t, by257);
-  const __m128i bytes =
-      _mm_packus_epi16(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+__attribute__((always_inline)) inline void MixWindow(const std::uint8_t* dst,
+                                                     const std::uint8_t* coverage, unsigned opacity,
+                                                     unsigned value, std::uint8_t* out) {
+#if defined(TEXTBURN_COVERAGE_LANES) && defined(__AVX2__)
+  // Sixteen 16-bit lanes fill one register: widened, mixed once, narrowed.
+  using namespace lanes;
+  typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+  Bytes16 cov, dst16;
+  Load(cov, coverage);
+  Load(dst16, dst);
+  Lanes16 w = __builtin_convertvector(cov, Lanes16) * static_cast<std::uint16_t>(opacity) + 128;
+  Div255(w);
+  Lanes16 t = __builtin_convertvector(dst16, Lanes16) * (255 - w) +
+              w * static_cast<std::uint16_t>(value) + 128;
+  Div255(t);
+  Store(out, __builtin_convertvector(t, Bytes16));
+#elif defined(TEXTBURN_COVERAGE_LANES)
+  using namespace lanes;
+  Lanes8 cov, mixed;
+  Load(cov, coverage);
+  Load(mixed, dst);
+  const auto o = static_cast<std::uint16_t>(opacity);
+  const auto v = static_cast<std::uint16_t>(value);
+  Lanes8 wLow = (cov & 0xFF) * o + 128;
+  Lanes8 wHigh = (cov >> 8) * o + 128;
+  Div255(wLow);
+  Div255(wHigh);
+  MixBytePairs<Lanes8>(mixed, 255 - wLow, wLow * v + 128, 255 - wHigh, wHigh * v + 128);
+  Store(out, mixed);
 #else
   MixCoverage16(dst, coverage, opacity, value, out);
 #endif
@@ -75,11 +105,15 @@ inline void MixWindow(const std::uint8_t* dst, const std::uint8_t* coverage, uns
 // image's spans cover. The image must have spans.
 inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
                           const ClippedImage& image, unsigned value, unsigned opacity) {
+  using luma_detail::MixWindow;
+  using luma_detail::StoreFirstBytes;
+  using luma_detail::Word;
   const std::int32_t left = image.spanX;
   const std::int32_t right = left + image.width;
   const std::int32_t width = image.width;
-  std::uint8_t solid[16];
-  std::memset(solid, static_cast<int>(value), sizeof solid);
+  std::uint8_t solidBytes[16];
+  std::memset(solidBytes, static_cast<int>(value), sizeof solidBytes);
+  const std::uint64_t solid = Word(solidBytes);
   for (std::int32_t r = 0; r < image.height; ++r) {
     const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
     std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x;
@@ -88,9 +122,9 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
       const std::int32_t n = end - start;
       std::uint8_t* p = row + start;
       if (full && opacity == 255) {
-        if (n < 16) return StoreFirstBytes(p, solid, n);
-        for (std::int32_t k = 0; k + 16 < n; k += 16) std::memcpy(p + k, solid, 16);
-        std::memcpy(p + n - 16, solid, 16);
+        if (n < 16) return StoreFirstBytes(p, solid, solid, n);
+        for (std::int32_t k = 0; k + 16 < n; k += 16) std::memcpy(p + k, solidBytes, 16);
+        std::memcpy(p + n - 16, solidBytes, 16);
         return;
       }
       if (full) return MixUniformRun(p, value, opacity, static_cast<std::size_t>(n));
@@ -98,19 +132,24 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
       if (n >= 16) {
         // The last window first, from the bytes as they were: it may overlap the one before.
         std::uint8_t last[16];
-        luma_detail::MixWindow(p + n - 16, cov + end - 16, opacity, value, last);
+        MixWindow(p + n - 16, cov + end - 16, opacity, value, last);
         for (std::int32_t k = 0; k + 16 < n; k += 16) {
-          luma_detail::MixWindow(p + k, cov + start + k, opacity, value, mixed);
+          MixWindow(p + k, cov + start + k, opacity, value, mixed);
           std::memcpy(p + k, mixed, 16);
         }
         std::memcpy(p + n - 16, last, 16);
         return;
       }
+      if (start + 16 <= width) {
+        // The window of 16 that starts with the run; only the run's bytes are stored.
+        MixWindow(p, cov + start, opacity, value, mixed);
+        return StoreFirstBytes(p, Word(mixed), Word(mixed + 8), n);
+      }
       if (width >= 16) {
-        // A window of the clipped row holding the run; only the run's bytes are stored.
-        const std::int32_t from = Min(start, width - 16);
-        luma_detail::MixWindow(row + from, cov + from, opacity, value, mixed);
-        return StoreFirstBytes(p, mixed + (start - from), n);
+        // Near the row's end: the window that ends it.
+        const std::int32_t from = width - 16;
+        MixWindow(row + from, cov + from, opacity, value, mixed);
+        return CopyBytes(row + from, mixed, start - from, end - from);
       }
       for (std::int32_t k = start; k < end; ++k)
         row[k] = Mix(row[k], value, Weight(cov[k], opacity));

@@ -1,0 +1,75 @@
+// Mixing bytes in place in 16-bit lanes without moving any: a register of bytes loaded as
+// words holds the even bytes in the low halves and the odd ones in the high halves, each half
+// mixed in its lane and the two put back, so that no widening or narrowing shuffles the bytes
+// across the register. What the YUV writer's kernels (uniform_mix.h, chroma_mix.h,
+// luma_runs.h) share.
+#ifndef TEXTBURN_COMPOSE_COVERAGE_LANE_MIX_H
+#define TEXTBURN_COMPOSE_COVERAGE_LANE_MIX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "compose/coverage/mix_bytes.h"
+
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
+    !defined(TEXTBURN_COVERAGE_SCALAR)
+#define TEXTBURN_COVERAGE_LANES 1
+#endif
+
+namespace textburn::coverage {
+inline namespace TEXTBURN_COVERAGE_ISA {
+
+#if defined(TEXTBURN_COVERAGE_LANES)
+
+namespace lanes {
+
+typedef std::uint16_t Lanes8 __attribute__((vector_size(16)));   // 16 bytes
+typedef std::uint16_t Lanes16 __attribute__((vector_size(32)));  // 32 bytes
+
+// Each takes and gives vectors by reference: a 32-byte vector by value would change the
+// calling convention between the baseline and the AVX2 builds.
+template <typename L>
+inline void Load(L& v, const std::uint8_t* at) {
+  std::memcpy(&v, at, sizeof v);
+}
+
+template <typename L>
+inline void Store(std::uint8_t* at, const L& v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+// (t + (t >> 8)) >> 8 for t = x + 128: the nearest integer to x / 255 for x up to 255 * 255.
+template <typename L>
+inline void Div255(L& t) {
+  t = (t + (t >> 8)) >> 8;
+}
+
+// Which half of a lane holds the byte at the lower address.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kEvenLow = false;
+#else
+constexpr bool kEvenLow = true;
+#endif
+
+// The bytes of `bytes` mixed, those in the low halves of lanes to dst * lowKeep + lowAdd over
+// 255 and those in the high halves to dst * highKeep + highAdd over 255 (the adds being
+// value * weight + 128, the keeps 255 - weight).
+template <typename L>
+inline void MixBytePairs(L& bytes, const L& lowKeep, const L& lowAdd, const L& highKeep,
+                         const L& highAdd) {
+  L low = (bytes & 0xFF) * lowKeep + lowAdd;
+  L high = (bytes >> 8) * highKeep + highAdd;
+  Div255(low);
+  Div255(high);
+  bytes = low | (high << 8);
+}
+
+}  // namespace lanes
+
+#endif
+
+}  // namespace TEXTBURN_COVERAGE_ISA
+}  // namespace textburn::coverage
+
+#endif
