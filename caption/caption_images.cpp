@@ -1,7 +1,12 @@
 #include "caption/caption_images.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textburn::caption {
 
@@ -23,9 +28,49 @@ struct Box {
   }
 };
 
-// target = max(target, source), byte by byte; the two never overlap.
+#if defined(__SSE2__)
+// Blocks of 16, 8 or 4 bytes in the low bytes of a register.
+template <int Bytes>
+__m128i LoadBlock(const std::uint8_t* at) {
+  if constexpr (Bytes == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if constexpr (Bytes == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+  std::int32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return _mm_cvtsi32_si128(v);
+}
+template <int Bytes>
+void StoreBlock(std::uint8_t* at, __m128i v) {
+  if constexpr (Bytes == 16) return _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+  if constexpr (Bytes == 8) return _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
+  const std::int32_t word = _mm_cvtsi128_si32(v);
+  std::memcpy(at, &word, sizeof word);
+}
+
+// max(target, source) over `count` bytes, at least Bytes of them, Bytes at a time; the last
+// block, which may overlap the one before, ends the row. It is loaded before anything is
+// stored (a load of bytes just stored in part waits for the store), and holds what the blocks
+// before store where they overlap it: a maximum taken twice is the same.
+template <int Bytes>
+void MaxBlocks(std::uint8_t* target, const std::uint8_t* source, std::int32_t count) {
+  const std::int32_t last = count - Bytes;
+  const __m128i lastMax =
+      _mm_max_epu8(LoadBlock<Bytes>(target + last), LoadBlock<Bytes>(source + last));
+  for (std::int32_t c = 0; c < last; c += Bytes)
+    StoreBlock<Bytes>(target + c,
+                      _mm_max_epu8(LoadBlock<Bytes>(target + c), LoadBlock<Bytes>(source + c)));
+  StoreBlock<Bytes>(target + last, lastMax);
+}
+#endif
+
+// target = max(target, source), byte by byte; the two never overlap. Glyph rows are a few
+// blocks long: the last bytes are done as one block, not a loop over each.
 void MaxRow(std::uint8_t* __restrict target, const std::uint8_t* __restrict source,
             std::int32_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) return MaxBlocks<16>(target, source, count);
+  if (count >= 8) return MaxBlocks<8>(target, source, count);
+  if (count >= 4) return MaxBlocks<4>(target, source, count);
+#endif
   for (std::int32_t c = 0; c < count; ++c)
     target[c] = target[c] > source[c] ? target[c] : source[c];
 }
