@@ -4,10 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace textburn::caption {
 
 namespace {
@@ -28,37 +24,35 @@ struct Box {
   }
 };
 
-#if defined(__SSE2__)
-// Blocks of 16, 8 or 4 bytes in the low bytes of a register.
-template <int Bytes>
-__m128i LoadBlock(const std::uint8_t* at) {
-  if constexpr (Bytes == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  if constexpr (Bytes == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-  std::int32_t v;
-  std::memcpy(&v, at, sizeof v);
-  return _mm_cvtsi32_si128(v);
-}
-template <int Bytes>
-void StoreBlock(std::uint8_t* at, __m128i v) {
-  if constexpr (Bytes == 16) return _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
-  if constexpr (Bytes == 8) return _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v);
-  const std::int32_t word = _mm_cvtsi128_si32(v);
-  std::memcpy(at, &word, sizeof word);
+#if defined(__GNUC__)
+// Blocks of 16, 8 and 4 bytes as vectors.
+typedef std::uint8_t Block16 __attribute__((vector_size(16)));
+typedef std::uint8_t Block8 __attribute__((vector_size(8)));
+typedef std::uint8_t Block4 __attribute__((vector_size(4)));
+
+template <typename Block>
+Block MaxOf(const std::uint8_t* target, const std::uint8_t* source) {
+  Block t, v;
+  std::memcpy(&t, target, sizeof t);
+  std::memcpy(&v, source, sizeof v);
+  const Block greater = reinterpret_cast<Block>(t > v);  // all ones where true
+  return (t & greater) | (v & ~greater);
 }
 
-// max(target, source) over `count` bytes, at least Bytes of them, Bytes at a time; the last
-// block, which may overlap the one before, ends the row. It is loaded before anything is
+// max(target, source) over `count` bytes, at least a block of them, a block at a time; the
+// last block, which may overlap the one before, ends the row. It is loaded before anything is
 // stored (a load of bytes just stored in part waits for the store), and holds what the blocks
 // before store where they overlap it: a maximum taken twice is the same.
-template <int Bytes>
+template <typename Block>
 void MaxBlocks(std::uint8_t* target, const std::uint8_t* source, std::int32_t count) {
-  const std::int32_t last = count - Bytes;
-  const __m128i lastMax =
-      _mm_max_epu8(LoadBlock<Bytes>(target + last), LoadBlock<Bytes>(source + last));
-  for (std::int32_t c = 0; c < last; c += Bytes)
-    StoreBlock<Bytes>(target + c,
-                      _mm_max_epu8(LoadBlock<Bytes>(target + c), LoadBlock<Bytes>(source + c)));
-  StoreBlock<Bytes>(target + last, lastMax);
+  constexpr std::int32_t kBytes = sizeof(Block);
+  const std::int32_t last = count - kBytes;
+  const Block lastMax = MaxOf<Block>(target + last, source + last);
+  for (std::int32_t c = 0; c < last; c += kBytes) {
+    const Block v = MaxOf<Block>(target + c, source + c);
+    std::memcpy(target + c, &v, kBytes);
+  }
+  std::memcpy(target + last, &lastMax, kBytes);
 }
 #endif
 
@@ -66,10 +60,10 @@ void MaxBlocks(std::uint8_t* target, const std::uint8_t* source, std::int32_t co
 // blocks long: the last bytes are done as one block, not a loop over each.
 void MaxRow(std::uint8_t* __restrict target, const std::uint8_t* __restrict source,
             std::int32_t count) {
-#if defined(__SSE2__)
-  if (count >= 16) return MaxBlocks<16>(target, source, count);
-  if (count >= 8) return MaxBlocks<8>(target, source, count);
-  if (count >= 4) return MaxBlocks<4>(target, source, count);
+#if defined(__GNUC__)
+  if (count >= 16) return MaxBlocks<Block16>(target, source, count);
+  if (count >= 8) return MaxBlocks<Block8>(target, source, count);
+  if (count >= 4) return MaxBlocks<Block4>(target, source, count);
 #endif
   for (std::int32_t c = 0; c < count; ++c)
     target[c] = target[c] > source[c] ? target[c] : source[c];
