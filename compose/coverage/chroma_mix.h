@@ -26,18 +26,31 @@ inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uin
   const Lanes8 wHigh = w >> 8;
   const Lanes8 keepLow = 255 - wLow;
   const Lanes8 keepHigh = 255 - wHigh;
-  auto mix = [&](std::uint8_t* p, unsigned value) {
+  auto mix = [&](std::uint8_t* p, unsigned value, Lanes8& out) {
     const auto v = static_cast<std::uint16_t>(value);
-    Lanes8 out;
     Load(out, p);
     MixBytePairs<Lanes8>(out, keepLow, wLow * v + 128, keepHigh, wHigh * v + 128);
-    if (mask == 0xFFFF) return Store(p, out);
-    std::uint8_t mixed[16];
-    Store(mixed, out);
-    StoreMasked<1>(p, mixed, mask);
   };
-  mix(pb, cb);
-  mix(pr, cr);
+  Lanes8 outB, outR;
+  mix(pb, cb, outB);
+  mix(pr, cr, outR);
+  if (mask == 0xFFFF) {
+    Store(pb, outB);
+    Store(pr, outR);
+    return;
+  }
+  // Both planes share the mask: its runs are found once, and each run's store for Cr repeats
+  // the one for Cb.
+  std::uint8_t mixedB[16], mixedR[16];
+  Store(mixedB, outB);
+  Store(mixedR, outR);
+  while (mask != 0) {
+    const int start = __builtin_ctz(mask);
+    const int end = start + __builtin_ctz(~(mask >> start));
+    CopyBytes(pb, mixedB, start, end);
+    CopyBytes(pr, mixedR, start, end);
+    mask &= ~((1u << end) - 1);
+  }
 }
 
 // Sixteen pairs at p (32 bytes), the first of each pair towards `first`, the second towards

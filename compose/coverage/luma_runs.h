@@ -118,7 +118,7 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
     const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
     std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x;
     // Pixels [start, end) of the clipped row, every one covered; `full`: all 255.
-    auto run = [&](std::int32_t start, std::int32_t end, bool full) {
+    auto run = [&](std::int32_t start, std::int32_t end, bool full) __attribute__((always_inline)) {
       const std::int32_t n = end - start;
       std::uint8_t* p = row + start;
       if (full && opacity == 255) {
