@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
@@ -154,26 +155,36 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
       for (std::int32_t k = start; k < end; ++k)
         row[k] = Mix(row[k], value, Weight(cov[k], opacity));
     };
-    const CoverageSpan* span = image.spans + image.spanRows[image.spanY + r];
+    const CoverageSpan* const first = image.spans + image.spanRows[image.spanY + r];
     const CoverageSpan* const last = image.spans + image.spanRows[image.spanY + r + 1];
-    std::int32_t runStart = 0, runEnd = 0;
-    bool runFull = true;
-    for (; span != last; ++span) {
-      if (span->end <= left) continue;
-      if (span->start >= right) break;
-      const std::int32_t start = Max(span->start, left) - left;
-      const std::int32_t end = Min(span->end, right) - left;
-      if (start == runEnd && runEnd > runStart) {
+    // Neighbouring spans make one run; with Clip, spans are cut to the clipped columns first.
+    auto join = [&](auto clip) __attribute__((always_inline)) {
+      std::int32_t runStart = 0, runEnd = 0;
+      bool runFull = true;
+      for (const CoverageSpan* span = first; span != last; ++span) {
+        std::int32_t start = span->start, end = span->end;
+        if constexpr (decltype(clip)::value) {
+          if (end <= left) continue;
+          if (start >= right) break;
+          start = Max(start, left) - left;
+          end = Min(end, right) - left;
+        }
+        if (start == runEnd && runEnd > runStart) {
+          runEnd = end;
+          runFull = runFull && span->full;
+          continue;
+        }
+        if (runEnd > runStart) run(runStart, runEnd, runFull);
+        runStart = start;
         runEnd = end;
-        runFull = runFull && span->full;
-        continue;
+        runFull = span->full;
       }
       if (runEnd > runStart) run(runStart, runEnd, runFull);
-      runStart = start;
-      runEnd = end;
-      runFull = span->full;
-    }
-    if (runEnd > runStart) run(runStart, runEnd, runFull);
+    };
+    if (image.clipsColumns)
+      join(std::true_type{});
+    else
+      join(std::false_type{});
   }
 }
 
