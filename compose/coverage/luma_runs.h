@@ -44,8 +44,8 @@ inline void StoreWord(std::uint8_t* at, std::uint64_t v, std::size_t size) {
 // Stores the first n bytes, 1 <= n <= 16, of the 16 whose first eight are the little-endian
 // word `low` and last eight `high` at p[0, n), and nothing else: two overlapping stores of the
 // widest size n holds, from registers.
-inline void StoreFirstBytes(std::uint8_t* p, std::uint64_t low, std::uint64_t high,
-                            std::int32_t n) {
+__attribute__((always_inline)) inline void StoreFirstBytes(std::uint8_t* p, std::uint64_t low,
+                                                           std::uint64_t high, std::int32_t n) {
   // The eight bytes from byte k on, k <= 8 (each shift below 64).
   auto from = [&](std::int32_t k) {
     const unsigned half = 4 * static_cast<unsigned>(k);
