@@ -204,7 +204,11 @@ class RgbWriter final : public CoverageWriter {
         }
         if (k == end) return;
         // The block from k if the row holds it, else the row's last: it holds [k, end).
-        mixedFrom = coverage::Min(k, width - kBlock);
+        const std::int32_t from = coverage::Min(k, width - kBlock);
+        // Not worth mixing where the frame's alpha makes every pixel a composite of its own.
+        if (!blocks.Opaque(at(from), k - from, end - k))
+          return blocks.Pixels(at(k), row.coverage + k, end - k);
+        mixedFrom = from;
         blocks.Mix(at(mixedFrom), row.coverage + mixedFrom, mixed);
         storeMixed(k, end);
       };

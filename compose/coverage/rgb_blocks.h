@@ -30,11 +30,13 @@ namespace rgb_blocks_detail {
 template <std::size_t Width>
 [[gnu::always_inline]] inline void CopyEnds(std::uint8_t* to, const std::uint8_t* from,
                                             std::size_t bytes) {
-  std::uint8_t head[Width], tail[Width];
-  std::memcpy(head, from, Width);
-  std::memcpy(tail, from + bytes - Width, Width);
-  std::memcpy(to, head, Width);
-  std::memcpy(to + bytes - Width, tail, Width);
+  // Vectors rather than byte arrays, which the compiler would keep on the stack.
+  typedef std::uint8_t Piece __attribute__((vector_size(Width)));
+  Piece head, tail;
+  std::memcpy(&head, from, Width);
+  std::memcpy(&tail, from + bytes - Width, Width);
+  std::memcpy(to, &head, Width);
+  std::memcpy(to + bytes - Width, &tail, Width);
 }
 
 }  // namespace rgb_blocks_detail
