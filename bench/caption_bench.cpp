@@ -1,7 +1,8 @@
 // The caption engine per frame, 1920x1080, a 40-character line at 48 pixels: an anti-aliased
 // caption with a 2-pixel outline and a box; a timecode whose text changes every frame (text
 // change and paint); and mono fill-only painting beside the plug-in's Process of the same text
-// in the same frame. Each pair runs in the same process, and the ratios are printed at the end.
+// in the same frame (and alone in I420 and NV12 frames, which the plug-in does not paint). Each
+// pair runs in the same process, and the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -132,6 +133,40 @@ void MonoFill(benchmark::State& state, const Format& format) {
   }
 }
 
+// 4:2:0 planes (I420, or NV12's interleaved chroma), for mono in decoded-video frames.
+struct YuvFrame {
+  std::vector<std::uint8_t> bytes;
+  textburn_frame frame{};
+
+  explicit YuvFrame(textburn_format format)
+      : bytes(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2, 0x80) {
+    textburn_frame_init(&frame);
+    frame.format = format;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    std::uint8_t* chroma = bytes.data() + static_cast<std::size_t>(kWidth) * kHeight;
+    frame.plane[0] = bytes.data();
+    frame.stride[0] = kWidth;
+    frame.plane[1] = chroma;
+    if (format == TEXTBURN_FORMAT_NV12) {
+      frame.stride[1] = kWidth;
+    } else {
+      frame.plane[2] = chroma + static_cast<std::size_t>(kWidth / 2) * (kHeight / 2);
+      frame.stride[1] = frame.stride[2] = kWidth / 2;
+    }
+  }
+};
+
+void MonoFillYuv(benchmark::State& state, textburn_format format) {
+  Caption caption = MakeCaption(kText, true);
+  YuvFrame frame(format);
+  for (auto _ : state) {
+    textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::DoNotOptimize(frame.bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 void PluginProcess(benchmark::State& state, const Format& format) {
   textburn::TextOverlay* overlay = textburn::CreateOverlay(textburn::PlatformGdi());
   std::int32_t width = kWidth, height = -kHeight;  // top row first, as the caption frame
@@ -199,6 +234,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("MonoFill/" + name).c_str(), MonoFill, *format);
     benchmark::RegisterBenchmark(("PluginProcess/" + name).c_str(), PluginProcess, *format);
   }
+  benchmark::RegisterBenchmark("MonoFill/i420", MonoFillYuv, TEXTBURN_FORMAT_I420);
+  benchmark::RegisterBenchmark("MonoFill/nv12", MonoFillYuv, TEXTBURN_FORMAT_NV12);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

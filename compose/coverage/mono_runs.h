@@ -41,9 +41,9 @@ inline MaskRuns ImageRuns(const textburn_frame& frame, const SampleSite& site,
   return runs;
 }
 
-// Calls fill(first Cb sample, first Cr sample, count) for stretches of chroma samples of each
-// chroma row that together cover exactly the samples whose block has a pixel in a run (inside
-// the frame): a sample may be handed over more than once, each time to be given the same value.
+// Calls fill(first Cb sample, first Cr sample, count) for the stretches of chroma samples of
+// each chroma row whose block has a pixel in a run (inside the frame), left to right: the runs
+// of the block's pixel rows are taken together in order, and stretches that meet are one.
 template <typename Fill>
 void ForEachRunChroma(const textburn_frame& frame, const FormatLayout& layout,
                       const ClippedImage& image, Fill&& fill) {
@@ -56,23 +56,44 @@ void ForEachRunChroma(const textburn_frame& frame, const FormatLayout& layout,
   const std::int32_t right = image.spanX + image.width;
   // Image column c lies at frame column c + shift.
   const std::int32_t shift = image.x - image.spanX;
+  auto runsOf = [&](std::int32_t py, const GlyphRun** first, const GlyphRun** last) {
+    const std::int32_t row = image.spanY + (py - image.y);
+    *first = image.runs + image.runRows[row];
+    *last = image.runs + image.runRows[row + 1];
+  };
   for (std::int32_t cy = image.y >> ys; cy <= (y1 - 1) >> ys; ++cy) {
     std::uint8_t* cbRow = RowOf(frame, layout.cb, cy);
     std::uint8_t* crRow = RowOf(frame, layout.cr, cy);
     const std::int32_t top = Max(cy << ys, image.y);
     const std::int32_t bottom = Min((cy + 1) << ys, y1);
-    for (std::int32_t py = top; py < bottom; ++py) {
-      const std::int32_t row = image.spanY + (py - image.y);
-      const GlyphRun* run = image.runs + image.runRows[row];
-      const GlyphRun* const last = image.runs + image.runRows[row + 1];
-      for (; run != last; ++run) {
-        if (run->end <= left) continue;
-        if (run->start >= right) break;
-        const std::int32_t first = (Max(run->start, left) + shift) >> xs;
-        const std::int32_t end = ((Min(run->end, right) + shift - 1) >> xs) + 1;
-        fill(cbRow + first * cbStep, crRow + first * crStep, end - first);
+    // The block's pixel rows in the image: one, or (4:2:0) two.
+    const GlyphRun *a, *aEnd, *b = nullptr, *bEnd = nullptr;
+    runsOf(top, &a, &aEnd);
+    if (bottom - top == 2) runsOf(top + 1, &b, &bEnd);
+    std::int32_t from = 0, to = 0;  // the stretch waiting to be filled, if not empty
+    while (a != aEnd || b != bEnd) {
+      const bool takeA = b == bEnd || (a != aEnd && a->start <= b->start);
+      const GlyphRun* run = takeA ? a++ : b++;
+      if (run->end <= left) continue;
+      if (run->start >= right) {
+        // The rest of this row's runs lie past the clip too.
+        if (takeA)
+          a = aEnd;
+        else
+          b = bEnd;
+        continue;
       }
+      const std::int32_t first = (Max(run->start, left) + shift) >> xs;
+      const std::int32_t end = ((Min(run->end, right) + shift - 1) >> xs) + 1;
+      if (first <= to && to > from) {
+        to = Max(to, end);
+        continue;
+      }
+      if (to > from) fill(cbRow + from * cbStep, crRow + from * crStep, to - from);
+      from = first;
+      to = end;
     }
+    if (to > from) fill(cbRow + from * cbStep, crRow + from * crStep, to - from);
   }
 }
 
