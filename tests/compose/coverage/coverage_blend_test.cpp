@@ -330,6 +330,46 @@ TEST(CoverageBlend, RgbRunsAboutBlockEdgesMatchTheModel) {
   }
 }
 
+// Runs of every length up to past one window, at the start and the end of rows 15, 16 and 17
+// pixels wide and of a wider one, the last row against the guard page: a run is mixed from a
+// window of 16 pixels of the row and only its own bytes are stored, so the windows that start a
+// run, end the row or do not fit at all are each met. A run is a soft edge, a middle of full
+// coverage and a soft edge (three spans joined), or partial coverage alone.
+TEST(CoverageBlend, RunsOfEveryLengthMatchTheModelAtRowEnds) {
+  std::uint32_t seed = 7;
+  for (const ModelFormat& format : ModelFormats()) {
+    if (!format.IsYuv()) continue;
+    for (const int width : {15, 16, 17, 40}) {
+      for (int length = 1; length <= 20 && length <= width; ++length) {
+        for (const int start : {0, 1, width - length - 1, width - length}) {
+          if (start < 0 || start + length > width) continue;
+          for (const bool stroke : {false, true}) {
+            ModelImage m;
+            m.width = width;
+            m.height = 3;
+            m.stride = width;
+            m.storage.assign(static_cast<std::size_t>(width) * 3, 0);
+            for (int r = 0; r < 3; ++r)
+              for (int c = start; c < start + length; ++c) {
+                const bool edge = c == start || c == start + length - 1;
+                m.storage[static_cast<std::size_t>(r) * width + c] =
+                    static_cast<std::uint8_t>(stroke && !edge ? 255 : 40 + 9 * (c - start) + r);
+              }
+            m.colour = 0xC86432FF;
+            ModelFrame frame(format, width, 3, 0, false, ++seed);
+            PaintAndCompare(frame, TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_FULL, {m},
+                            std::string(format.name) + " width " + std::to_string(width) + " run " +
+                                std::to_string(start) + "+" + std::to_string(length) +
+                                (stroke ? " stroke" : ""),
+                            Found::kSpans);
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Pixels whose coverage is zero keep every byte, whatever the frame held; here the image
 // covers only a checkerboard, so every covered pixel has uncovered neighbours on all sides.
 TEST(CoverageBlend, ZeroCoverageLeavesEveryByte) {
