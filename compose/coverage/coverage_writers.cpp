@@ -37,6 +37,79 @@ BlendColour PackRgb(textburn_rgba colour) {
   return packed;
 }
 
+// Blends an image with a writer's blocks of 16 pixels (see rgb_blocks.h), row by row, so that a
+// run knows how far its row reaches. Neighbouring spans are mixed as one run unless they are
+// long stretches of full coverage; a run shorter than a block is mixed as the block of 16
+// pixels that holds it inside the row, and the runs after it that the same block holds are
+// stored from it without mixing again. Long full stretches are filled with `pattern` at full
+// opacity and mixed at one weight below it (where the blocks can: not over alpha).
+template <int Bytes, typename Blocks>
+void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
+                   const Blocks& blocks, unsigned opacity, const SpanPattern& pattern) {
+  constexpr std::int32_t kBlock = Blocks::kPixels;
+  const std::int32_t width = image.width;
+  for (std::int32_t r = 0; r < image.height; ++r) {
+    ClippedImage row = image;
+    row.coverage = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
+    row.y = image.y + r;
+    row.height = 1;
+    row.spanY = image.spanY + r;
+    std::uint8_t* const rowPixels =
+        coverage::RowOf(frame, site, row.y) + static_cast<std::ptrdiff_t>(image.x) * Bytes;
+    auto at = [&](std::int32_t x) { return rowPixels + static_cast<std::ptrdiff_t>(x) * Bytes; };
+    alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
+    std::int32_t mixedFrom = -2 * kBlock;  // the first pixel of `mixed`: none yet
+    // Pixels [start, end) of the row from `mixed`, or one by one where the frame's alpha
+    // is not opaque.
+    auto storeMixed = [&](std::int32_t start, std::int32_t end) {
+      if (!blocks.Opaque(at(mixedFrom), start - mixedFrom, end - start))
+        return blocks.Pixels(at(start), row.coverage + start, end - start);
+      coverage::CopyShort(at(start), mixed + (start - mixedFrom) * Bytes,
+                          static_cast<std::size_t>(end - start) * Bytes);
+    };
+    auto mixRun = [&](std::int32_t start, std::int32_t end) {
+      if (width < kBlock) return blocks.Pixels(at(start), row.coverage + start, end - start);
+      if (start >= mixedFrom && end <= mixedFrom + kBlock) return storeMixed(start, end);
+      std::int32_t k = start;
+      for (; end - k >= kBlock; k += kBlock) {
+        if (blocks.Opaque(at(k), 0, kBlock))
+          blocks.Mix(at(k), row.coverage + k, at(k));
+        else
+          blocks.Pixels(at(k), row.coverage + k, kBlock);
+      }
+      if (k == end) return;
+      // The block from k if the row holds it, else the row's last: it holds [k, end).
+      const std::int32_t from = coverage::Min(k, width - kBlock);
+      // Not worth mixing where the frame's alpha makes every pixel a composite of its own.
+      if (!blocks.Opaque(at(from), k - from, end - k))
+        return blocks.Pixels(at(k), row.coverage + k, end - k);
+      mixedFrom = from;
+      blocks.Mix(at(mixedFrom), row.coverage + mixedFrom, mixed);
+      storeMixed(k, end);
+    };
+    std::int32_t runStart = 0, runEnd = 0;  // the run waiting to be mixed, if not empty
+    coverage::WalkPixels(
+        frame, site, row, [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+          const auto start = static_cast<std::int32_t>(cov - row.coverage);
+          const bool alone = full && n >= kBlock && (opacity == 255 || Blocks::kUniform);
+          if (!alone && start == runEnd && runEnd > runStart) {
+            runEnd = start + n;
+            return;
+          }
+          if (runEnd > runStart) mixRun(runStart, runEnd);
+          runStart = runEnd = start;
+          if (!alone) {
+            runEnd = start + n;
+          } else if (opacity == 255) {
+            FillSpan<Bytes>(p, n, pattern);
+          } else if constexpr (Blocks::kUniform) {
+            blocks.MixUniform(p, static_cast<std::size_t>(n) * Bytes);
+          }
+        });
+    if (runEnd > runStart) mixRun(runStart, runEnd);
+  }
+}
+
 // Palette indices cannot be blended: only pixels of full weight take the index.
 class IndexedWriter final : public CoverageWriter {
  public:
@@ -102,31 +175,13 @@ class Packed16Writer final : public CoverageWriter {
   void Blend(const textburn_frame& frame, const ClippedImage& image,
              const BlendColour& colour) const override {
     const unsigned opacity = colour.alpha;
-    const unsigned sb = colour.sample[0];
-    const unsigned sg = colour.sample[1];
-    const unsigned sr = colour.sample[2];
-    const auto low = static_cast<std::uint8_t>(colour.packed);
-    const auto high = static_cast<std::uint8_t>(colour.packed >> 8);
+    const coverage::Packed16Blocks<Green6> blocks(colour.sample[2], colour.sample[1],
+                                                  colour.sample[0], opacity);
     SpanPattern pattern;
-    pattern.bytes[0] = low;
-    pattern.bytes[1] = high;
+    pattern.bytes[0] = static_cast<std::uint8_t>(colour.packed);
+    pattern.bytes[1] = static_cast<std::uint8_t>(colour.packed >> 8);
     pattern.Repeat(2);
-    coverage::WalkPixels(
-        frame, layout.pixel, image,
-        [=, &pattern](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-          if (full && opacity == 255) return FillSpan<2>(p, n, pattern);
-          for (std::int32_t i = 0; i < n; ++i, p += 2) {
-            const unsigned a = Weight(cov[i], opacity);
-            const unsigned old = p[0] | (p[1] << 8);
-            const unsigned b = Mix(old & 31, sb, a);
-            const unsigned g = Mix((old >> 5) & kGreenMask, sg, a);
-            const unsigned r = Mix((old >> (5 + kGreenBits)) & 31, sr, a);
-            const unsigned top = Green6 || a == 255 ? 0 : old & 0x8000;
-            const unsigned word = (r << (5 + kGreenBits)) | (g << 5) | b | top;
-            p[0] = static_cast<std::uint8_t>(word);
-            p[1] = static_cast<std::uint8_t>(word >> 8);
-          }
-        });
+    BlendByBlocks<2>(frame, layout.pixel, image, blocks, opacity, pattern);
   }
 
   void FillRuns(const textburn_frame& frame, const ClippedImage& image,
@@ -157,10 +212,9 @@ class RgbWriter final : public CoverageWriter {
 
   void Blend(const textburn_frame& frame, const ClippedImage& image,
              const BlendColour& colour) const override {
-    using Blocks = coverage::RgbBlocks<Bytes, R, G, B, E, Kind>;
-    constexpr std::int32_t kBlock = Blocks::kPixels;
     const unsigned opacity = colour.alpha;
-    const Blocks blocks(colour.sample[2], colour.sample[1], colour.sample[0], opacity);
+    const coverage::RgbBlocks<Bytes, R, G, B, E, Kind> blocks(colour.sample[2], colour.sample[1],
+                                                              colour.sample[0], opacity);
     // Full weight gives the colour whatever the frame held (opaque, where it has alpha).
     SpanPattern pattern;
     pattern.bytes[R] = static_cast<std::uint8_t>(colour.sample[2]);
@@ -168,72 +222,7 @@ class RgbWriter final : public CoverageWriter {
     pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
     if (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
     pattern.Repeat(Bytes);
-    const std::int32_t width = image.width;
-    // Row by row, so that a run knows how far its row reaches. Neighbouring spans are mixed as
-    // one run unless they are long stretches of full coverage; a run shorter than a block is
-    // mixed as the block of 16 pixels that holds it inside the row, and the runs after it that
-    // the same block holds are stored from it without mixing again.
-    for (std::int32_t r = 0; r < image.height; ++r) {
-      ClippedImage row = image;
-      row.coverage = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
-      row.y = image.y + r;
-      row.height = 1;
-      row.spanY = image.spanY + r;
-      std::uint8_t* const rowPixels = coverage::RowOf(frame, layout.pixel, row.y) +
-                                      static_cast<std::ptrdiff_t>(image.x) * Bytes;
-      auto at = [&](std::int32_t x) { return rowPixels + static_cast<std::ptrdiff_t>(x) * Bytes; };
-      alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
-      std::int32_t mixedFrom = -2 * kBlock;  // the first pixel of `mixed`: none yet
-      // Pixels [start, end) of the row from `mixed`, or one by one where the frame's alpha
-      // is not opaque.
-      auto storeMixed = [&](std::int32_t start, std::int32_t end) {
-        if (!blocks.Opaque(at(mixedFrom), start - mixedFrom, end - start))
-          return blocks.Pixels(at(start), row.coverage + start, end - start);
-        coverage::CopyShort(at(start), mixed + (start - mixedFrom) * Bytes,
-                            static_cast<std::size_t>(end - start) * Bytes);
-      };
-      auto mixRun = [&](std::int32_t start, std::int32_t end) {
-        if (width < kBlock) return blocks.Pixels(at(start), row.coverage + start, end - start);
-        if (start >= mixedFrom && end <= mixedFrom + kBlock) return storeMixed(start, end);
-        std::int32_t k = start;
-        for (; end - k >= kBlock; k += kBlock) {
-          if (blocks.Opaque(at(k), 0, kBlock))
-            blocks.Mix(at(k), row.coverage + k, at(k));
-          else
-            blocks.Pixels(at(k), row.coverage + k, kBlock);
-        }
-        if (k == end) return;
-        // The block from k if the row holds it, else the row's last: it holds [k, end).
-        const std::int32_t from = coverage::Min(k, width - kBlock);
-        // Not worth mixing where the frame's alpha makes every pixel a composite of its own.
-        if (!blocks.Opaque(at(from), k - from, end - k))
-          return blocks.Pixels(at(k), row.coverage + k, end - k);
-        mixedFrom = from;
-        blocks.Mix(at(mixedFrom), row.coverage + mixedFrom, mixed);
-        storeMixed(k, end);
-      };
-      std::int32_t runStart = 0, runEnd = 0;  // the run waiting to be mixed, if not empty
-      coverage::WalkPixels(
-          frame, layout.pixel, row,
-          [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-            const auto start = static_cast<std::int32_t>(cov - row.coverage);
-            const bool alone = full && n >= kBlock && (opacity == 255 || Kind != Fourth::kAlpha);
-            if (!alone && start == runEnd && runEnd > runStart) {
-              runEnd = start + n;
-              return;
-            }
-            if (runEnd > runStart) mixRun(runStart, runEnd);
-            runStart = runEnd = start;
-            if (!alone) {
-              runEnd = start + n;
-            } else if (opacity == 255) {
-              FillSpan<Bytes>(p, n, pattern);
-            } else if constexpr (Kind != Fourth::kAlpha) {
-              blocks.MixUniform(p, static_cast<std::size_t>(n) * Bytes);
-            }
-          });
-      if (runEnd > runStart) mixRun(runStart, runEnd);
-    }
+    BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity, pattern);
   }
 
   // The colour as a pixel of full weight holds it: the unused byte cleared, alpha opaque.

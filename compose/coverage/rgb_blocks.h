@@ -108,6 +108,8 @@ class RgbBlocks {
  public:
   static constexpr std::int32_t kPixels = 16;
   static constexpr std::size_t kBlockBytes = 16 * Bytes;
+  // Whether MixUniform can stand for Mix under full coverage (alpha needs the frame's).
+  static constexpr bool kUniform = Kind != Fourth::kAlpha;
 
   RgbBlocks(unsigned red, unsigned green, unsigned blue, unsigned opacity)
       : sr_(red), sg_(green), sb_(blue), opacity_(opacity) {
@@ -356,6 +358,116 @@ inline void RgbBlocks<Bytes, R, G, B, E, Kind>::MixUniform(std::uint8_t* p,
                                                            std::size_t bytes) const {
   static_assert(Kind != Fourth::kAlpha, "alpha needs the frame's alpha per pixel");
   MixRepeating<Bytes == 3 ? 3 : 1>(p, values_, uniformWeights_, bytes);
+}
+
+#endif
+
+// Little-endian 16-bit words of 5-bit blue, 5- or 6-bit green and 5-bit red (5-5-5's top bit
+// unused: cleared at full weight, kept below it), each field mixed towards the colour's in its
+// own bits, 16 words at a time where the compiler has vector types.
+template <bool Green6>
+class Packed16Blocks {
+ public:
+  static constexpr std::int32_t kPixels = 16;
+  static constexpr std::size_t kBlockBytes = 32;
+  static constexpr bool kUniform = true;
+  static constexpr unsigned kGreenBits = Green6 ? 6 : 5;
+  static constexpr unsigned kGreenMask = (1u << kGreenBits) - 1;
+
+  // The colour's fields, already cut to their bits.
+  Packed16Blocks(unsigned red, unsigned green, unsigned blue, unsigned opacity)
+      : sr_(red), sg_(green), sb_(blue), opacity_(opacity) {}
+
+  void Mix(const std::uint8_t* dst, const std::uint8_t* cov, std::uint8_t* out) const;
+  bool Opaque(const std::uint8_t*, std::int32_t, std::int32_t) const { return true; }
+  void MixUniform(std::uint8_t* p, std::size_t bytes) const;
+
+  void Pixels(std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) const {
+    for (std::int32_t i = 0; i < n; ++i, p += 2)
+      MixPixel(p, Div255(static_cast<std::uint16_t>(cov[i] * opacity_)));
+  }
+
+ private:
+  void MixPixel(std::uint8_t* p, unsigned a) const {
+    const unsigned old = p[0] | (p[1] << 8);
+    const unsigned b = coverage::Mix(old & 31, sb_, a);
+    const unsigned g = coverage::Mix((old >> 5) & kGreenMask, sg_, a);
+    const unsigned r = coverage::Mix((old >> (5 + kGreenBits)) & 31, sr_, a);
+    const unsigned top = Green6 || a == 255 ? 0 : old & 0x8000;
+    const unsigned word = (r << (5 + kGreenBits)) | (g << 5) | b | top;
+    p[0] = static_cast<std::uint8_t>(word);
+    p[1] = static_cast<std::uint8_t>(word >> 8);
+  }
+
+  unsigned sr_, sg_, sb_, opacity_;
+
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
+    !defined(TEXTBURN_COVERAGE_SCALAR) && defined(__BYTE_ORDER__) &&   \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define TEXTBURN_PACKED16_BLOCKS_VECTOR 1
+  typedef std::uint16_t Words __attribute__((vector_size(32)));
+  typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+  // Sixteen words at `dst` mixed by their weights (each at most 255) into `out` (which may be
+  // `dst`): every field's mix stays within 16 bits (31 or 63 times 255, plus the rounding).
+  // Vectors of 32 bytes are passed by reference: the baseline has no registers for them.
+  void MixWords(const std::uint8_t* dst, const Words& w, std::uint8_t* out) const {
+    Words d;
+    std::memcpy(&d, dst, sizeof d);
+    const Words keep = 255 - w;
+    const auto greenMask = static_cast<std::uint16_t>(kGreenMask);
+    Words b = (d & 31) * keep + static_cast<std::uint16_t>(sb_) * w + 128;
+    Words g = ((d >> 5) & greenMask) * keep + static_cast<std::uint16_t>(sg_) * w + 128;
+    Words r = ((d >> (5 + kGreenBits)) & 31) * keep + static_cast<std::uint16_t>(sr_) * w + 128;
+    b = (b + (b >> 8)) >> 8;
+    g = (g + (g >> 8)) >> 8;
+    r = (r + (r >> 8)) >> 8;
+    Words word = (r << (5 + kGreenBits)) | (g << 5) | b;
+    if constexpr (!Green6) word |= d & 0x8000 & __builtin_convertvector(w != 255, Words);
+    std::memcpy(out, &word, sizeof word);
+  }
+#endif
+};
+
+#if defined(TEXTBURN_PACKED16_BLOCKS_VECTOR)
+
+template <bool Green6>
+inline void Packed16Blocks<Green6>::Mix(const std::uint8_t* dst, const std::uint8_t* cov,
+                                        std::uint8_t* out) const {
+  Bytes16 c;
+  std::memcpy(&c, cov, sizeof c);
+  Words w = __builtin_convertvector(c, Words);
+  if (opacity_ != 255) {
+    const Words t = w * static_cast<std::uint16_t>(opacity_) + 128;
+    w = (t + (t >> 8)) >> 8;
+  }
+  MixWords(dst, w, out);
+}
+
+template <bool Green6>
+inline void Packed16Blocks<Green6>::MixUniform(std::uint8_t* p, std::size_t bytes) const {
+  const Words w = Words{} + static_cast<std::uint16_t>(opacity_);
+  // The last block, which may overlap the one before, from the words as they were.
+  const std::size_t last = bytes - kBlockBytes;
+  alignas(32) std::uint8_t lastOut[kBlockBytes];
+  MixWords(p + last, w, lastOut);
+  for (std::size_t k = 0; k < last; k += kBlockBytes) MixWords(p + k, w, p + k);
+  std::memcpy(p + last, lastOut, sizeof lastOut);
+}
+
+#undef TEXTBURN_PACKED16_BLOCKS_VECTOR
+#else
+
+template <bool Green6>
+inline void Packed16Blocks<Green6>::Mix(const std::uint8_t* dst, const std::uint8_t* cov,
+                                        std::uint8_t* out) const {
+  if (out != dst) std::memcpy(out, dst, kBlockBytes);
+  Pixels(out, cov, kPixels);
+}
+
+template <bool Green6>
+inline void Packed16Blocks<Green6>::MixUniform(std::uint8_t* p, std::size_t bytes) const {
+  for (std::size_t k = 0; k < bytes; k += 2) MixPixel(p + k, opacity_);
 }
 
 #endif

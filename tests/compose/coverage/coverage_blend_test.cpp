@@ -260,10 +260,10 @@ TEST(CoverageBlend, MonoRunsClippedAtEachEdgeMatchTheModel) {
   }
 }
 
-// Runs placed about the 16-pixel blocks the RGB formats are mixed in: runs of a block and
-// one pixel more or less, a tail shorter than a block, runs ending at the row's right edge
-// (the last row against the guard page, so a block read past it faults), rows narrower than a
-// block, and several runs inside one block. Each run has partial coverage at both ends and a
+// Runs placed about the 16-pixel blocks the RGB formats (bytes and 16-bit words) are mixed in: runs
+// of a block and one pixel more or less, a tail shorter than a block, runs ending at the row's
+// right edge (the last row against the guard page, so a block read past it faults), rows narrower
+// than a block, and several runs inside one block. Each run has partial coverage at both ends and a
 // stretch of full coverage inside, so that its spans are partial, full and partial.
 TEST(CoverageBlend, RgbRunsAboutBlockEdgesMatchTheModel) {
   struct Run {
@@ -291,7 +291,7 @@ TEST(CoverageBlend, RgbRunsAboutBlockEdgesMatchTheModel) {
   };
   std::mt19937 random(7);
   for (const ModelFormat& format : ModelFormats()) {
-    if (format.kind != test::ModelKind::kRgbBytes) continue;
+    if (format.kind == test::ModelKind::kIndexed || format.IsYuv()) continue;
     const std::size_t alpha = format.order.find('A');
     for (const Case& c : cases) {
       ModelImage m;
