@@ -348,7 +348,7 @@ TEST(CoverageBlend, RunsOfEveryLengthMatchTheModelAtRowEnds) {
             m.width = width;
             m.height = 3;
             m.stride = width;
-            m.storage.assign(static_cast<std::size_t>(width) * 3, 0);
+            m.storage.resize(static_cast<std::size_t>(width) * 3);
             for (int r = 0; r < 3; ++r)
               for (int c = start; c < start + length; ++c) {
                 const bool edge = c == start || c == start + length - 1;
