@@ -1,8 +1,9 @@
 // textburn_coverage_bench [Google Benchmark flags]
 // Blends a caption's coverage layers (box, shadow, outline, fill, as the caption engine hands
 // them over) into frames of every caption format, in place: the paint cost without any text
-// work. A 1000x70 caption in 1920x1080 frames of each format, and a 600x70 one in 640x480,
-// 1920x1080 and 3840x2160 frames, to show the cost does not follow the frame size.
+// work. A 1000x70 caption in 1920x1080 frames of each format, with the images' spans found
+// beforehand as the caption engine finds them (/spans) and without, and a 600x70 one in
+// 640x480, 1920x1080 and 3840x2160 frames, to show the cost does not follow the frame size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -151,14 +152,18 @@ struct Caption {
 // One paint as the caption engine does it: the target checked, four colours packed, four
 // images blended back to front.
 void Paint(benchmark::State& state, textburn_format format, int frameWidth, int frameHeight,
-           int captionWidth) {
+           int captionWidth, bool spans = false) {
   Planes planes(format, frameWidth, frameHeight);
   const Caption caption(captionWidth, 70);
   const int x = (frameWidth - captionWidth) / 2;
   const int y = frameHeight - 70 - 40;
-  const CoverageImage images[4] = {
+  CoverageImage images[4] = {
       caption.Image(caption.box, x, y), caption.Image(caption.outline, x + 2, y + 2),
       caption.Image(caption.outline, x, y), caption.Image(caption.fill, x, y)};
+  std::vector<CoverageSpan> found[4];
+  std::vector<std::uint32_t> rows[4];
+  if (spans)
+    for (int k = 0; k < 4; ++k) FindCoverageSpans(&images[k], &found[k], &rows[k]);
   const textburn_rgba colours[4] = {0x00000080, 0x00000080, 0x000000FF, 0xFFEE22FF};
   for (auto _ : state) {
     BlendTarget target;
@@ -180,6 +185,10 @@ void Register() {
     benchmark::RegisterBenchmark(
         (std::string("Blend/") + f.name + "/1920x1080/1000x70").c_str(),
         [f](benchmark::State& state) { Paint(state, f.format, 1920, 1080, 1000); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(
+        (std::string("Blend/") + f.name + "/1920x1080/1000x70/spans").c_str(),
+        [f](benchmark::State& state) { Paint(state, f.format, 1920, 1080, 1000, true); })
         ->Unit(benchmark::kMicrosecond);
   }
   struct Size {
