@@ -33,12 +33,13 @@ std::uint8_t Greatest(const std::vector<Placed>& glyphs, std::int32_t x, std::in
 
 // Glyphs of every width from 1 to 40 (the merge's blocks are 16, 8 and 4 bytes and its last
 // block overlaps the one before), on one line, each reaching into its neighbours by up to half
-// its width, some also above or below them.
+// its width, some also above or below them, merged in every order.
 TEST(Images, LayersTakeTheGreatestCoverageWhereGlyphsOverlap) {
   std::mt19937 random(2212);
   auto pick = [&random](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
   };
+  CaptionImages images;
   for (int scene = 0; scene < 40; ++scene) {
     std::vector<Placed> glyphs;
     std::int32_t pen = 0;
@@ -54,6 +55,10 @@ TEST(Images, LayersTakeTheGreatestCoverageWhereGlyphsOverlap) {
       pen = g.x + g.bitmap.width;
       glyphs.push_back(std::move(g));
     }
+    // Laid out left to right, right to left (as a right-to-left line's glyphs come), or in
+    // any order (as marks over their bases may).
+    if (scene % 3 == 1) std::reverse(glyphs.begin(), glyphs.end());
+    if (scene % 3 == 2) std::shuffle(glyphs.begin(), glyphs.end(), random);
     std::int32_t left = glyphs[0].x, top = glyphs[0].y, right = left, bottom = top;
     for (const Placed& g : glyphs) {
       left = std::min(left, g.x);
@@ -83,7 +88,8 @@ TEST(Images, LayersTakeTheGreatestCoverageWhereGlyphsOverlap) {
       cached.push_back(std::move(glyph));
     }
     ImageStyle style;
-    CaptionImages images;
+    // The buffers of the scene before, their bytes made junk: a merge must write every byte.
+    std::fill(images.fill.begin(), images.fill.end(), std::uint8_t{0xEE});
     std::string message;
     ASSERT_EQ(BuildImages(layout, lines, cached, style, false, &images, &message), TEXTBURN_OK)
         << message;
