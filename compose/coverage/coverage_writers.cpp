@@ -363,7 +363,7 @@ class YuvWriter final : public CoverageWriter {
                 if (opacity == 255)
                   std::memset(p, static_cast<int>(sy), 16);
                 else
-                  coverage::MixUniformRun(p, sy, opacity, 16);
+                  coverage::MixUniform(p, sy, opacity, 16);
                 return;
               }
               std::uint8_t mixed[16];
