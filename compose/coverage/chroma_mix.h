@@ -17,8 +17,10 @@ inline namespace TEXTBURN_COVERAGE_ISA {
 
 #if defined(TEXTBURN_COVERAGE_LANES)
 
-inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights,
-                              unsigned cb, unsigned cr, unsigned mask) {
+__attribute__((always_inline)) inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr,
+                                                             const std::uint8_t* weights,
+                                                             unsigned cb, unsigned cr,
+                                                             unsigned mask) {
   using namespace lanes;
   Lanes8 w;
   Load(w, weights);
@@ -55,8 +57,10 @@ inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uin
 
 // Sixteen pairs at p (32 bytes), the first of each pair towards `first`, the second towards
 // `second`.
-inline void MixChromaPairs16(std::uint8_t* p, const std::uint8_t* weights, unsigned first,
-                             unsigned second, unsigned mask) {
+__attribute__((always_inline)) inline void MixChromaPairs16(std::uint8_t* p,
+                                                            const std::uint8_t* weights,
+                                                            unsigned first, unsigned second,
+                                                            unsigned mask) {
   using namespace lanes;
   typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
   Bytes16 narrow;
@@ -76,8 +80,10 @@ inline void MixChromaPairs16(std::uint8_t* p, const std::uint8_t* weights, unsig
 
 #else
 
-inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights,
-                              unsigned cb, unsigned cr, unsigned mask) {
+__attribute__((always_inline)) inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr,
+                                                             const std::uint8_t* weights,
+                                                             unsigned cb, unsigned cr,
+                                                             unsigned mask) {
   std::uint8_t mixed[16];
   MixWeighted16(pb, weights, cb, mixed);
   StoreMasked<1>(pb, mixed, mask);
@@ -85,8 +91,10 @@ inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr, const std::uin
   StoreMasked<1>(pr, mixed, mask);
 }
 
-inline void MixChromaPairs16(std::uint8_t* p, const std::uint8_t* weights, unsigned first,
-                             unsigned second, unsigned mask) {
+__attribute__((always_inline)) inline void MixChromaPairs16(std::uint8_t* p,
+                                                            const std::uint8_t* weights,
+                                                            unsigned first, unsigned second,
+                                                            unsigned mask) {
   std::uint8_t mixed[32];
   MixPairs16(p, weights, first, second, mixed);
   StoreMasked<2>(p, mixed, mask);

@@ -28,20 +28,22 @@ typedef std::uint16_t Lanes8 __attribute__((vector_size(16)));   // 16 bytes
 typedef std::uint16_t Lanes16 __attribute__((vector_size(32)));  // 32 bytes
 
 // Each takes and gives vectors by reference: a 32-byte vector by value would change the
-// calling convention between the baseline and the AVX2 builds.
+// calling convention between the baseline and the AVX2 builds. Always inlined: a vector left
+// in memory between calls costs more than the arithmetic, and a growing file changes what the
+// compiler inlines by itself.
 template <typename L>
-inline void Load(L& v, const std::uint8_t* at) {
+__attribute__((always_inline)) inline void Load(L& v, const std::uint8_t* at) {
   std::memcpy(&v, at, sizeof v);
 }
 
 template <typename L>
-inline void Store(std::uint8_t* at, const L& v) {
+__attribute__((always_inline)) inline void Store(std::uint8_t* at, const L& v) {
   std::memcpy(at, &v, sizeof v);
 }
 
 // (t + (t >> 8)) >> 8 for t = x + 128: the nearest integer to x / 255 for x up to 255 * 255.
 template <typename L>
-inline void Div255(L& t) {
+__attribute__((always_inline)) inline void Div255(L& t) {
   t = (t + (t >> 8)) >> 8;
 }
 
@@ -56,8 +58,8 @@ constexpr bool kEvenLow = true;
 // 255 and those in the high halves to dst * highKeep + highAdd over 255 (the adds being
 // value * weight + 128, the keeps 255 - weight).
 template <typename L>
-inline void MixBytePairs(L& bytes, const L& lowKeep, const L& lowAdd, const L& highKeep,
-                         const L& highAdd) {
+__attribute__((always_inline)) inline void MixBytePairs(L& bytes, const L& lowKeep, const L& lowAdd,
+                                                        const L& highKeep, const L& highAdd) {
   L low = (bytes & 0xFF) * lowKeep + lowAdd;
   L high = (bytes >> 8) * highKeep + highAdd;
   Div255(low);
