@@ -61,7 +61,7 @@ void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const Cl
     std::int32_t mixedFrom = -2 * kBlock;  // the first pixel of `mixed`: none yet
     // Pixels [start, end) of the row from `mixed`, or one by one where the frame's alpha
     // is not opaque.
-    auto storeMixed = [&](std::int32_t start, std::int32_t end) {
+    auto storeMixed = [&](std::int32_t start, std::int32_t end) __attribute__((always_inline)) {
       if (!blocks.Opaque(at(mixedFrom), start - mixedFrom, end - start))
         return blocks.Pixels(at(start), row.coverage + start, end - start);
       coverage::CopyShort(at(start), mixed + (start - mixedFrom) * Bytes,
@@ -89,23 +89,25 @@ void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const Cl
     };
     std::int32_t runStart = 0, runEnd = 0;  // the run waiting to be mixed, if not empty
     coverage::WalkPixels(
-        frame, site, row, [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-          const auto start = static_cast<std::int32_t>(cov - row.coverage);
-          const bool alone = full && n >= kBlock && (opacity == 255 || Blocks::kUniform);
-          if (!alone && start == runEnd && runEnd > runStart) {
-            runEnd = start + n;
-            return;
-          }
-          if (runEnd > runStart) mixRun(runStart, runEnd);
-          runStart = runEnd = start;
-          if (!alone) {
-            runEnd = start + n;
-          } else if (opacity == 255) {
-            FillSpan<Bytes>(p, n, pattern);
-          } else if constexpr (Blocks::kUniform) {
-            blocks.MixUniform(p, static_cast<std::size_t>(n) * Bytes);
-          }
-        });
+        frame, site, row,
+        [&](std::uint8_t * p, const std::uint8_t* cov, std::int32_t n, bool full)
+            __attribute__((always_inline)) {
+              const auto start = static_cast<std::int32_t>(cov - row.coverage);
+              const bool alone = full && n >= kBlock && (opacity == 255 || Blocks::kUniform);
+              if (!alone && start == runEnd && runEnd > runStart) {
+                runEnd = start + n;
+                return;
+              }
+              if (runEnd > runStart) mixRun(runStart, runEnd);
+              runStart = runEnd = start;
+              if (!alone) {
+                runEnd = start + n;
+              } else if (opacity == 255) {
+                FillSpan<Bytes>(p, n, pattern);
+              } else if constexpr (Blocks::kUniform) {
+                blocks.MixUniform(p, static_cast<std::size_t>(n) * Bytes);
+              }
+            });
     if (runEnd > runStart) mixRun(runStart, runEnd);
   }
 }
