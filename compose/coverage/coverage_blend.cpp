@@ -243,16 +243,27 @@ void BlendImage(const BlendTarget& target, const CoverageImage& image, const Ble
   target.writer->Blend(frame, clipped, colour);
 }
 
+namespace {
+
+// Spans and runs are stored into elements already there (what the vector held before is
+// scratch), with room for a word's worth past the `used` ones; cut to size at the end. The
+// vector grows by a step at a time: its capacity stays from image to image, only the new
+// elements are made. Returns its storage, which growing may have moved.
+template <typename T>
+T* RoomForAWord(std::vector<T>* stored, std::size_t used) {
+  constexpr std::size_t kRoom = 64;
+  constexpr std::size_t kGrowth = 256;
+  if (stored->size() < used + kRoom) stored->resize(used + kRoom + kGrowth);
+  return stored->data();
+}
+
+}  // namespace
+
 void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
                        std::vector<std::uint32_t>* rows) {
   const std::int32_t w = image->width;
   RowClasses classes(w);
   rows->resize(static_cast<std::size_t>(image->height) + 1);
-  // Spans are stored into elements already there (what the vector held before is scratch),
-  // with room for a word's worth; cut to size at the end. It grows by a step at a time: its
-  // capacity stays from image to image, only the new elements are made.
-  constexpr std::size_t kRoom = 64;
-  constexpr std::size_t kGrowth = 256;
   std::size_t starts = 0, ends = 0;
   CoverageSpan* out = spans->data();
   for (std::int32_t r = 0; r < image->height; ++r) {
@@ -267,10 +278,7 @@ void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
         previousFull = 0;
         continue;
       }
-      if (spans->size() < starts + kRoom) {
-        spans->resize(starts + kRoom + kGrowth);
-        out = spans->data();
-      }
+      out = RoomForAWord(spans, starts);
       // A span starts where a pixel's class (zero, partial, full span) changes to one not
       // zero, and ends where it changes from one not zero.
       const std::uint64_t fullSpan = FullSpanPixels(nonZero, full);
@@ -300,9 +308,6 @@ bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
   const std::int32_t w = image->width;
   RowClasses classes(w);
   rows->resize(static_cast<std::size_t>(image->height) + 1);
-  // As FindCoverageSpans stores its spans.
-  constexpr std::size_t kRoom = 64;
-  constexpr std::size_t kGrowth = 256;
   std::size_t starts = 0, ends = 0;
   GlyphRun* out = runs->data();
   for (std::int32_t r = 0; r < image->height; ++r) {
@@ -316,10 +321,7 @@ bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
         rows->clear();
         return false;
       }
-      if (runs->size() < starts + kRoom) {
-        runs->resize(starts + kRoom + kGrowth);
-        out = runs->data();
-      }
+      out = RoomForAWord(runs, starts);
       const std::uint64_t before = Shifted<-1>(nonZero);
       const auto base = static_cast<std::int32_t>((j - 1) * 64);
       starts = ForEachBit(nonZero[0] & ~before, starts,

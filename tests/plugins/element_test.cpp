@@ -843,16 +843,16 @@ TEST(Element, EveryPropertyHasABlurb) {
   GObjectClass* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name("GstTextburn")));
   ASSERT_NE(klass, nullptr) << "element type not registered";
   guint count = 0;
-  GParamSpec** specs = g_object_class_list_properties(klass, &count);
+  GParamSpec** properties = g_object_class_list_properties(klass, &count);
   int own = 0;
   for (guint i = 0; i < count; ++i) {
-    if (specs[i]->owner_type != G_OBJECT_CLASS_TYPE(klass)) continue;
+    if (properties[i]->owner_type != G_OBJECT_CLASS_TYPE(klass)) continue;
     ++own;
-    const char* blurb = g_param_spec_get_blurb(specs[i]);
-    EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(specs[i]);
+    const char* blurb = g_param_spec_get_blurb(properties[i]);
+    EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
   EXPECT_EQ(own, 29);
-  g_free(specs);
+  g_free(properties);
   g_type_class_unref(klass);
 }
 
