@@ -265,7 +265,6 @@ void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
   RowClasses classes(w);
   rows->resize(static_cast<std::size_t>(image->height) + 1);
   std::size_t starts = 0, ends = 0;
-  CoverageSpan* out = spans->data();
   for (std::int32_t r = 0; r < image->height; ++r) {
     (*rows)[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(ends);
     classes.Classify(image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride, w);
@@ -278,7 +277,7 @@ void FindCoverageSpans(CoverageImage* image, std::vector<CoverageSpan>* spans,
         previousFull = 0;
         continue;
       }
-      out = RoomForAWord(spans, starts);
+      CoverageSpan* const out = RoomForAWord(spans, starts);
       // A span starts where a pixel's class (zero, partial, full span) changes to one not
       // zero, and ends where it changes from one not zero.
       const std::uint64_t fullSpan = FullSpanPixels(nonZero, full);
@@ -309,7 +308,6 @@ bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
   RowClasses classes(w);
   rows->resize(static_cast<std::size_t>(image->height) + 1);
   std::size_t starts = 0, ends = 0;
-  GlyphRun* out = runs->data();
   for (std::int32_t r = 0; r < image->height; ++r) {
     (*rows)[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(ends);
     classes.Classify(image->coverage + static_cast<std::ptrdiff_t>(r) * image->stride, w);
@@ -321,7 +319,7 @@ bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
         rows->clear();
         return false;
       }
-      out = RoomForAWord(runs, starts);
+      GlyphRun* const out = RoomForAWord(runs, starts);
       const std::uint64_t before = Shifted<-1>(nonZero);
       const auto base = static_cast<std::int32_t>((j - 1) * 64);
       starts = ForEachBit(nonZero[0] & ~before, starts,
