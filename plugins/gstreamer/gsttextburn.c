@@ -116,6 +116,11 @@ struct _GstTextburn {
   gboolean wait_text;
   guint dirty;
 
+  /* The engine is made on a thread of its own from the moment the element exists or starts,
+   * since loading the system's font configuration takes milliseconds that the pipeline can
+   * spend starting up; the first frame takes it (take_engine). */
+  GThread* starter;
+
   /* The streaming thread's own. */
   textburn_caption* caption;
   textburn_frame frame_template;
@@ -361,8 +366,43 @@ static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClo
   return GST_FLOW_OK;
 }
 
+static gpointer make_engine(gpointer unused) {
+  (void)unused;
+  return textburn_caption_new();
+}
+
+static void start_engine(GstTextburn* self) {
+  if (self->caption != NULL || self->starter != NULL) return;
+  /* Without a thread the first frame makes the engine itself. */
+  self->starter = g_thread_try_new("textburn-start", make_engine, NULL, NULL);
+}
+
+/* The engine once its thread has made it; made here if no thread could be started. */
+static textburn_caption* take_engine(GstTextburn* self) {
+  if (self->caption == NULL && self->starter != NULL) {
+    self->caption = g_thread_join(self->starter);
+    self->starter = NULL;
+  }
+  if (self->caption == NULL) self->caption = textburn_caption_new();
+  return self->caption;
+}
+
+static void drop_engine(GstTextburn* self) {
+  if (self->starter != NULL) {
+    textburn_caption* made = g_thread_join(self->starter);
+    self->starter = NULL;
+    textburn_caption_free(made);
+  }
+  g_clear_pointer(&self->caption, textburn_caption_free);
+}
+
 static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, GstVideoFrame* frame) {
   GstTextburn* self = GST_TEXTBURN(filter);
+  if (take_engine(self) == NULL) {
+    GST_ELEMENT_ERROR(self, LIBRARY, INIT, ("Cannot start the caption engine"),
+                      ("no memory or no font available"));
+    return GST_FLOW_ERROR;
+  }
   const GstSegment* segment = &GST_BASE_TRANSFORM(filter)->segment;
   const GstClockTime pts = GST_BUFFER_PTS(frame->buffer);
   const GstClockTime duration = GST_BUFFER_DURATION(frame->buffer);
@@ -449,14 +489,7 @@ static gboolean gst_textburn_set_info(GstVideoFilter* filter, GstCaps* incaps,
 
 static gboolean gst_textburn_start(GstBaseTransform* trans) {
   GstTextburn* self = GST_TEXTBURN(trans);
-  if (self->caption == NULL) {
-    self->caption = textburn_caption_new();
-    if (self->caption == NULL) {
-      GST_ELEMENT_ERROR(self, LIBRARY, INIT, ("Cannot start the caption engine"),
-                        ("no memory or no font available"));
-      return FALSE;
-    }
-  }
+  start_engine(self);
   lock_settings(self);
   self->dirty = DIRTY_ALL;
   unlock_settings(self);
@@ -469,7 +502,7 @@ static gboolean gst_textburn_start(GstBaseTransform* trans) {
 
 static gboolean gst_textburn_stop(GstBaseTransform* trans) {
   GstTextburn* self = GST_TEXTBURN(trans);
-  g_clear_pointer(&self->caption, textburn_caption_free);
+  drop_engine(self);
   g_clear_pointer(&self->shown, g_free);
   self->shown_capacity = 0;
   return TRUE;
@@ -936,7 +969,7 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
 
 static void gst_textburn_finalize(GObject* object) {
   GstTextburn* self = GST_TEXTBURN(object);
-  g_clear_pointer(&self->caption, textburn_caption_free);
+  drop_engine(self);
   g_free(self->text);
   g_free(self->expanded);
   g_free(self->font);
@@ -988,6 +1021,7 @@ static void gst_textburn_init(GstTextburn* self) {
   gst_pad_set_link_function(self->text_sinkpad, gst_textburn_text_link);
   gst_pad_set_unlink_function(self->text_sinkpad, gst_textburn_text_unlink);
   gst_element_add_pad(GST_ELEMENT(self), self->text_sinkpad);
+  start_engine(self);
 }
 
 #define PARAM_FLAGS (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING)

@@ -587,6 +587,30 @@ TEST(Element, CapsChangeMidStream) {
   }
 }
 
+// The engine is made on a thread of its own when the element is made and when it starts: an
+// element stopped and started again (or stopped before its first frame, or never started) takes
+// a new engine and paints as a fresh one does.
+TEST(Element, StoppedAndStartedAgainPaintsTheSameBytes) {
+  { HarnessPtr unused(gst_harness_new("textburn")); }
+  const std::string caps = Caps("BGRx", 160, 90);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  SetRichCaption(h->element);
+  // Stopped before any frame, then again after each frame.
+  ASSERT_EQ(gst_element_set_state(h->element, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+  for (int run = 0; run < 3; ++run) {
+    gst_harness_play(h.get());
+    gst_harness_set_src_caps_str(h.get(), caps.c_str());
+    BufferPtr picture = Timed(MakePicture(info, run), 0);
+    const std::vector<uint8_t> expected = Reference(RichCaption(), "BGRx", info, picture.get());
+    BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+    ASSERT_TRUE(out) << "run " << run;
+    EXPECT_TRUE(Bytes(out.get()) == expected) << "run " << run;
+    ASSERT_EQ(gst_element_set_state(h->element, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+  }
+}
+
 // Segment with a position apart from the running time: running time 0 at position 100 s.
 void PushSegment(GstHarness* h) {
   GstSegment segment;
