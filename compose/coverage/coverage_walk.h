@@ -173,6 +173,32 @@ void WalkBlocks(const textburn_frame& frame, const SampleSite& site, const Clipp
   }
 }
 
+// Like WalkBlocks, but a row's last pixels that make no block of their own are handed as the
+// block that ends the row, its pixels before them left out of the mask; only rows narrower
+// than a block go to pixels(first sample, coverage, count), whole.
+template <typename Block, typename Pixels>
+void WalkRowBlocks(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
+                   Block&& block, Pixels&& pixels) {
+  const std::ptrdiff_t step = site.step;
+  const std::int32_t w = image.width;
+  for (std::int32_t r = 0; r < image.height; ++r) {
+    const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
+    std::uint8_t* row = RowOf(frame, site, image.y + r) + image.x * step;
+    if (w < 16) {
+      pixels(row, cov, w);
+      continue;
+    }
+    std::int32_t i = 0;
+    for (; i + 16 <= w; i += 16) {
+      const unsigned mask = NonZeroMask16(cov + i);
+      if (mask != 0) block(row + i * step, cov + i, mask);
+    }
+    if (i == w) continue;
+    const unsigned mask = NonZeroMask16(cov + w - 16) & (0xFFFFu << (16 - (w - i)));
+    if (mask != 0) block(row + (w - 16) * step, cov + w - 16, mask & 0xFFFFu);
+  }
+}
+
 }  // namespace TEXTBURN_COVERAGE_ISA
 }  // namespace textburn::coverage
 

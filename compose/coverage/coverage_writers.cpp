@@ -112,6 +112,42 @@ void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const Cl
   }
 }
 
+// Blends an image that has no spans (its text changes every frame, so finding them would cost
+// more than they save) block by block along each row: a block of coverage is mixed whole and
+// its covered pixels stored from the result by the runs of its mask, with no search for runs.
+template <int Bytes, typename Blocks>
+void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
+                      const ClippedImage& image, const Blocks& blocks) {
+  coverage::WalkRowBlocks(
+      frame, site, image,
+      [&](std::uint8_t * p, const std::uint8_t* cov, unsigned mask)
+          __attribute__((always_inline)) {
+            const int first = __builtin_ctz(mask);
+            const int last = 31 - __builtin_clz(mask);
+            if (!blocks.Opaque(p, first, last + 1 - first)) {
+              for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
+                const int start = __builtin_ctz(m);
+                blocks.Pixels(p + start * Bytes, cov + start, __builtin_ctz(~(m >> start)));
+              }
+              return;
+            }
+            if (mask == 0xFFFFu) return blocks.Mix(p, cov, p);
+            alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
+            blocks.Mix(p, cov, mixed);
+            for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
+              const int start = __builtin_ctz(m);
+              const int count = __builtin_ctz(~(m >> start));
+              coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
+                                  static_cast<std::size_t>(count) * Bytes);
+            }
+          },
+      [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+        coverage::ForEachNonZeroRun(cov, n, [&](std::int32_t start, std::int32_t count) {
+          blocks.Pixels(p + start * Bytes, cov + start, count);
+        });
+      });
+}
+
 // Palette indices cannot be blended: only pixels of full weight take the index.
 class IndexedWriter final : public CoverageWriter {
  public:
@@ -224,7 +260,10 @@ class RgbWriter final : public CoverageWriter {
     pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
     if (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
     pattern.Repeat(Bytes);
-    BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity, pattern);
+    if (image.spans)
+      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity, pattern);
+    else
+      BlendByRowBlocks<Bytes>(frame, layout.pixel, image, blocks);
   }
 
   // The colour as a pixel of full weight holds it: the unused byte cleared, alpha opaque.
