@@ -264,7 +264,9 @@ TEST(CoverageBlend, MonoRunsClippedAtEachEdgeMatchTheModel) {
 // of a block and one pixel more or less, a tail shorter than a block, runs ending at the row's
 // right edge (the last row against the guard page, so a block read past it faults), rows narrower
 // than a block, and several runs inside one block. Each run has partial coverage at both ends and a
-// stretch of full coverage inside, so that its spans are partial, full and partial.
+// stretch of full coverage inside, so that its spans are partial, full and partial. The image
+// fills the frame's width, lies inside a wider one (its row ends before the frame's), or is cut
+// by the left or the right edge, so that the blocks of the part painted start or end elsewhere.
 TEST(CoverageBlend, RgbRunsAboutBlockEdgesMatchTheModel) {
   struct Run {
     int start, length;
@@ -289,40 +291,56 @@ TEST(CoverageBlend, RgbRunsAboutBlockEdgesMatchTheModel) {
       {"runs past the first one's block", 40, {{2, 3}, {15, 6}, {26, 14}}},
       {"runs sharing the row's last block", 30, {{16, 3}, {21, 2}, {25, 5}}},
   };
+  struct Placement {
+    const char* what;
+    int x;
+    int widthBeyond;  // frame width less the image's
+  };
+  const Placement placements[] = {
+      {"", 0, 0},
+      {", inside a wider frame", 5, 11},
+      {", cut by the left edge", -3, -3},
+      {", cut by the right edge", 0, -4},
+  };
   std::mt19937 random(7);
   for (const ModelFormat& format : ModelFormats()) {
     if (format.kind == test::ModelKind::kIndexed || format.IsYuv()) continue;
     const std::size_t alpha = format.order.find('A');
     for (const Case& c : cases) {
-      ModelImage m;
-      m.width = c.width;
-      m.height = 3;
-      m.stride = c.width;
-      m.storage.assign(static_cast<std::size_t>(c.width) * 3, 0);
-      for (int r = 0; r < 3; ++r)
-        for (const Run& run : c.runs)
-          for (int k = 0; k < run.length; ++k) {
-            const bool edge = k < 2 || k >= run.length - 2;
-            m.storage[r * c.width + run.start + k] =
-                static_cast<std::uint8_t>(edge ? 1 + (random() % 254) : 255);
-          }
-      for (const textburn_rgba colour : {0xC86432FFu, 0x20A0E080u}) {
-        m.colour = colour;
-        for (const Found found : {Found::kNothing, Found::kSpans}) {
-          for (const bool opaque : {false, true}) {
-            ModelFrame frame(format, c.width, 3, 0, false, random());
-            // An opaque frame but for one pixel in five, so that alpha takes both ways.
-            if (alpha != std::string::npos && opaque)
-              for (int r = 0; r < 3; ++r)
-                for (int x = 0; x < c.width; ++x)
-                  if (x % 5 != 3)
-                    frame.frame.plane[0][r * frame.frame.stride[0] + x * 4 +
-                                         static_cast<std::ptrdiff_t>(alpha)] = 255;
-            PaintAndCompare(frame, TEXTBURN_MATRIX_AUTO, TEXTBURN_RANGE_LIMITED, {m},
-                            std::string(c.what) + kFound[static_cast<int>(found)] + " colour " +
-                                std::to_string(colour) + (opaque ? " opaque" : ""),
-                            found);
-            if (HasFailure()) return;
+      for (const Placement& place : placements) {
+        const int frameWidth = c.width + place.widthBeyond;
+        ModelImage m;
+        m.x = place.x;
+        m.width = c.width;
+        m.height = 3;
+        m.stride = c.width;
+        m.storage.assign(static_cast<std::size_t>(c.width) * 3, 0);
+        for (int r = 0; r < 3; ++r)
+          for (const Run& run : c.runs)
+            for (int k = 0; k < run.length; ++k) {
+              const bool edge = k < 2 || k >= run.length - 2;
+              m.storage[r * c.width + run.start + k] =
+                  static_cast<std::uint8_t>(edge ? 1 + (random() % 254) : 255);
+            }
+        for (const textburn_rgba colour : {0xC86432FFu, 0x20A0E080u}) {
+          m.colour = colour;
+          for (const Found found : {Found::kNothing, Found::kSpans}) {
+            for (const bool opaque : {false, true}) {
+              ModelFrame frame(format, frameWidth, 3, 0, false, random());
+              // An opaque frame but for one pixel in five, so that alpha takes both ways.
+              if (alpha != std::string::npos && opaque)
+                for (int r = 0; r < 3; ++r)
+                  for (int x = 0; x < frameWidth; ++x)
+                    if (x % 5 != 3)
+                      frame.frame.plane[0][r * frame.frame.stride[0] + x * 4 +
+                                           static_cast<std::ptrdiff_t>(alpha)] = 255;
+              PaintAndCompare(frame, TEXTBURN_MATRIX_AUTO, TEXTBURN_RANGE_LIMITED, {m},
+                              std::string(format.name) + ", " + c.what + place.what +
+                                  kFound[static_cast<int>(found)] + " colour " +
+                                  std::to_string(colour) + (opaque ? " opaque" : ""),
+                              found);
+              if (HasFailure()) return;
+            }
           }
         }
       }
