@@ -120,27 +120,26 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
                       const ClippedImage& image, const Blocks& blocks) {
   coverage::WalkRowBlocks(
       frame, site, image,
-      [&](std::uint8_t * p, const std::uint8_t* cov, unsigned mask)
-          __attribute__((always_inline)) {
-            const int first = __builtin_ctz(mask);
-            const int last = 31 - __builtin_clz(mask);
-            if (!blocks.Opaque(p, first, last + 1 - first)) {
-              for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
-                const int start = __builtin_ctz(m);
-                blocks.Pixels(p + start * Bytes, cov + start, __builtin_ctz(~(m >> start)));
-              }
-              return;
-            }
-            if (mask == 0xFFFFu) return blocks.Mix(p, cov, p);
-            alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
-            blocks.Mix(p, cov, mixed);
-            for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
-              const int start = __builtin_ctz(m);
-              const int count = __builtin_ctz(~(m >> start));
-              coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
-                                  static_cast<std::size_t>(count) * Bytes);
-            }
-          },
+      [&](std::uint8_t * p, const std::uint8_t* cov, unsigned mask) __attribute__((always_inline)) {
+        const int first = __builtin_ctz(mask);
+        const int last = 31 - __builtin_clz(mask);
+        if (!blocks.Opaque(p, first, last + 1 - first)) {
+          for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
+            const int start = __builtin_ctz(m);
+            blocks.Pixels(p + start * Bytes, cov + start, __builtin_ctz(~(m >> start)));
+          }
+          return;
+        }
+        if (mask == 0xFFFFu) return blocks.Mix(p, cov, p);
+        alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
+        blocks.Mix(p, cov, mixed);
+        for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
+          const int start = __builtin_ctz(m);
+          const int count = __builtin_ctz(~(m >> start));
+          coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
+                              static_cast<std::size_t>(count) * Bytes);
+        }
+      },
       [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
         coverage::ForEachNonZeroRun(cov, n, [&](std::int32_t start, std::int32_t count) {
           blocks.Pixels(p + start * Bytes, cov + start, count);
