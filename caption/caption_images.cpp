@@ -35,8 +35,9 @@ Block MaxOf(const std::uint8_t* target, const std::uint8_t* source) {
   Block t, v;
   std::memcpy(&t, target, sizeof t);
   std::memcpy(&v, source, sizeof v);
-  const Block greater = reinterpret_cast<Block>(t > v);  // all ones where true
-  return (t & greater) | (v & ~greater);
+  // In this form (not as masks of the comparison) the compilers make it one byte-maximum
+  // instruction.
+  return t > v ? t : v;
 }
 
 // max(target, source) over `count` bytes, at least a block of them, a block at a time; the
