@@ -115,6 +115,7 @@ void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const Cl
 // Blends an image that has no spans (its text changes every frame, so finding them would cost
 // more than they save) block by block along each row: a block of coverage is mixed whole and
 // its covered pixels stored from the result by the runs of its mask, with no search for runs.
+// Only where the blocks mix by vectors: else mixing every block costs more than the runs.
 template <int Bytes, typename Blocks>
 void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
                       const ClippedImage& image, const Blocks& blocks) {
@@ -250,8 +251,8 @@ class RgbWriter final : public CoverageWriter {
   void Blend(const textburn_frame& frame, const ClippedImage& image,
              const BlendColour& colour) const override {
     const unsigned opacity = colour.alpha;
-    const coverage::RgbBlocks<Bytes, R, G, B, E, Kind> blocks(colour.sample[2], colour.sample[1],
-                                                              colour.sample[0], opacity);
+    using Blocks = coverage::RgbBlocks<Bytes, R, G, B, E, Kind>;
+    const Blocks blocks(colour.sample[2], colour.sample[1], colour.sample[0], opacity);
     // Full weight gives the colour whatever the frame held (opaque, where it has alpha).
     SpanPattern pattern;
     pattern.bytes[R] = static_cast<std::uint8_t>(colour.sample[2]);
@@ -259,10 +260,10 @@ class RgbWriter final : public CoverageWriter {
     pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
     if (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
     pattern.Repeat(Bytes);
-    if (image.spans)
-      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity, pattern);
-    else
+    if (!image.spans && Blocks::kVectorMix)
       BlendByRowBlocks<Bytes>(frame, layout.pixel, image, blocks);
+    else
+      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity, pattern);
   }
 
   // The colour as a pixel of full weight holds it: the unused byte cleared, alpha opaque.

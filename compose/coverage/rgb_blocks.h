@@ -110,6 +110,13 @@ class RgbBlocks {
   static constexpr std::size_t kBlockBytes = 16 * Bytes;
   // Whether MixUniform can stand for Mix under full coverage (alpha needs the frame's).
   static constexpr bool kUniform = Kind != Fourth::kAlpha;
+  // Whether Mix is a few vector instructions: only then is mixing every block that has
+  // coverage cheaper than finding the runs first.
+#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+  static constexpr bool kVectorMix = true;
+#else
+  static constexpr bool kVectorMix = false;
+#endif
 
   RgbBlocks(unsigned red, unsigned green, unsigned blue, unsigned opacity)
       : sr_(red), sg_(green), sb_(blue), opacity_(opacity) {
