@@ -4,7 +4,23 @@
 
 namespace textburn::caption {
 
+namespace {
+
+// Below U+0590 (Hebrew) no character is right to left or an explicit embedding, override or
+// isolate: a line of them is one run of level 0 whatever its digits, marks and punctuation.
+bool LeftToRightOnly(const char32_t* text, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (text[i] >= 0x0590) return false;
+  return true;
+}
+
+}  // namespace
+
 bool BidiLevels::Compute(const char32_t* text, std::size_t count) {
+  if (LeftToRightOnly(text, count)) {
+    levels_.assign(count, 0);
+    return true;
+  }
   text_.assign(text, text + count);
   types_.resize(count);
   brackets_.resize(count);

@@ -70,12 +70,6 @@ void MaxRow(std::uint8_t* __restrict target, const std::uint8_t* __restrict sour
     target[c] = target[c] > source[c] ? target[c] : source[c];
 }
 
-struct PlacedGlyph {
-  const GlyphBitmap* bitmap;
-  std::int64_t x;  // top-left pixel in the block
-  std::int64_t y;
-};
-
 bool TooLarge(const Box& box, std::string* message) {
   const std::int64_t width = box.right - box.left;
   const std::int64_t height = box.bottom - box.top;
@@ -163,8 +157,10 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
                             std::string* message) {
   out->images.clear();
   out->extent = textburn_rect{};
-  std::vector<PlacedGlyph> fills;
-  std::vector<PlacedGlyph> outlines;
+  std::vector<PlacedGlyph>& fills = out->placedFills;
+  std::vector<PlacedGlyph>& outlines = out->placedOutlines;
+  fills.clear();
+  outlines.clear();
   std::size_t next = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineBox& box = layout.lines[i];

@@ -40,6 +40,13 @@ struct ImageStyle {
 constexpr std::int32_t kMaxImageSide = 16384;
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 25;
 
+// A glyph's bitmap and its top-left pixel in the block, as the images are merged.
+struct PlacedGlyph {
+  const GlyphBitmap* bitmap;
+  std::int64_t x;
+  std::int64_t y;
+};
+
 struct CaptionImages {
   std::vector<std::uint8_t> fill;
   std::vector<std::uint8_t> outline;
@@ -51,7 +58,9 @@ struct CaptionImages {
   std::vector<GlyphRun> fillRuns, outlineRuns, boxRuns;
   std::vector<std::int32_t> fillRunRows, outlineRunRows, boxRunRows;
   std::vector<LayerImage> images;  // back to front, pointing into the buffers above
-  textburn_rect extent{};          // relative to the block's top-left corner; empty: nothing
+  // Where the glyphs go, kept so that a caption changing every frame reuses the room.
+  std::vector<PlacedGlyph> placedFills, placedOutlines;
+  textburn_rect extent{};  // relative to the block's top-left corner; empty: nothing
 };
 
 // Shrinks a glyph's bitmap to its non-zero rows and columns (an empty one to 0x0), once when it

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "caption/bidi.h"
 #include "caption_fixture.h"
 
 namespace textburn::test {
@@ -22,6 +24,45 @@ std::uint32_t GlyphOf(const std::string& character) {
 std::int32_t Advance(const std::string& text) {
   auto caption = MakeCaption(text);
   return OnlyLine(caption.get()).advance;
+}
+
+// FriBidi's own levels of a paragraph whose direction comes from its first strong character.
+std::vector<std::uint8_t> FriBidiLevels(const std::u32string& text) {
+  const auto length = static_cast<FriBidiStrIndex>(text.size());
+  std::vector<FriBidiChar> chars(text.begin(), text.end());
+  std::vector<FriBidiCharType> types(text.size());
+  std::vector<FriBidiBracketType> brackets(text.size());
+  std::vector<FriBidiLevel> levels(text.size());
+  fribidi_get_bidi_types(chars.data(), length, types.data());
+  fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
+                                                levels.data()),
+            0);
+  return {levels.begin(), levels.end()};
+}
+
+// Lines with no right-to-left character skip FriBidi: their levels must be the ones it gives,
+// up to the first Hebrew letter (U+05D0), past which it is asked.
+TEST(Scripts, BidiLevelsAreFriBidisWithOrWithoutRightToLeftText) {
+  const std::u32string lines[] = {
+      U"",
+      U"00:00:12:24",
+      U"CAM 2 | 2024-05-17 10:24:56.120 | Hall B",
+      U"-12.5% (x+y) [a] {b} \"q\" #3 $4 \t end",
+      U"Cafe\u0301 \u00C9t\u00E9 \u0394\u03B5\u03BB\u03C4\u03B1 "
+      U"\u041F\u0440\u0438\u0432\u0435\u0442",
+      U"\u0531\u0532\u0533 \u058A 1 2",  // Armenian and its hyphen, the last block before Hebrew
+      U"12 \u05D0\u05D1 34",
+      U"\u05E9\u05DC\u05D5\u05DD, world 5",
+      U"abc \u0627\u0644\u0639\u0631\u0628\u064A\u0629 123",
+      U"\u202Babc\u202C def",  // an explicit embedding
+  };
+  caption::BidiLevels bidi;
+  for (const std::u32string& line : lines) {
+    ASSERT_TRUE(bidi.Compute(line.data(), line.size()));
+    EXPECT_EQ(bidi.levels(), FriBidiLevels(line)) << "line of " << line.size() << " characters";
+  }
 }
 
 TEST(Scripts, DistinctCjkCharactersGiveDistinctRealGlyphs) {
