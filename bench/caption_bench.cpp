@@ -108,10 +108,20 @@ void Timecode(benchmark::State& state, const Format& format) {
 }
 
 // The text change of Timecode alone: shaping, glyphs from the cache, the images merged again.
+// Each text is painted once into a frame of one pixel, which the caption misses, so that the
+// engine takes it as Timecode's text changing every frame (it finds no spans for it) at the
+// cost of a paint that clips everything away.
 void TimecodeText(benchmark::State& state) {
   Caption caption = MakeCaption("00:00:00:00", false);
   Require(textburn_caption_set_outline(caption.get(), 2, 0x000000FF) == TEXTBURN_OK, "outline",
           caption.get());
+  std::uint8_t pixel[4] = {};
+  textburn_frame tiny;
+  textburn_frame_init(&tiny);
+  tiny.format = TEXTBURN_FORMAT_BGRX;
+  tiny.width = tiny.height = 1;
+  tiny.plane[0] = pixel;
+  tiny.stride[0] = sizeof pixel;
   long number = 0;
   char text[16];
   for (auto _ : state) {
@@ -119,6 +129,7 @@ void TimecodeText(benchmark::State& state) {
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", f / 90000 % 24, f / 1500 % 60,
                   f / 25 % 60, f % 25);
     textburn_caption_set_text(caption.get(), text, 11);
+    textburn_caption_paint(caption.get(), &tiny);
     benchmark::ClobberMemory();
   }
 }
