@@ -46,13 +46,10 @@ __attribute__((always_inline)) inline void MixChromaPlanar16(std::uint8_t* pb, s
   std::uint8_t mixedB[16], mixedR[16];
   Store(mixedB, outB);
   Store(mixedR, outR);
-  while (mask != 0) {
-    const int start = __builtin_ctz(mask);
-    const int end = start + __builtin_ctz(~(mask >> start));
+  ForEachMaskRun(mask, [&](int start, int end) {
     CopyBytes(pb, mixedB, start, end);
     CopyBytes(pr, mixedR, start, end);
-    mask &= ~((1u << end) - 1);
-  }
+  });
 }
 
 // Sixteen pairs at p (32 bytes), the first of each pair towards `first`, the second towards

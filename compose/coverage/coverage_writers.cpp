@@ -125,21 +125,19 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
         const int first = __builtin_ctz(mask);
         const int last = 31 - __builtin_clz(mask);
         if (!blocks.Opaque(p, first, last + 1 - first)) {
-          for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
-            const int start = __builtin_ctz(m);
-            blocks.Pixels(p + start * Bytes, cov + start, __builtin_ctz(~(m >> start)));
-          }
+          coverage::ForEachMaskRun(mask, [&](int start, int end) {
+            blocks.Pixels(p + start * Bytes, cov + start, end - start);
+          });
           return;
         }
         if (mask == 0xFFFFu) return blocks.Mix(p, cov, p);
         alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
         blocks.Mix(p, cov, mixed);
-        for (unsigned m = mask; m != 0; m &= m + (m & (0u - m))) {
-          const int start = __builtin_ctz(m);
-          const int count = __builtin_ctz(~(m >> start));
-          coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
-                              static_cast<std::size_t>(count) * Bytes);
-        }
+        coverage::ForEachMaskRun(
+            mask, [&](int start, int end) __attribute__((always_inline)) {
+              coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
+                                  static_cast<std::size_t>(end - start) * Bytes);
+            });
       },
       [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
         coverage::ForEachNonZeroRun(cov, n, [&](std::int32_t start, std::int32_t count) {
@@ -194,8 +192,7 @@ class Packed16Writer final : public CoverageWriter {
  public:
   using CoverageWriter::CoverageWriter;
 
-  static constexpr unsigned kGreenBits = Green6 ? 6 : 5;
-  static constexpr unsigned kGreenMask = (1u << kGreenBits) - 1;
+  static constexpr unsigned kGreenBits = coverage::Packed16Blocks<Green6>::kGreenBits;
 
   BlendColour Pack(const BlendTarget&, textburn_rgba colour) const override {
     BlendColour packed;

@@ -299,6 +299,18 @@ inline void CopySpan(std::uint8_t* to, const std::uint8_t* from, std::size_t byt
   std::memcpy(to + bytes - 16, from + bytes - 16, 16);
 }
 
+// Calls run(start, end) for every run [start, end) of set bits of a 16-bit mask, lowest first.
+template <typename Run>
+__attribute__((always_inline)) inline void ForEachMaskRun(unsigned mask, Run&& run) {
+  while (mask != 0) {
+    // mask < 2^16, so the complement shifted down always has a set bit.
+    const int start = __builtin_ctz(mask);
+    const int end = start + __builtin_ctz(~(mask >> start));
+    run(start, end);
+    mask &= ~((1u << end) - 1);
+  }
+}
+
 // Stores the samples of `result` (each `Size` bytes, 16 of them) whose bit is set in `mask`,
 // and only them, a run of neighbouring samples at a time.
 template <int Size>
@@ -307,14 +319,10 @@ inline void StoreMasked(std::uint8_t* p, const std::uint8_t* result, unsigned ma
     std::memcpy(p, result, 16 * Size);
     return;
   }
-  while (mask != 0) {
-    // mask < 2^16, so the complement shifted down always has a set bit.
-    const int start = __builtin_ctz(mask);
-    const int end = start + __builtin_ctz(~(mask >> start));
+  ForEachMaskRun(mask, [&](int start, int end) {
     for (int k = start * Size; k < end * Size; k += 16)
       CopyBytes(p, result, k, Min(k + 16, end * Size));
-    mask &= ~((1u << end) - 1);
-  }
+  });
 }
 
 // True when all 16 bytes are 255.

@@ -379,11 +379,13 @@ static void start_engine(GstTextburn* self) {
 
 /* The engine once its thread has made it; made here if no thread could be started. */
 static textburn_caption* take_engine(GstTextburn* self) {
-  if (self->caption == NULL && self->starter != NULL) {
+  if (self->caption != NULL) return self->caption;
+  if (self->starter != NULL) {
     self->caption = g_thread_join(self->starter);
     self->starter = NULL;
+  } else {
+    self->caption = textburn_caption_new();
   }
-  if (self->caption == NULL) self->caption = textburn_caption_new();
   return self->caption;
 }
 
