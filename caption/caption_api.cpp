@@ -32,6 +32,9 @@ void textburn_frame_init(textburn_frame* frame) {
   frame->matrix = TEXTBURN_MATRIX_AUTO;
   frame->range = TEXTBURN_RANGE_LIMITED;
   frame->palette_index = 10;
+  frame->transfer = TEXTBURN_TRANSFER_SDR;
+  frame->primaries = TEXTBURN_PRIMARIES_AUTO;
+  frame->white_nits = TEXTBURN_DEFAULT_WHITE_NITS;
 }
 
 textburn_caption* textburn_caption_new(void) {

@@ -404,6 +404,7 @@ const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget&
   key.matrix = target.matrix;
   key.range = target.frame.range;
   key.paletteIndex = target.frame.palette_index;
+  key.encoding = target.encoding;
   for (const PackedColours& packed : packed_)
     if (packed.valid && packed.key == key) return packed;
   PackedColours& slot = packed_[nextPacked_];

@@ -85,9 +85,10 @@ class CaptionEngine {
     textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;
     textburn_range range = TEXTBURN_RANGE_LIMITED;
     std::int32_t paletteIndex = 0;
+    ColourEncoding encoding;
     bool operator==(const TargetKey& other) const {
       return format == other.format && matrix == other.matrix && range == other.range &&
-             paletteIndex == other.paletteIndex;
+             paletteIndex == other.paletteIndex && encoding == other.encoding;
     }
   };
   // Colours packed for one kind of target, so a colour is converted once, not per paint.

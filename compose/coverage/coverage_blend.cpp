@@ -181,6 +181,15 @@ textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* tar
     return fail(TEXTBURN_ERROR_ARGUMENT, "unknown colour matrix");
   if (range != TEXTBURN_RANGE_LIMITED && range != TEXTBURN_RANGE_FULL)
     return fail(TEXTBURN_ERROR_ARGUMENT, "unknown colour range");
+  const int transfer = RawValue(frame.transfer);
+  const int primaries = RawValue(frame.primaries);
+  if (transfer < TEXTBURN_TRANSFER_SDR || transfer > TEXTBURN_TRANSFER_HLG)
+    return fail(TEXTBURN_ERROR_ARGUMENT, "unknown transfer");
+  if (primaries < TEXTBURN_PRIMARIES_AUTO || primaries > TEXTBURN_PRIMARIES_BT2020)
+    return fail(TEXTBURN_ERROR_ARGUMENT, "unknown primaries");
+  // Not a negated "in range" test, so that NaN is refused too.
+  if (!(frame.white_nits >= 0 && frame.white_nits <= 10000))
+    return fail(TEXTBURN_ERROR_ARGUMENT, "white must be 0 (the default) to 10000 cd/m2");
   if (writer == FindCoverageWriter(TEXTBURN_FORMAT_PAL8) &&
       (frame.palette_index < 0 || frame.palette_index > 255))
     return fail(TEXTBURN_ERROR_ARGUMENT, "palette index must be 0 to 255");
@@ -198,6 +207,7 @@ textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* tar
   target->writer = writer;
   target->frame = frame;
   target->matrix = ResolveMatrix(frame.matrix, frame.height);
+  target->encoding = ResolveEncoding(frame, target->matrix);
   if (message) *message = "";
   return TEXTBURN_OK;
 }

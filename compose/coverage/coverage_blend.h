@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compose/coverage/colour_space.h"
 #include "compose/glyph_run_list.h"
 #include "textburn/caption.h"
 
@@ -66,6 +67,7 @@ struct BlendTarget {
   const CoverageWriter* writer = nullptr;
   textburn_frame frame{};
   textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;  // resolved: never AUTO once prepared
+  ColourEncoding encoding;                        // resolved with the matrix
 };
 
 // A colour packed for one target's format, matrix and range; made when the colour or the

@@ -146,6 +146,19 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
       });
 }
 
+// The colour as the code values of an R'G'B' frame's signal: as given in SDR frames, encoded
+// by the transfer in PQ and HLG ones (8-bit samples hold the signal only roughly).
+textburn_rgba EncodedRgba(const BlendTarget& target, textburn_rgba colour) {
+  if (target.encoding.transfer == TEXTBURN_TRANSFER_SDR) return colour;
+  std::uint8_t r, g, b;
+  ToCodeValues(
+      ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+               static_cast<std::uint8_t>(colour >> 8), target.encoding),
+      &r, &g, &b);
+  return (textburn_rgba{r} << 24) | (textburn_rgba{g} << 16) | (textburn_rgba{b} << 8) |
+         (colour & 0xFF);
+}
+
 // Palette indices cannot be blended: only pixels of full weight take the index.
 class IndexedWriter final : public CoverageWriter {
  public:
@@ -194,7 +207,8 @@ class Packed16Writer final : public CoverageWriter {
 
   static constexpr unsigned kGreenBits = coverage::Packed16Blocks<Green6>::kGreenBits;
 
-  BlendColour Pack(const BlendTarget&, textburn_rgba colour) const override {
+  BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
+    colour = EncodedRgba(target, colour);
     BlendColour packed;
     const unsigned r = (colour >> 24) >> 3;
     const unsigned g = ((colour >> 16) & 0xFF) >> (8 - kGreenBits);
@@ -241,8 +255,8 @@ class RgbWriter final : public CoverageWriter {
  public:
   using CoverageWriter::CoverageWriter;
 
-  BlendColour Pack(const BlendTarget&, textburn_rgba colour) const override {
-    return PackRgb(colour);
+  BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
+    return PackRgb(EncodedRgba(target, colour));
   }
 
   void Blend(const textburn_frame& frame, const ClippedImage& image,
@@ -309,9 +323,10 @@ class YuvWriter final : public CoverageWriter {
   using CoverageWriter::CoverageWriter;
 
   BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
-    const YCbCr ycc = ToYCbCr(
-        static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
-        static_cast<std::uint8_t>(colour >> 8), target.matrix, target.frame.range, layout.bits);
+    const SignalRgb signal =
+        ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+                 static_cast<std::uint8_t>(colour >> 8), target.encoding);
+    const YCbCr ycc = ToYCbCr(signal, target.matrix, target.frame.range, layout.bits);
     BlendColour packed;
     packed.sample[0] = ycc.y;
     packed.sample[1] = ycc.cb;

@@ -85,6 +85,25 @@ typedef TEXTBURN_ENUM(textburn_matrix) {
   TEXTBURN_MATRIX_BT2020 = 3     /* non-constant luminance */
 } textburn_matrix;
 
+/* How the frame's signal encodes light. SDR takes the caption's colour code values as they are
+ * (what every SDR frame has always been given); PQ and HLG take the colour as sRGB, decode it to
+ * linear light, put its white at the graphics white (white_nits) in the frame's primaries and
+ * encode that. Blending mixes the encoded samples, as it does in SDR frames. */
+typedef TEXTBURN_ENUM(textburn_transfer) {
+  TEXTBURN_TRANSFER_SDR = 0,
+  TEXTBURN_TRANSFER_PQ = 1,      /* SMPTE ST 2084 */
+  TEXTBURN_TRANSFER_HLG = 2      /* ARIB STD-B67, scene light for a 1000 cd/m2 display */
+} textburn_transfer;
+
+typedef TEXTBURN_ENUM(textburn_primaries) {
+  TEXTBURN_PRIMARIES_AUTO = 0,   /* BT.2020 with the BT.2020 matrix, BT.709 otherwise */
+  TEXTBURN_PRIMARIES_BT709 = 1,  /* also sRGB's: the caption's colours need no conversion */
+  TEXTBURN_PRIMARIES_BT2020 = 2  /* BT.709 colours converted by the BT.2087 matrix */
+} textburn_primaries;
+
+/* The graphics white of BT.2408, where PQ and HLG frames put the caption's white by default. */
+#define TEXTBURN_DEFAULT_WHITE_NITS 203.0f
+
 typedef TEXTBURN_ENUM(textburn_range) {
   TEXTBURN_RANGE_LIMITED = 0,    /* 16-235 luma, 16-240 chroma (scaled for 10 bits) */
   TEXTBURN_RANGE_FULL = 1
@@ -103,9 +122,14 @@ typedef struct textburn_frame {
   textburn_matrix matrix;        /* YUV formats only */
   textburn_range range;          /* YUV and grey formats only */
   int32_t palette_index;         /* PAL8 only: the index painted */
+  textburn_transfer transfer;    /* the signal's transfer: SDR unless set */
+  textburn_primaries primaries;  /* PQ and HLG only */
+  float white_nits;              /* PQ and HLG only: the caption's white in cd/m2; 0 for 203 */
 } textburn_frame;
 
-/* Sets every field to the defaults: no planes, automatic matrix, limited range, index 10. */
+/* Sets every field to the defaults: no planes, automatic matrix, limited range, index 10, SDR,
+ * automatic primaries, white at TEXTBURN_DEFAULT_WHITE_NITS. A frame whose new fields are zero
+ * (one made with "= {0}") paints as one made by this call. */
 TEXTBURN_CAPTION_API void textburn_frame_init(textburn_frame *frame);
 
 typedef TEXTBURN_ENUM(textburn_anchor) {
