@@ -70,6 +70,30 @@ static textburn_matrix matrix_from_gst(GstVideoColorMatrix matrix) {
   }
 }
 
+/* HDR captions need the frame's transfer; every other one paints as SDR, its colours' code
+ * values as given. */
+static textburn_transfer transfer_from_gst(GstVideoTransferFunction transfer) {
+  switch (transfer) {
+    case GST_VIDEO_TRANSFER_SMPTE2084:
+      return TEXTBURN_TRANSFER_PQ;
+    case GST_VIDEO_TRANSFER_ARIB_STD_B67:
+      return TEXTBURN_TRANSFER_HLG;
+    default:
+      return TEXTBURN_TRANSFER_SDR;
+  }
+}
+
+static textburn_primaries primaries_from_gst(GstVideoColorPrimaries primaries) {
+  switch (primaries) {
+    case GST_VIDEO_COLOR_PRIMARIES_BT709:
+      return TEXTBURN_PRIMARIES_BT709;
+    case GST_VIDEO_COLOR_PRIMARIES_BT2020:
+      return TEXTBURN_PRIMARIES_BT2020;
+    default:
+      return TEXTBURN_PRIMARIES_AUTO;
+  }
+}
+
 gboolean textburn_frame_from_info(const GstVideoInfo* info, textburn_frame* frame) {
   const textburn_format format = textburn_format_from_gst(GST_VIDEO_INFO_FORMAT(info));
   if (format == 0) return FALSE;
@@ -78,6 +102,8 @@ gboolean textburn_frame_from_info(const GstVideoInfo* info, textburn_frame* fram
   frame->width = GST_VIDEO_INFO_WIDTH(info);
   frame->height = GST_VIDEO_INFO_HEIGHT(info);
   frame->matrix = matrix_from_gst(info->colorimetry.matrix);
+  frame->transfer = transfer_from_gst(info->colorimetry.transfer);
+  frame->primaries = primaries_from_gst(info->colorimetry.primaries);
   /* Unknown range is GStreamer's default for the format: full for grey, limited for YUV. */
   GstVideoColorRange range = info->colorimetry.range;
   if (range == GST_VIDEO_COLOR_RANGE_UNKNOWN) {

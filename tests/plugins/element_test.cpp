@@ -149,7 +149,9 @@ std::string Caps(const std::string& format, int width = 93, int height = 51,
 // rather than taken from the element's reading of the caps.
 std::vector<uint8_t> Reference(const CaptionSettings& settings, const GstVideoInfo& info,
                                GstBuffer* picture, textburn_format format, textburn_matrix matrix,
-                               textburn_range range) {
+                               textburn_range range,
+                               textburn_transfer transfer = TEXTBURN_TRANSFER_SDR,
+                               textburn_primaries primaries = TEXTBURN_PRIMARIES_AUTO) {
   BufferPtr copy(gst_buffer_copy_deep(picture));
   GstVideoFrame frame;
   EXPECT_TRUE(gst_video_frame_map(&frame, &info, copy.get(), GST_MAP_READWRITE));
@@ -160,6 +162,8 @@ std::vector<uint8_t> Reference(const CaptionSettings& settings, const GstVideoIn
   target.height = GST_VIDEO_INFO_HEIGHT(&info);
   target.matrix = matrix;
   target.range = range;
+  target.transfer = transfer;
+  target.primaries = primaries;
   for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i) {
     target.plane[i] = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
     target.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
@@ -369,12 +373,21 @@ TEST(Formats, ColorimetryFromTheCaps) {
     const char* colorimetry;
     textburn_matrix matrix;
     textburn_range range;
+    textburn_transfer transfer = TEXTBURN_TRANSFER_SDR;
+    textburn_primaries primaries = TEXTBURN_PRIMARIES_AUTO;
   } cases[] = {
       {"bt601", TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_LIMITED},
       {"bt709", TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_LIMITED},
       {"bt2020", TEXTBURN_MATRIX_BT2020, TEXTBURN_RANGE_LIMITED},
       {"1:4:0:0", TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_FULL},
       {"1:3:5:1", TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_FULL},
+      {"bt2100-pq", TEXTBURN_MATRIX_BT2020, TEXTBURN_RANGE_LIMITED, TEXTBURN_TRANSFER_PQ,
+       TEXTBURN_PRIMARIES_BT2020},
+      {"bt2100-hlg", TEXTBURN_MATRIX_BT2020, TEXTBURN_RANGE_LIMITED, TEXTBURN_TRANSFER_HLG,
+       TEXTBURN_PRIMARIES_BT2020},
+      // PQ signal with BT.709 primaries: range:matrix:transfer:primaries.
+      {"2:3:14:1", TEXTBURN_MATRIX_BT709, TEXTBURN_RANGE_LIMITED, TEXTBURN_TRANSFER_PQ,
+       TEXTBURN_PRIMARIES_BT709},
   };
   for (const Case& c : cases) {
     for (const char* format : {"I420", "P010_10LE"}) {
@@ -385,7 +398,8 @@ TEST(Formats, ColorimetryFromTheCaps) {
       SetRichCaption(h->element);
       BufferPtr picture = Timed(MakePicture(info, 3), 0);
       const std::vector<uint8_t> expected = Reference(
-          RichCaption(), info, picture.get(), FormatNamed(format).format, c.matrix, c.range);
+          RichCaption(), info, picture.get(), FormatNamed(format).format, c.matrix, c.range,
+          c.transfer, c.primaries);
       BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
       ASSERT_TRUE(out);
       EXPECT_TRUE(Bytes(out.get()) == expected) << format << " " << c.colorimetry;
