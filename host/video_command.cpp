@@ -17,6 +17,7 @@
 #include "host/file_io.h"
 #include "host/frame_clock.h"
 #include "host/frame_pipe.h"
+#include "host/frame_pump.h"
 #include "host/overlay_setup.h"
 #include "host/pixel_formats.h"
 #include "host/raw_stream.h"
@@ -73,24 +74,6 @@ struct Progress {
   }
 };
 
-// The rows [top, bottom) of the picture that a frame's painting touches.
-struct Band {
-  std::int32_t top = 0;
-  std::int32_t bottom = 0;
-  bool empty() const { return bottom <= top; }
-};
-
-// Paints frames held in the frame buffer, where only the band's rows of each plane hold the
-// stream's bytes. Paint is called once per plane, after that plane's band is read: the planes
-// lie one after another in the stream, and each must be written before the next is read.
-class FramePainter {
- public:
-  virtual ~FramePainter() = default;
-  // The band frame `number` paints; an empty band: the frame passes untouched.
-  virtual bool Prepare(std::int64_t number, Band* band, std::string* error) = 0;
-  virtual bool Paint(std::string* error) = 0;
-};
-
 // The plug-in object paints one fixed line, so its band is found once, from the rows that
 // painting changes in two frames of opposite fills.
 class PluginPainter : public FramePainter {
@@ -132,9 +115,9 @@ class PluginPainter : public FramePainter {
     return true;
   }
 
-  bool Paint(std::string* error) override {
-    // The library expects rows padded to whole 32-bit words; ffmpeg's are not. Only then do the
-    // band's rows go through a padded copy.
+  bool Paint(int, std::string* error) override {
+    // The plug-in paints packed formats only: one plane. The library expects rows padded to whole
+    // 32-bit words; ffmpeg's are not. Only then do the band's rows go through a padded copy.
     std::uint8_t* target = padded_.empty() ? frame_ : padded_.data();
     if (!padded_.empty()) CopyRows(frame_, rowBytes_, padded_.data(), stride_);
     if (!overlay_->Process(target)) {
@@ -183,7 +166,10 @@ class CaptionPainter : public FramePainter {
       : caption_(std::move(caption)), frame_(frame), clock_(clock) {}
 
   void UseTemplate(const TextTemplate& text) { template_ = &text; }
-  void UseSubtitles(const std::vector<SubtitleSpan>& spans) { cursor_.emplace(spans); }
+  void UseSubtitles(std::vector<SubtitleSpan> spans) {
+    spans_ = std::move(spans);
+    cursor_.emplace(spans_);
+  }
 
   bool Prepare(std::int64_t number, Band* band, std::string* error) override {
     const std::string* text = nullptr;
@@ -217,7 +203,7 @@ class CaptionPainter : public FramePainter {
     return true;
   }
 
-  bool Paint(std::string* error) override {
+  bool Paint(int, std::string* error) override {
     if (textburn_caption_paint(caption_.get(), &frame_) == TEXTBURN_OK) return true;
     *error = textburn_caption_last_error(caption_.get());
     return false;
@@ -228,6 +214,7 @@ class CaptionPainter : public FramePainter {
   textburn_frame frame_;
   const FrameClock& clock_;
   const TextTemplate* template_ = nullptr;
+  std::vector<SubtitleSpan> spans_;
   std::optional<SubtitleCursor> cursor_;
   std::string expanded_, current_, empty_;
   bool known_ = false;
@@ -260,7 +247,7 @@ class AssPainter : public FramePainter {
     return true;
   }
 
-  bool Paint(std::string* error) override {
+  bool Paint(int, std::string* error) override {
     if (textburn_caption_blend_images(blender_.get(), &frame_, images_->data(), images_->size()) ==
         TEXTBURN_OK) {
       return true;
@@ -288,33 +275,48 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return true;
 }
 
-}  // namespace
+// What the command line asks for, checked before anything is read.
+struct VideoRequest {
+  std::string frameSize;  // WxH, for raw frames
+  std::string pixFmt;     // for raw frames
+  bool usePlugin = false;
+  std::string library;  // --library, for the plug-in
+  std::int64_t from = 0;
+  std::int64_t to = kMaxFrameNumber;
+  std::optional<FrameRate> rate;
+  std::string startTimecode;
+  int matrix = TEXTBURN_MATRIX_AUTO;
+  std::optional<int> range;
+  std::string subtitles;
+  bool assFile = false;
+  bool progress = false;
+  TextOptions pluginOptions;
+  CaptionOptions captionOptions;
+  TextTemplate textTemplate;
+};
 
-int RunVideo(const std::vector<std::string>& arguments) {
-  std::vector<OptionKind> kinds = {
-      {"help", false},     {"frame-size", true}, {"pix-fmt", true}, {"from", true},
-      {"to", true},        {"progress", false},  {"rate", true},    {"start-timecode", true},
-      {"subtitles", true}, {"colorspace", true}, {"range", true}};
-  AddCaptionOptionKinds(&kinds);
-  ParsedArguments parsed;
-  std::string error;
-  if (!ParseArguments(arguments, kinds, &parsed, &error)) return ReportUsage("video", error);
-  if (parsed.Has("help")) {
-    std::fputs(kVideoHelp, stdout);
-    std::fputs(kCaptionOptionsHelp, stdout);
-    std::fputs(kTextOptionsHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.operands.empty()) {
-    return ReportUsage("video", "unexpected operand '" + parsed.operands[0] +
-                                    "'; frames come from standard input");
-  }
-  // --size is the frame size here, as it always was, and also the font size as in the other
-  // commands: a value of the form WxH is the frame size, a plain number the font size.
-  std::string frameSize = parsed.Has("frame-size") ? parsed.Value("frame-size") : "";
-  if (parsed.Has("size")) {
+// The stream as its first bytes show it.
+struct VideoStream {
+  bool y4m = false;
+  std::string header;  // the YUV4MPEG2 stream header, as read
+  std::string chroma;  // its C tag
+  const RawFormat* format = nullptr;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  FrameRate rate;  // the header's or --rate; 0 when neither gives it
+  int range = TEXTBURN_RANGE_LIMITED;
+  FrameGeometry geometry;
+};
+
+int Usage(const std::string& message) { return ReportUsage("video", message); }
+
+// --size is the frame size here, as it always was, and also the font size as in the other
+// commands: a value of the form WxH is the frame size, a plain number the font size.
+std::string TakeFrameSize(ParsedArguments* parsed) {
+  std::string frameSize = parsed->Has("frame-size") ? parsed->Value("frame-size") : "";
+  if (parsed->Has("size")) {
     std::vector<std::string> heights;
-    for (const std::string& value : parsed.values["size"]) {
+    for (const std::string& value : parsed->values["size"]) {
       if (value.find_first_of("xX") != std::string::npos) {
         frameSize = value;
       } else {
@@ -322,328 +324,341 @@ int RunVideo(const std::vector<std::string>& arguments) {
       }
     }
     if (heights.empty()) {
-      parsed.values.erase("size");
+      parsed->values.erase("size");
     } else {
-      parsed.values["size"] = heights;
+      parsed->values["size"] = heights;
     }
   }
   std::replace(frameSize.begin(), frameSize.end(), 'X', 'x');
-  const bool usePlugin = parsed.Has("plugin") || !kHaveCaptionEngine;
+  return frameSize;
+}
+
+// Reads the options into `request`. Returns the exit status when the command ends here (its
+// help, or a usage error), nothing when it goes on.
+std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
+                                    VideoRequest* request) {
+  std::vector<OptionKind> kinds = {
+      {"help", false},     {"frame-size", true}, {"pix-fmt", true}, {"from", true},
+      {"to", true},        {"progress", false},  {"rate", true},    {"start-timecode", true},
+      {"subtitles", true}, {"colorspace", true}, {"range", true}};
+  AddCaptionOptionKinds(&kinds);
+  ParsedArguments parsed;
+  std::string error;
+  if (!ParseArguments(arguments, kinds, &parsed, &error)) return Usage(error);
+  if (parsed.Has("help")) {
+    std::fputs(kVideoHelp, stdout);
+    std::fputs(kCaptionOptionsHelp, stdout);
+    std::fputs(kTextOptionsHelp, stdout);
+    return kExitSuccess;
+  }
+  if (!parsed.operands.empty()) {
+    return Usage("unexpected operand '" + parsed.operands[0] +
+                 "'; frames come from standard input");
+  }
+  request->frameSize = TakeFrameSize(&parsed);
+  if (parsed.Has("pix-fmt")) request->pixFmt = parsed.Value("pix-fmt");
+  if (parsed.Has("library")) request->library = parsed.Value("library");
+  request->progress = parsed.Has("progress");
+  const bool usePlugin = request->usePlugin = parsed.Has("plugin") || !kHaveCaptionEngine;
   for (const char* const* name = usePlugin ? kCaptionOnlyOptions : kPluginOnlyOptions; *name;
        ++name) {
     if (!parsed.Has(*name)) continue;
-    if (!usePlugin) return ReportUsage("video", std::string("--") + *name + " needs --plugin");
-    return ReportUsage(
-        "video", std::string("--") + *name +
-                     (kHaveCaptionEngine ? " is a caption option; the plug-in has none such"
-                                         : " needs the caption engine, which this build lacks"));
+    if (!usePlugin) return Usage(std::string("--") + *name + " needs --plugin");
+    return Usage(std::string("--") + *name +
+                 (kHaveCaptionEngine ? " is a caption option; the plug-in has none such"
+                                     : " needs the caption engine, which this build lacks"));
   }
   if (usePlugin && (parsed.Has("subtitles") || parsed.Has("start-timecode"))) {
-    return ReportUsage("video", "--subtitles and templates need the caption engine; drop --plugin");
+    return Usage("--subtitles and templates need the caption engine; drop --plugin");
   }
-  std::int64_t from = 0, to = kMaxFrameNumber;
-  if (parsed.Has("from") && !ParseInteger(parsed.Value("from"), 0, kMaxFrameNumber, &from)) {
-    return ReportUsage("video",
-                       "--from: expected a frame number, got '" + parsed.Value("from") + "'");
+  if (parsed.Has("from") &&
+      !ParseInteger(parsed.Value("from"), 0, kMaxFrameNumber, &request->from)) {
+    return Usage("--from: expected a frame number, got '" + parsed.Value("from") + "'");
   }
-  if (parsed.Has("to") && !ParseInteger(parsed.Value("to"), 0, kMaxFrameNumber, &to)) {
-    return ReportUsage("video", "--to: expected a frame number, got '" + parsed.Value("to") + "'");
+  if (parsed.Has("to") && !ParseInteger(parsed.Value("to"), 0, kMaxFrameNumber, &request->to)) {
+    return Usage("--to: expected a frame number, got '" + parsed.Value("to") + "'");
   }
-  if (from > to) return ReportUsage("video", "--from is after --to");
-  FrameRate rate;
-  if (parsed.Has("rate") && !ParseFrameRate(parsed.Value("rate"), &rate, &error)) {
-    return ReportUsage("video", "--rate: " + error);
+  if (request->from > request->to) return Usage("--from is after --to");
+  if (parsed.Has("rate")) {
+    FrameRate rate;
+    if (!ParseFrameRate(parsed.Value("rate"), &rate, &error)) return Usage("--rate: " + error);
+    request->rate = rate;
   }
-  int matrix = TEXTBURN_MATRIX_AUTO;
+  if (parsed.Has("start-timecode")) request->startTimecode = parsed.Value("start-timecode");
   if (parsed.Has("colorspace")) {
     const std::string& name = parsed.Value("colorspace");
-    matrix = name == "bt601"    ? TEXTBURN_MATRIX_BT601
-             : name == "bt709"  ? TEXTBURN_MATRIX_BT709
-             : name == "bt2020" ? TEXTBURN_MATRIX_BT2020
-                                : -1;
-    if (matrix < 0) {
-      return ReportUsage("video",
-                         "--colorspace: expected bt601, bt709 or bt2020, got '" + name + "'");
+    request->matrix = name == "bt601"    ? TEXTBURN_MATRIX_BT601
+                      : name == "bt709"  ? TEXTBURN_MATRIX_BT709
+                      : name == "bt2020" ? TEXTBURN_MATRIX_BT2020
+                                         : -1;
+    if (request->matrix < 0) {
+      return Usage("--colorspace: expected bt601, bt709 or bt2020, got '" + name + "'");
     }
   }
-  int range = -1;
   if (parsed.Has("range")) {
     const std::string& name = parsed.Value("range");
-    range = name == "tv" ? TEXTBURN_RANGE_LIMITED : name == "pc" ? TEXTBURN_RANGE_FULL : -1;
-    if (range < 0) return ReportUsage("video", "--range: expected tv or pc, got '" + name + "'");
+    if (name != "tv" && name != "pc")
+      return Usage("--range: expected tv or pc, got '" + name + "'");
+    request->range = name == "tv" ? TEXTBURN_RANGE_LIMITED : TEXTBURN_RANGE_FULL;
   }
 
-  // What to draw, checked before anything is read.
-  const std::string subtitles = parsed.Has("subtitles") ? parsed.Value("subtitles") : "";
-  const bool assFile = EndsWith(subtitles, ".ass") || EndsWith(subtitles, ".ssa");
-  if (!subtitles.empty() && !assFile && !EndsWith(subtitles, ".srt") &&
+  // What to draw.
+  const std::string& subtitles = request->subtitles =
+      parsed.Has("subtitles") ? parsed.Value("subtitles") : "";
+  request->assFile = EndsWith(subtitles, ".ass") || EndsWith(subtitles, ".ssa");
+  if (!subtitles.empty() && !request->assFile && !EndsWith(subtitles, ".srt") &&
       !EndsWith(subtitles, ".vtt")) {
-    return ReportUsage("video", "--subtitles: " + subtitles +
-                                    ": unknown kind of file (use .srt, .vtt, .ass or .ssa)");
+    return Usage("--subtitles: " + subtitles +
+                 ": unknown kind of file (use .srt, .vtt, .ass or .ssa)");
   }
   if (!subtitles.empty() && (parsed.Has("text") || parsed.Has("text-file"))) {
-    return ReportUsage("video", "--subtitles and --text: give one of them");
+    return Usage("--subtitles and --text: give one of them");
   }
-  TextOptions pluginOptions;
-  CaptionOptions captionOptions;
-  TextTemplate textTemplate;
   if (usePlugin) {
-    if (!ReadTextOptions(parsed, &pluginOptions, &error)) return ReportUsage("video", error);
-  } else {
-    if (!ReadCaptionOptions(parsed, subtitles.empty(), &captionOptions, &error)) {
-      return ReportUsage("video", error);
-    }
-    if (!textTemplate.Parse(captionOptions.text, &error)) {
-      return ReportUsage("video", "--text: " + error);
-    }
+    if (!ReadTextOptions(parsed, &request->pluginOptions, &error)) return Usage(error);
+    return std::nullopt;
   }
+  if (!ReadCaptionOptions(parsed, subtitles.empty(), &request->captionOptions, &error)) {
+    return Usage(error);
+  }
+  if (!request->textTemplate.Parse(request->captionOptions.text, &error)) {
+    return Usage("--text: " + error);
+  }
+  return std::nullopt;
+}
 
-  // The stream: YUV4MPEG2 when it starts with the signature, raw frames otherwise.
-  PrepareBinaryStdio();
-  FramePipe pipe(0, 1);
+// Reads the stream's header (YUV4MPEG2 when it starts with the signature, raw frames
+// otherwise) and checks that the request can paint it. Returns the exit status when the
+// command ends here.
+std::optional<int> OpenStream(FramePipe& pipe, const VideoRequest& request, VideoStream* stream) {
+  std::string error;
   std::uint8_t signature[kY4mSignatureBytes];
   const std::size_t sniffed = pipe.Read(signature, sizeof signature, &error);
   if (!error.empty()) return ReportFailure(error);
-  const bool y4m =
+  stream->y4m =
       sniffed == sizeof signature && std::memcmp(signature, kY4mSignature, kY4mSignatureBytes) == 0;
-  std::string streamHeader;
-  const RawFormat* format = nullptr;
-  std::int64_t width = 0, height = 0;
-  Y4mHeader header;
-  if (y4m) {
+  std::optional<int> range = request.range;
+  if (stream->y4m) {
     std::string rest;
     if (!pipe.ReadLine(&rest, 1, kMaxY4mHeaderBytes, &error)) {
       return ReportFailure(error.empty() ? "standard input: the YUV4MPEG2 header has no end"
                                          : error);
     }
-    streamHeader = std::string(kY4mSignature) + rest;
-    if (!ParseY4mHeader(streamHeader.substr(0, streamHeader.size() - 1), &header, &error)) {
+    stream->header = std::string(kY4mSignature) + rest;
+    Y4mHeader header;
+    if (!ParseY4mHeader(stream->header.substr(0, stream->header.size() - 1), &header, &error)) {
       return ReportFailure("standard input: " + error);
     }
-    for (const char* ignored : {"pix-fmt", "frame-size"}) {
-      if (std::string(ignored) == "pix-fmt" ? parsed.Has(ignored) : !frameSize.empty()) {
-        std::fprintf(stderr,
-                     "textburn: warning: --%s ignored: the YUV4MPEG2 header gives the frames\n",
-                     ignored);
-      }
+    if (!request.pixFmt.empty()) {
+      std::fputs("textburn: warning: --pix-fmt ignored: the YUV4MPEG2 header gives the frames\n",
+                 stderr);
     }
-    format = header.format;
-    width = header.width;
-    height = header.height;
-    if (!parsed.Has("rate") && header.rateNumerator > 0) {
-      rate = FrameRate{header.rateNumerator, header.rateDenominator};
+    if (!request.frameSize.empty()) {
+      std::fputs("textburn: warning: --frame-size ignored: the YUV4MPEG2 header gives the frames\n",
+                 stderr);
     }
-    if (range < 0 && header.rangeGiven) {
+    stream->chroma = header.chroma;
+    stream->format = header.format;
+    stream->width = header.width;
+    stream->height = header.height;
+    if (header.rateNumerator > 0) {
+      stream->rate = FrameRate{header.rateNumerator, header.rateDenominator};
+    }
+    if (!range && header.rangeGiven) {
       range = header.fullRange ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
     }
   } else {
     pipe.Unread(signature, sniffed);
-    if (frameSize.empty()) {
-      return ReportUsage("video", "--frame-size WxH is required for raw frames");
+    if (request.frameSize.empty()) return Usage("--frame-size WxH is required for raw frames");
+    std::int64_t width = 0, height = 0;
+    if (!ParseIntegerPair(request.frameSize, 'x', 1, kMaxBmpSide, &width, &height)) {
+      return Usage("--frame-size: expected WxH with sides 1 to " + std::to_string(kMaxBmpSide) +
+                   ", got '" + request.frameSize + "'");
     }
-    if (!ParseIntegerPair(frameSize, 'x', 1, kMaxBmpSide, &width, &height)) {
-      return ReportUsage("video", "--frame-size: expected WxH with sides 1 to " +
-                                      std::to_string(kMaxBmpSide) + ", got '" + frameSize + "'");
-    }
-    if (!parsed.Has("pix-fmt")) return ReportUsage("video", "--pix-fmt is required for raw frames");
-    format = FindRawFormat(parsed.Value("pix-fmt"));
-    if (!format) {
+    stream->width = static_cast<std::int32_t>(width);
+    stream->height = static_cast<std::int32_t>(height);
+    if (request.pixFmt.empty()) return Usage("--pix-fmt is required for raw frames");
+    stream->format = FindRawFormat(request.pixFmt);
+    if (!stream->format) {
       const std::string why =
-          parsed.Value("pix-fmt") == "pal8" ? " (the palette changes from frame to frame)" : "";
-      return ReportUsage("video", "unsupported --pix-fmt '" + parsed.Value("pix-fmt") + "'" + why +
-                                      "; use " + RawFormatNames());
+          request.pixFmt == "pal8" ? " (the palette changes from frame to frame)" : "";
+      return Usage("unsupported --pix-fmt '" + request.pixFmt + "'" + why + "; use " +
+                   RawFormatNames());
     }
   }
-  if (usePlugin && format->pluginFormat == 0) {
-    return ReportUsage("video", std::string("--plugin paints bgr24, bgra, bgr0, rgb565le and "
-                                            "rgb555le; the frames are ") +
-                                    (y4m ? "YUV4MPEG2 " + header.chroma : format->name));
+  if (request.rate) stream->rate = *request.rate;
+  if (request.usePlugin && stream->format->pluginFormat == 0) {
+    return Usage(std::string("--plugin paints bgr24, bgra, bgr0, rgb565le and rgb555le; the "
+                             "frames are ") +
+                 (stream->y4m ? "YUV4MPEG2 " + stream->chroma : stream->format->name));
   }
-  if (range < 0) range = format->grey ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
-  if (!usePlugin && (textTemplate.needsRate() || !subtitles.empty()) && rate.numerator == 0) {
-    return ReportUsage("video", std::string(subtitles.empty() ? "%{timecode} and %{time} need"
-                                                              : "--subtitles needs") +
-                                    " the frame rate: give --rate");
-  }
-  FrameClock clock;
-  if (rate.numerator == 0 && parsed.Has("start-timecode")) {
-    return ReportUsage("video", "--start-timecode needs the frame rate: give --rate");
-  }
-  if (rate.numerator > 0 &&
-      !clock.Set(rate, parsed.Has("start-timecode") ? parsed.Value("start-timecode") : "",
-                 &error)) {
-    return ReportUsage("video", error);
-  }
+  stream->range =
+      range ? *range : (stream->format->grey ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED);
+  return std::nullopt;
+}
 
-  const FrameGeometry geometry =
-      GeometryOf(*format, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-  if (geometry.frameBytes > kMaxBmpPixelBytes) {
-    return ReportUsage("video", "a frame of " + std::to_string(geometry.frameBytes) +
-                                    " bytes exceeds the limit of " +
-                                    std::to_string(kMaxBmpPixelBytes));
+// The clock that times the frames: templates and subtitles need the rate.
+std::optional<int> SetClock(const VideoRequest& request, const VideoStream& stream,
+                            FrameClock* clock) {
+  const bool rated = stream.rate.numerator > 0;
+  if (!request.usePlugin && (request.textTemplate.needsRate() || !request.subtitles.empty()) &&
+      !rated) {
+    return Usage(std::string(request.subtitles.empty() ? "%{timecode} and %{time} need"
+                                                       : "--subtitles needs") +
+                 " the frame rate: give --rate");
   }
-  std::vector<std::uint8_t> frame(geometry.frameBytes);
+  if (!rated && !request.startTimecode.empty()) {
+    return Usage("--start-timecode needs the frame rate: give --rate");
+  }
+  std::string error;
+  if (rated && !clock->Set(stream.rate, request.startTimecode, &error)) return Usage(error);
+  return std::nullopt;
+}
 
-  // The painter.
-  LoadedLibrary library;
-  std::unique_ptr<FramePainter> painter;
-  if (usePlugin) {
-    if (!library.Load(parsed.Has("library") ? parsed.Value("library") : "", &error)) {
-      return ReportFailure(error);
-    }
-    // Negative height: ffmpeg stores the top row first.
-    const FrameFormat pluginFormat{static_cast<std::int32_t>(width),
-                                   -static_cast<std::int32_t>(height), format->pluginBits,
-                                   format->pluginFormat};
-    OverlayPointer overlay = PrepareOverlay(library, pluginFormat, pluginOptions, &error);
-    if (!overlay) return ReportFailure(error);
-    auto plugin =
-        std::make_unique<PluginPainter>(library, std::move(overlay), pluginFormat, pluginOptions,
-                                        frame.data(), geometry.plane[0].rowBytes);
-    if (!plugin->Probe(&error)) return ReportFailure(error);
-    painter = std::move(plugin);
-  }
+std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
+                                                const VideoStream& stream, LoadedLibrary& library,
+                                                std::vector<std::uint8_t>& frame,
+                                                std::string* error) {
+  if (!library.Load(request.library, error)) return nullptr;
+  // Negative height: ffmpeg stores the top row first.
+  const FrameFormat pluginFormat{stream.width, -stream.height, stream.format->pluginBits,
+                                 stream.format->pluginFormat};
+  OverlayPointer overlay = PrepareOverlay(library, pluginFormat, request.pluginOptions, error);
+  if (!overlay) return nullptr;
+  auto plugin = std::make_unique<PluginPainter>(library, std::move(overlay), pluginFormat,
+                                                request.pluginOptions, frame.data(),
+                                                stream.geometry.plane[0].rowBytes);
+  if (!plugin->Probe(error)) return nullptr;
+  return plugin;
+}
+
 #if defined(TEXTBURN_HOST_CAPTION)
-  std::vector<SubtitleSpan> spans;
-  if (!usePlugin) {
-    textburn_frame target;
-    textburn_frame_init(&target);
-    target.format = format->captionFormat;
-    target.width = static_cast<std::int32_t>(width);
-    target.height = static_cast<std::int32_t>(height);
-    for (int i = 0; i < geometry.planes; ++i) {
-      target.plane[i] = frame.data() + geometry.plane[i].offset;
-      target.stride[i] = static_cast<std::ptrdiff_t>(geometry.plane[i].rowBytes);
-    }
-    target.matrix = static_cast<textburn_matrix>(matrix);
-    target.range = static_cast<textburn_range>(range);
-    if (assFile) {
-      auto ass = std::make_unique<AssPainter>(target, clock);
-      if (!ass->Load(subtitles, &error)) return ReportFailure(error);
-      painter = std::move(ass);
-    } else {
-      if (!subtitles.empty()) {
-        std::vector<std::uint8_t> data;
-        if (!ReadWholeFile(subtitles, kMaxSubtitleFileBytes, &data, &error)) {
-          return ReportFailure(error);
-        }
-        if (!ParseSubtitles(std::string(data.begin(), data.end()), EndsWith(subtitles, ".vtt"),
-                            &spans, &error)) {
-          return ReportFailure(subtitles + ": " + error);
-        }
-        // Cues go at the bottom centre with an outline unless the options say otherwise.
-        if (!captionOptions.anchor) captionOptions.anchor = TEXTBURN_ANCHOR_BOTTOM;
-        if (!captionOptions.align) captionOptions.align = TEXTBURN_ALIGN_CENTER;
-        if (!captionOptions.size) {
-          captionOptions.size = std::max<double>(12, static_cast<double>(height) / 18);
-        }
-        if (!captionOptions.outline) {
-          captionOptions.outline = std::max(1.0, *captionOptions.size / 16);
-        }
-        if (!captionOptions.margin) {
-          captionOptions.margin = static_cast<std::int32_t>(std::max<std::int64_t>(4, height / 20));
-        }
-      }
-      std::vector<std::string> warnings = captionOptions.warnings;
-      if (textTemplate.usesFields() || !subtitles.empty()) captionOptions.text.clear();
-      CaptionPointer caption = MakeCaption(captionOptions, &warnings, &error);
-      if (!caption) return ReportFailure(error);
-      ReportWarnings(warnings);
-      auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
-      if (!subtitles.empty()) {
-        engine->UseSubtitles(spans);
-      } else if (textTemplate.usesFields()) {
-        engine->UseTemplate(textTemplate);
-      }
-      painter = std::move(engine);
-    }
+
+// The frame buffer as the caption engine sees it: each plane where the geometry puts it.
+textburn_frame CaptionTarget(const VideoStream& stream, std::vector<std::uint8_t>& frame,
+                             int matrix) {
+  textburn_frame target;
+  textburn_frame_init(&target);
+  target.format = stream.format->captionFormat;
+  target.width = stream.width;
+  target.height = stream.height;
+  for (int i = 0; i < stream.geometry.planes; ++i) {
+    target.plane[i] = frame.data() + stream.geometry.plane[i].offset;
+    target.stride[i] = static_cast<std::ptrdiff_t>(stream.geometry.plane[i].rowBytes);
   }
-#else
-  (void)matrix;
+  target.matrix = static_cast<textburn_matrix>(matrix);
+  target.range = static_cast<textburn_range>(stream.range);
+  return target;
+}
+
+// Cues go at the bottom centre with an outline unless the options say otherwise.
+void PlaceCues(std::int32_t height, CaptionOptions* options) {
+  if (!options->anchor) options->anchor = TEXTBURN_ANCHOR_BOTTOM;
+  if (!options->align) options->align = TEXTBURN_ALIGN_CENTER;
+  if (!options->size) options->size = std::max<double>(12, static_cast<double>(height) / 18);
+  if (!options->outline) options->outline = std::max(1.0, *options->size / 16);
+  if (!options->margin) {
+    options->margin = static_cast<std::int32_t>(std::max<std::int64_t>(4, height / 20));
+  }
+}
+
+std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
+                                                 const VideoStream& stream, const FrameClock& clock,
+                                                 std::vector<std::uint8_t>& frame,
+                                                 std::string* error) {
+  const textburn_frame target = CaptionTarget(stream, frame, request.matrix);
+  if (request.assFile) {
+    auto ass = std::make_unique<AssPainter>(target, clock);
+    if (!ass->Load(request.subtitles, error)) return nullptr;
+    return ass;
+  }
+  CaptionOptions options = request.captionOptions;
+  std::vector<SubtitleSpan> spans;
+  if (!request.subtitles.empty()) {
+    std::vector<std::uint8_t> data;
+    if (!ReadWholeFile(request.subtitles, kMaxSubtitleFileBytes, &data, error)) return nullptr;
+    if (!ParseSubtitles(std::string(data.begin(), data.end()), EndsWith(request.subtitles, ".vtt"),
+                        &spans, error)) {
+      *error = request.subtitles + ": " + *error;
+      return nullptr;
+    }
+    PlaceCues(stream.height, &options);
+  }
+  std::vector<std::string> warnings = options.warnings;
+  if (request.textTemplate.usesFields() || !request.subtitles.empty()) options.text.clear();
+  CaptionPointer caption = MakeCaption(options, &warnings, error);
+  if (!caption) return nullptr;
+  ReportWarnings(warnings);
+  auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
+  if (!request.subtitles.empty()) {
+    engine->UseSubtitles(std::move(spans));
+  } else if (request.textTemplate.usesFields()) {
+    engine->UseTemplate(request.textTemplate);
+  }
+  return engine;
+}
+
 #endif
 
-  pipe.Enlarge(geometry.frameBytes);
-  if (y4m && !pipe.Write(reinterpret_cast<const std::uint8_t*>(streamHeader.data()),
-                         streamHeader.size(), &error)) {
+std::unique_ptr<FramePainter> MakePainter(const VideoRequest& request, const VideoStream& stream,
+                                          const FrameClock& clock, LoadedLibrary& library,
+                                          std::vector<std::uint8_t>& frame, std::string* error) {
+  if (request.usePlugin) return MakePluginPainter(request, stream, library, frame, error);
+#if defined(TEXTBURN_HOST_CAPTION)
+  return MakeCaptionPainter(request, stream, clock, frame, error);
+#else
+  (void)clock;
+  *error = "the caption engine is not in this build";
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+int RunVideo(const std::vector<std::string>& arguments) {
+  VideoRequest request;
+  if (const std::optional<int> status = ReadVideoOptions(arguments, &request)) return *status;
+
+  PrepareBinaryStdio();
+  FramePipe pipe(0, 1);
+  VideoStream stream;
+  if (const std::optional<int> status = OpenStream(pipe, request, &stream)) return *status;
+  FrameClock clock;
+  if (const std::optional<int> status = SetClock(request, stream, &clock)) return *status;
+  stream.geometry = GeometryOf(*stream.format, stream.width, stream.height);
+  if (stream.geometry.frameBytes > kMaxBmpPixelBytes) {
+    return Usage("a frame of " + std::to_string(stream.geometry.frameBytes) +
+                 " bytes exceeds the limit of " + std::to_string(kMaxBmpPixelBytes));
+  }
+  std::vector<std::uint8_t> frame(stream.geometry.frameBytes);
+
+  std::string error;
+  LoadedLibrary library;
+  const std::unique_ptr<FramePainter> painter =
+      MakePainter(request, stream, clock, library, frame, &error);
+  if (!painter) return ReportFailure(error);
+
+  pipe.Enlarge(stream.geometry.frameBytes);
+  if (stream.y4m && !pipe.Write(reinterpret_cast<const std::uint8_t*>(stream.header.data()),
+                                stream.header.size(), &error)) {
     return ReportFailure(error);
   }
-  Progress progress{parsed.Has("progress") || IsTerminal(stderr)};
-  std::int64_t frames = 0, painted = 0;
-  // Ends the progress line first, so the error stands on a line of its own.
-  auto fail = [&](const std::string& message) {
+  Progress progress{request.progress || IsTerminal(stderr)};
+  const PumpedStream pumped{stream.y4m, stream.geometry, request.from, request.to};
+  PumpCounts counts;
+  if (!PumpFrames(
+          pipe, pumped, *painter, frame,
+          [&](std::int64_t frames) { progress.Update(frames, false); }, &counts, &error)) {
+    // Ends the progress line first, so the error stands on a line of its own.
     if (progress.shown) std::fputc('\n', stderr);
-    return ReportFailure(message);
-  };
-  std::string frameHeader;
-  for (;; ++frames) {
-    if (y4m) {
-      if (!pipe.ReadLine(&frameHeader, kY4mFrameHeaderBytes, kMaxY4mHeaderBytes, &error)) {
-        if (!error.empty()) return fail(error);
-        if (frameHeader.empty()) break;
-        return fail("standard input: frame " + std::to_string(frames) +
-                    ": the stream ends inside its frame header");
-      }
-      if (!IsY4mFrameHeader(frameHeader.data(), frameHeader.size() - 1)) {
-        return fail("standard input: frame " + std::to_string(frames) +
-                    ": expected a FRAME header, got '" +
-                    frameHeader.substr(0, std::min<std::size_t>(frameHeader.size() - 1, 40)) +
-                    "' (is the stream cut or its frame size wrong?)");
-      }
-      if (!pipe.Write(reinterpret_cast<const std::uint8_t*>(frameHeader.data()), frameHeader.size(),
-                      &error)) {
-        return fail(error);
-      }
-    }
-    Band band;
-    if (frames >= from && frames <= to && !painter->Prepare(frames, &band, &error)) {
-      return fail(error);
-    }
-    // The planes one after another: the rows before the band pass, the band is read, painted
-    // and written, and so on; what follows the last band passes.
-    std::size_t at = 0, got = 0;
-    bool whole = true;
-    for (int i = 0; i < geometry.planes && !band.empty() && whole; ++i) {
-      const PlaneGeometry& plane = geometry.plane[i];
-      const std::int32_t first = band.top >> plane.shiftY;
-      const std::int32_t last =
-          std::min(plane.rows, (band.bottom + (1 << plane.shiftY) - 1) >> plane.shiftY);
-      const std::size_t start = plane.offset + static_cast<std::size_t>(first) * plane.rowBytes;
-      const std::size_t bytes = static_cast<std::size_t>(last - first) * plane.rowBytes;
-      const std::size_t passed = pipe.Pass(start - at, &error);
-      got += passed;
-      if (passed < start - at) {
-        whole = false;
-        break;
-      }
-      const std::size_t read = pipe.Read(frame.data() + start, bytes, &error);
-      got += read;
-      if (read < bytes) {
-        // A short frame passes unpainted, as far as it goes.
-        if (error.empty() && !pipe.Write(frame.data() + start, read, &error)) return fail(error);
-        whole = false;
-        break;
-      }
-      if (!painter->Paint(&error)) return fail("frame " + std::to_string(frames) + ": " + error);
-      if (!pipe.Write(frame.data() + start, bytes, &error)) return fail(error);
-      at = start + bytes;
-    }
-    if (whole) got += pipe.Pass(geometry.frameBytes - at, &error);
-    if (!error.empty()) return fail(error);
-    if (got == 0 && !y4m) break;
-    if (got < geometry.frameBytes) {
-      return fail("standard input: frame " + std::to_string(frames) + " is short: " +
-                  std::to_string(got) + " of " + std::to_string(geometry.frameBytes) + " bytes" +
-                  (y4m ? " (the stream is cut)" : " (is --frame-size or --pix-fmt wrong?)"));
-    }
-    if (!band.empty()) ++painted;
-    progress.Update(frames + 1, false);
+    return ReportFailure(error);
   }
-  progress.Update(frames, true);
+  progress.Update(counts.frames, true);
   if (progress.shown) std::fputc('\n', stderr);
   const double seconds = progress.Seconds();
   std::fprintf(stderr, "textburn: %lld frames, %lld painted, %.2f s (%.1f fps)\n",
-               static_cast<long long>(frames), static_cast<long long>(painted), seconds,
-               seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+               static_cast<long long>(counts.frames), static_cast<long long>(counts.painted),
+               seconds, seconds > 0 ? static_cast<double>(counts.frames) / seconds : 0.0);
   return kExitSuccess;
 }
 
