@@ -397,9 +397,9 @@ TEST(Formats, ColorimetryFromTheCaps) {
       ASSERT_TRUE(h);
       SetRichCaption(h->element);
       BufferPtr picture = Timed(MakePicture(info, 3), 0);
-      const std::vector<uint8_t> expected = Reference(
-          RichCaption(), info, picture.get(), FormatNamed(format).format, c.matrix, c.range,
-          c.transfer, c.primaries);
+      const std::vector<uint8_t> expected =
+          Reference(RichCaption(), info, picture.get(), FormatNamed(format).format, c.matrix,
+                    c.range, c.transfer, c.primaries);
       BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
       ASSERT_TRUE(out);
       EXPECT_TRUE(Bytes(out.get()) == expected) << format << " " << c.colorimetry;
