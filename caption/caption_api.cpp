@@ -84,6 +84,10 @@ textburn_status textburn_caption_set_line_spacing(textburn_caption* caption, dou
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetLineSpacing(factor); });
 }
 
+textburn_status textburn_caption_set_letter_spacing(textburn_caption* caption, double pixels) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetLetterSpacing(pixels); });
+}
+
 textburn_status textburn_caption_set_mono(textburn_caption* caption, int mono) {
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetMono(mono != 0); });
 }

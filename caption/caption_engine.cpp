@@ -94,8 +94,9 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
   spareLines_.resize(text->codePoints.empty() ? 0 : text->lines.size());
   for (std::size_t i = 0; i < spareLines_.size(); ++i) {
     const LineRange& range = text->lines[i];
-    const textburn_status status = services_->ShapeLine(
-        text->codePoints.data() + range.begin, range.end - range.begin, &spareLines_[i], &message_);
+    const textburn_status status =
+        services_->ShapeLine(text->codePoints.data() + range.begin, range.end - range.begin,
+                             letterSpacing_, &spareLines_[i], &message_);
     if (status != TEXTBURN_OK) return status;
   }
   spareMetrics_ = services_->Metrics();
@@ -256,6 +257,16 @@ textburn_status CaptionEngine::SetLineSpacing(double factor) {
   spacing_ = factor;
   const textburn_status status = Recompose();
   if (status != TEXTBURN_OK) spacing_ = previous;
+  return status;
+}
+
+textburn_status CaptionEngine::SetLetterSpacing(double pixels) {
+  if (!(pixels >= -kMaxLetterSpacing && pixels <= kMaxLetterSpacing))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "letter spacing must be -1000 to 1000 pixels");
+  const std::int32_t previous = letterSpacing_;
+  letterSpacing_ = static_cast<std::int32_t>(std::lround(pixels * 64));
+  const textburn_status status = Rebuild(&text_);
+  if (status != TEXTBURN_OK) letterSpacing_ = previous;
   return status;
 }
 

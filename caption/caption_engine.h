@@ -27,6 +27,7 @@ constexpr std::size_t kMaxCodePoints = 4096;
 constexpr double kMaxOutline = 256;
 constexpr std::int32_t kMaxShadowOffset = 4096;
 constexpr std::int32_t kMaxBoxPadding = 4096;
+constexpr double kMaxLetterSpacing = 1000;
 constexpr std::size_t kDefaultCacheBudget = std::size_t{4} << 20;
 // Glyph pixels one caption may hold (a glyph counted as a square of twice its size).
 constexpr std::int64_t kMaxGlyphPixels = std::int64_t{1} << 28;
@@ -44,6 +45,7 @@ class CaptionEngine {
   textburn_status SetSize(double pixels);
   textburn_status SetStyle(bool bold, bool italic);
   textburn_status SetLineSpacing(double factor);
+  textburn_status SetLetterSpacing(double pixels);
   textburn_status SetMono(bool mono);
   textburn_status SetFill(textburn_rgba colour);
   textburn_status SetOutline(double width, textburn_rgba colour);
@@ -131,6 +133,7 @@ class CaptionEngine {
   FontRequest request_;
   double size_ = 32;
   double spacing_ = 1.0;
+  std::int32_t letterSpacing_ = 0;  // 1/64 pixel
   bool mono_ = false;
   double outlineWidth_ = 0;
   std::int32_t shadowDx_ = 0;

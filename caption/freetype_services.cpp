@@ -163,7 +163,8 @@ std::size_t FreeTypeServices::FaceFor(char32_t c, hb_script_t script, std::size_
 }
 
 textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t count,
-                                            ShapedLine* line, std::string* message) {
+                                            std::int32_t letterSpacing, ShapedLine* line,
+                                            std::string* message) {
   line->glyphs.clear();
   line->advance = 0;
   if (count == 0) return TEXTBURN_OK;
@@ -217,8 +218,11 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
   for (std::size_t k : order_) {
     Face& face = *font_->faces[runFaces_[k]];
     const std::int32_t extra = face.synthesis.bold ? EmboldenStrength(size_) : 0;
-    shaper_.Shape(face.hb.get(), face.id, text, count, runs_[k], extra, &pen, &line->glyphs);
+    shaper_.Shape(face.hb.get(), face.id, text, count, runs_[k], extra, letterSpacing, &pen,
+                  &line->glyphs);
   }
+  // The spacing goes between clusters: none after the line's last.
+  if (!line->glyphs.empty()) pen -= letterSpacing;
   line->advance = pen;
   return TEXTBURN_OK;
 }

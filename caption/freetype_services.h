@@ -32,8 +32,8 @@ class FreeTypeServices final : public TextServices {
   void SetMono(bool mono) override;
   FontMetrics Metrics() const override;
   RasterStyle Style() const override;
-  textburn_status ShapeLine(const char32_t* text, std::size_t count, ShapedLine* line,
-                            std::string* message) override;
+  textburn_status ShapeLine(const char32_t* text, std::size_t count, std::int32_t letterSpacing,
+                            ShapedLine* line, std::string* message) override;
   bool Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,
                  GlyphBitmap* fill, GlyphBitmap* outline, std::string* message) override;
 

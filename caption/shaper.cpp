@@ -8,7 +8,8 @@ Shaper::Shaper() : buffer_(hb_buffer_create()) {
 
 void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
                    std::size_t lineLength, const ShapingRun& run, std::int32_t extraAdvance,
-                   std::int32_t* penX, std::vector<ShapedGlyph>* glyphs) {
+                   std::int32_t letterSpacing, std::int32_t* penX,
+                   std::vector<ShapedGlyph>* glyphs) {
   hb_buffer_t* buffer = buffer_.get();
   hb_buffer_clear_contents(buffer);
   static_assert(sizeof(char32_t) == sizeof(std::uint32_t));
@@ -28,8 +29,10 @@ void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
     glyph.glyph = info[i].codepoint;
     glyph.x = *penX + position[i].x_offset;
     glyph.y = -position[i].y_offset;
+    glyph.cluster = info[i].cluster;
     glyphs->push_back(glyph);
     *penX += position[i].x_advance + (position[i].x_advance != 0 ? extraAdvance : 0);
+    if (i + 1 == count || info[i + 1].cluster != info[i].cluster) *penX += letterSpacing;
   }
 }
 

@@ -39,6 +39,7 @@ struct ShapedGlyph {
   std::uint32_t glyph = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
+  std::uint32_t cluster = 0;  // the first code point of the line it was shaped from
 };
 
 struct ShapedLine {
@@ -88,7 +89,9 @@ class TextServices {
   virtual RasterStyle Style() const = 0;
 
   // Shapes one line of code points, with bidirectional reordering and per-character fallback.
-  virtual textburn_status ShapeLine(const char32_t* text, std::size_t count, ShapedLine* line,
+  // `letterSpacing` (1/64 pixel) goes between neighbouring clusters, none after the last.
+  virtual textburn_status ShapeLine(const char32_t* text, std::size_t count,
+                                    std::int32_t letterSpacing, ShapedLine* line,
                                     std::string* message) = 0;
   // Rasterises one glyph's fill and, where style.outline > 0, its outline (the stroke's outer
   // border, covering the glyph as well). False with `message` when the glyph cannot be made.

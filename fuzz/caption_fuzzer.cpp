@@ -363,9 +363,13 @@ void Step(textburn_caption* caption, InputReader& in) {
     case 4:
       status = textburn_caption_set_style(caption, in.Byte() & 1, in.Byte() & 1);
       break;
-    case 5:
-      status = textburn_caption_set_line_spacing(caption, (in.Byte() - 8) / 16.0);
+    case 5: {
+      // The top bit picks letter spacing (some past the limit) over line spacing.
+      const std::uint8_t b = in.Byte();
+      status = b & 0x80 ? textburn_caption_set_letter_spacing(caption, ((b & 0x7F) - 64) * 16.5)
+                        : textburn_caption_set_line_spacing(caption, (b - 8) / 16.0);
       break;
+    }
     case 6:
       status = textburn_caption_set_mono(caption, in.Byte() & 1);
       break;

@@ -59,6 +59,11 @@ CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::strin
   ok = ok && (!options.align ||
               check(textburn_caption_set_align(c, static_cast<textburn_align>(*options.align)),
                     "--align"));
+  ok = ok && (!options.lineSpacing ||
+              check(textburn_caption_set_line_spacing(c, *options.lineSpacing), "--line-spacing"));
+  ok = ok &&
+       (!options.letterSpacing ||
+        check(textburn_caption_set_letter_spacing(c, *options.letterSpacing), "--letter-spacing"));
   ok =
       ok && check(textburn_caption_set_text(c, options.text.data(), options.text.size()), "--text");
   if (!ok) caption.reset();

@@ -60,9 +60,10 @@ int HexDigit(char c) {
 
 const char* const kPluginOnlyOptions[] = {"underline", "strikeout",     "charset",
                                           "library",   "palette-color", nullptr};
-const char* const kCaptionOnlyOptions[] = {"text-file", "font-file",     "anchor", "margin",
-                                           "align",     "outline",       "shadow", "box",
-                                           "mono",      "palette-index", nullptr};
+const char* const kCaptionOnlyOptions[] = {
+    "text-file",    "font-file",     "anchor", "margin", "align",
+    "line-spacing", "outline",       "shadow", "box",    "letter-spacing",
+    "mono",         "palette-index", nullptr};
 
 const char kCaptionOptionsHelp[] =
     "Caption options:\n"
@@ -79,6 +80,8 @@ const char kCaptionOptionsHelp[] =
     "  --pos X,Y            offset from the anchor, negative allowed (default 0,0)\n"
     "  --margin PX          keep the anchor this far inside the picture's edges\n"
     "  --align WHERE        left, center or right: each line within the block\n"
+    "  --line-spacing F     lines F times the font's line height apart, 0.1 to 10 (default 1)\n"
+    "  --letter-spacing PX  PX more pixels between letters, -1000 to 1000, negative closer\n"
     "  --outline PX[:COLOUR]    a stroke around the glyphs (default colour black)\n"
     "  --shadow DX,DY[:COLOUR]  a shadow offset by DX,DY (default translucent black)\n"
     "  --box PAD[:COLOUR]       a box PAD pixels around the text (default translucent black)\n"
@@ -120,13 +123,18 @@ bool ParseRgba(const std::string& text, Rgba* colour, std::string* error) {
 }
 
 void AddCaptionOptionKinds(std::vector<OptionKind>* kinds) {
-  kinds->insert(kinds->end(),
-                {{"text", true},    {"text-file", true},  {"font", true},       {"font-file", true},
-                 {"size", true},    {"bold", false},      {"italic", false},    {"color", true},
-                 {"anchor", true},  {"pos", true},        {"margin", true},     {"align", true},
-                 {"outline", true}, {"shadow", true},     {"box", true},        {"mono", false},
-                 {"plugin", false}, {"underline", false}, {"strikeout", false}, {"charset", true},
-                 {"library", true}});
+  kinds->insert(kinds->end(), {{"text", true},         {"text-file", true},
+                               {"font", true},         {"font-file", true},
+                               {"size", true},         {"bold", false},
+                               {"italic", false},      {"color", true},
+                               {"anchor", true},       {"pos", true},
+                               {"margin", true},       {"align", true},
+                               {"line-spacing", true}, {"letter-spacing", true},
+                               {"outline", true},      {"shadow", true},
+                               {"box", true},          {"mono", false},
+                               {"plugin", false},      {"underline", false},
+                               {"strikeout", false},   {"charset", true},
+                               {"library", true}});
 }
 
 std::string CaptionText(const std::string& written, std::vector<std::string>* warnings) {
@@ -235,6 +243,24 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
       return false;
     }
     options->align = align;
+  }
+  if (arguments.Has("line-spacing")) {
+    double factor;
+    if (!ParseNumber(arguments.Value("line-spacing"), 0.1, 10, &factor)) {
+      *error = "--line-spacing: expected a factor of the line height, 0.1 to 10, got '" +
+               arguments.Value("line-spacing") + "'";
+      return false;
+    }
+    options->lineSpacing = factor;
+  }
+  if (arguments.Has("letter-spacing")) {
+    double pixels;
+    if (!ParseNumber(arguments.Value("letter-spacing"), -1000, 1000, &pixels)) {
+      *error = "--letter-spacing: expected pixels, -1000 to 1000, got '" +
+               arguments.Value("letter-spacing") + "'";
+      return false;
+    }
+    options->letterSpacing = pixels;
   }
   if (arguments.Has("pos")) {
     std::int64_t x, y;

@@ -32,7 +32,9 @@ struct CaptionOptions {
   std::optional<int> anchor;  // a textburn_anchor
   std::int32_t dx = 0, dy = 0;
   std::optional<std::int32_t> margin;
-  std::optional<int> align;  // a textburn_align
+  std::optional<int> align;             // a textburn_align
+  std::optional<double> lineSpacing;    // a factor of the font's line height
+  std::optional<double> letterSpacing;  // pixels between clusters
   std::optional<double> outline;
   Rgba outlineColour = 0x000000FF;
   std::optional<std::pair<std::int32_t, std::int32_t>> shadow;

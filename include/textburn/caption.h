@@ -196,6 +196,10 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_style(textburn_caption
 /* Line spacing as a factor of the font's own line height (1.0 by default), 0.1 to 10. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_line_spacing(textburn_caption *caption,
                                                                        double factor);
+/* Extra space in pixels between neighbouring clusters of a line (none after its last), -1000 to
+ * 1000; 0 by default. Negative values draw the glyphs closer. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_letter_spacing(textburn_caption *caption,
+                                                                         double pixels);
 /* Mono: hinted one-bit glyphs painted only where opaque, in exactly the packed colour. Each
  * layer's opacity is then only on (any non-zero alpha) or off. 8-bit palette frames take mono
  * captions only. */

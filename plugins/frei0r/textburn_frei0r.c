@@ -26,6 +26,8 @@ enum {
   PARAM_BOX_PADDING,
   PARAM_BOX_COLOUR,
   PARAM_BOX_OPACITY,
+  PARAM_LINE_SPACING,
+  PARAM_LETTER_SPACING,
   PARAM_COUNT
 };
 
@@ -34,7 +36,8 @@ enum {
  * The position is two doubles, not a frei0r position, which not every host passes: 0 to 1 are
  * fractions of the frame's width and height (1 is the far edge), above 1 pixels. */
 static const f0r_param_info_t param_infos[PARAM_COUNT] = {
-    {"text", F0R_PARAM_STRING, "Caption, UTF-8; lines end at \\n"},
+    {"text", F0R_PARAM_STRING,
+     "Caption, UTF-8; lines end at a newline or at the two characters \\n"},
     {"font", F0R_PARAM_STRING,
      "fontconfig name or pattern such as DejaVu Sans:bold, or the path of a font file (any "
      "value holding a /)"},
@@ -61,6 +64,10 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
      "and above pixels"},
     {"box-colour", F0R_PARAM_COLOR, "Colour of the box"},
     {"box-opacity", F0R_PARAM_DOUBLE, "Opacity of the box, 0 to 1"},
+    {"line-spacing", F0R_PARAM_DOUBLE,
+     "Distance between lines as a factor of the font's line height, 0.1 to 10 (1 by default)"},
+    {"letter-spacing", F0R_PARAM_DOUBLE,
+     "Pixels added between neighbouring letters, -1000 to 1000 (negative: closer)"},
 };
 
 #define DEFAULT_TEXT ""
@@ -75,6 +82,8 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_BOX_PADDING 0.01
 #define DEFAULT_BOX_OPACITY 0.5
 #define MAX_SIZE 1000.0
+#define DEFAULT_LINE_SPACING 1.0
+#define DEFAULT_LETTER_SPACING 0.0
 
 static const char* const anchor_names[] = {
     "top-left", "top",         "top-right", "left",         "center",
@@ -99,6 +108,8 @@ typedef struct instance {
   double box_padding;
   f0r_param_color_t box_colour;
   double box_opacity;
+  double line_spacing;
+  double letter_spacing;
 } instance;
 
 static void report(const instance* inst, const char* what) {
@@ -129,7 +140,23 @@ static textburn_rgba rgba(f0r_param_color_t c, double opacity) {
 /* The text and the font are taken only when the engine accepts them; a refused value leaves
  * the caption as it was. */
 static int apply_text(instance* inst, const char* text) {
-  if (textburn_caption_set_text(inst->caption, text, strlen(text)) == TEXTBURN_OK) return 1;
+  /* The two characters \n start a line, as on textburn's command line: hosts such as melt pass
+   * the parameter as written. */
+  const size_t length = strlen(text);
+  char* lines = malloc(length + 1);
+  if (lines == NULL) return 0;
+  size_t n = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\\' && text[i + 1] == 'n') {
+      lines[n++] = '\n';
+      ++i;
+    } else {
+      lines[n++] = text[i];
+    }
+  }
+  const textburn_status status = textburn_caption_set_text(inst->caption, lines, n);
+  free(lines);
+  if (status == TEXTBURN_OK) return 1;
   report(inst, "text");
   return 0;
 }
@@ -168,6 +195,15 @@ static void apply_box(instance* inst) {
   if (textburn_caption_set_box(inst->caption, padding, rgba(inst->box_colour, inst->box_opacity),
                                0) != TEXTBURN_OK) {
     report(inst, "box");
+  }
+}
+
+static void apply_spacing(instance* inst) {
+  if (textburn_caption_set_line_spacing(inst->caption, inst->line_spacing) != TEXTBURN_OK) {
+    report(inst, "line-spacing");
+  }
+  if (textburn_caption_set_letter_spacing(inst->caption, inst->letter_spacing) != TEXTBURN_OK) {
+    report(inst, "letter-spacing");
   }
 }
 
@@ -269,6 +305,8 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
   inst->box_padding = DEFAULT_BOX_PADDING;
   inst->box_colour = black;
   inst->box_opacity = DEFAULT_BOX_OPACITY;
+  inst->line_spacing = DEFAULT_LINE_SPACING;
+  inst->letter_spacing = DEFAULT_LETTER_SPACING;
   apply_size(inst);
   apply_fill(inst);
   apply_outline(inst);
@@ -315,19 +353,25 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_OUTLINE:
     case PARAM_BOX:
     case PARAM_BOX_PADDING:
-    case PARAM_BOX_OPACITY: {
+    case PARAM_BOX_OPACITY:
+    case PARAM_LINE_SPACING:
+    case PARAM_LETTER_SPACING: {
       const double v = *(const f0r_param_double*)param;
-      double* slot = param_index == PARAM_SIZE          ? &inst->size
-                     : param_index == PARAM_OPACITY     ? &inst->opacity
-                     : param_index == PARAM_X           ? &inst->x
-                     : param_index == PARAM_Y           ? &inst->y
-                     : param_index == PARAM_OUTLINE     ? &inst->outline
-                     : param_index == PARAM_BOX         ? &inst->box
-                     : param_index == PARAM_BOX_PADDING ? &inst->box_padding
-                                                        : &inst->box_opacity;
+      double* slot = param_index == PARAM_SIZE             ? &inst->size
+                     : param_index == PARAM_OPACITY        ? &inst->opacity
+                     : param_index == PARAM_X              ? &inst->x
+                     : param_index == PARAM_Y              ? &inst->y
+                     : param_index == PARAM_OUTLINE        ? &inst->outline
+                     : param_index == PARAM_BOX            ? &inst->box
+                     : param_index == PARAM_BOX_PADDING    ? &inst->box_padding
+                     : param_index == PARAM_LINE_SPACING   ? &inst->line_spacing
+                     : param_index == PARAM_LETTER_SPACING ? &inst->letter_spacing
+                                                           : &inst->box_opacity;
       if (isnan(v) || *slot == v) break;
       *slot = v;
-      if (param_index == PARAM_SIZE) {
+      if (param_index == PARAM_LINE_SPACING || param_index == PARAM_LETTER_SPACING) {
+        apply_spacing(inst);
+      } else if (param_index == PARAM_SIZE) {
         apply_size(inst);
       } else if (param_index == PARAM_X || param_index == PARAM_Y) {
         apply_place(inst);
@@ -395,6 +439,12 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
       break;
     case PARAM_BOX_OPACITY:
       *(f0r_param_double*)param = inst->box_opacity;
+      break;
+    case PARAM_LINE_SPACING:
+      *(f0r_param_double*)param = inst->line_spacing;
+      break;
+    case PARAM_LETTER_SPACING:
+      *(f0r_param_double*)param = inst->letter_spacing;
       break;
     case PARAM_COLOUR:
       *(f0r_param_color_t*)param = inst->colour;

@@ -41,6 +41,11 @@ GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define DEFAULT_START_TIME 0
 #define DEFAULT_END_TIME GST_CLOCK_TIME_NONE
 #define DEFAULT_WAIT_TEXT TRUE
+#define DEFAULT_LINE_SPACING 1.0
+#define MIN_LINE_SPACING 0.1
+#define MAX_LINE_SPACING 10.0
+#define DEFAULT_LETTER_SPACING 0.0
+#define MAX_LETTER_SPACING 1000.0
 
 enum {
   PROP_0,
@@ -72,7 +77,9 @@ enum {
   PROP_BOX_PER_LINE,
   PROP_START_TIME,
   PROP_END_TIME,
-  PROP_WAIT_TEXT
+  PROP_WAIT_TEXT,
+  PROP_LINE_SPACING,
+  PROP_LETTER_SPACING
 };
 
 /* Groups of settings handed to the engine together at the next frame after one changed. */
@@ -82,7 +89,8 @@ enum {
   DIRTY_STYLE = 1 << 2,
   DIRTY_COLOURS = 1 << 3,
   DIRTY_PLACE = 1 << 4,
-  DIRTY_ALL = (1 << 5) - 1
+  DIRTY_SPACING = 1 << 5,
+  DIRTY_ALL = (1 << 6) - 1
 };
 
 struct _GstTextburn {
@@ -112,6 +120,7 @@ struct _GstTextburn {
   gint box;
   guint box_color;
   gboolean box_per_line;
+  gdouble line_spacing, letter_spacing;
   guint64 start_time, end_time;
   gboolean wait_text;
   guint dirty;
@@ -311,6 +320,12 @@ static void apply_settings(GstTextburn* self, guint dirty, PendingWarning* pendi
         textburn_caption_set_margins(caption, self->margin_left, self->margin_top,
                                      self->margin_right, self->margin_bottom) != TEXTBURN_OK) {
       note_failure(self, pending, "placement");
+    }
+  }
+  if (dirty & DIRTY_SPACING) {
+    if (textburn_caption_set_line_spacing(caption, self->line_spacing) != TEXTBURN_OK ||
+        textburn_caption_set_letter_spacing(caption, self->letter_spacing) != TEXTBURN_OK) {
+      note_failure(self, pending, "spacing");
     }
   }
 }
@@ -717,9 +732,25 @@ static GstStateChangeReturn gst_textburn_change_state(GstElement* element,
   return GST_ELEMENT_CLASS(gst_textburn_parent_class)->change_state(element, transition);
 }
 
+/* The two characters \n start a line, as on the command line (gst-launch cannot pass a
+ * newline). */
+static void read_line_breaks(gchar* text) {
+  gchar* out = text;
+  for (const gchar* in = text; *in != '\0'; ++in) {
+    if (in[0] == '\\' && in[1] == 'n') {
+      *out++ = '\n';
+      ++in;
+    } else {
+      *out++ = *in;
+    }
+  }
+  *out = '\0';
+}
+
 static void set_text(GstTextburn* self, const gchar* text) {
   g_free(self->text);
   self->text = g_strdup(text != NULL ? text : "");
+  read_line_breaks(self->text);
   self->text_has_fields = textburn_fields_present(self->text);
   g_clear_pointer(&self->expanded, g_free);
   self->expanded_capacity = 0;
@@ -854,6 +885,14 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       self->margin_bottom = g_value_get_int(value);
       self->dirty |= DIRTY_PLACE;
       break;
+    case PROP_LINE_SPACING:
+      self->line_spacing = g_value_get_double(value);
+      self->dirty |= DIRTY_SPACING;
+      break;
+    case PROP_LETTER_SPACING:
+      self->letter_spacing = g_value_get_double(value);
+      self->dirty |= DIRTY_SPACING;
+      break;
     case PROP_START_TIME:
       self->start_time = g_value_get_uint64(value);
       break;
@@ -953,6 +992,12 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
     case PROP_MARGIN_BOTTOM:
       g_value_set_int(value, self->margin_bottom);
       break;
+    case PROP_LINE_SPACING:
+      g_value_set_double(value, self->line_spacing);
+      break;
+    case PROP_LETTER_SPACING:
+      g_value_set_double(value, self->letter_spacing);
+      break;
     case PROP_START_TIME:
       g_value_set_uint64(value, self->start_time);
       break;
@@ -1005,6 +1050,8 @@ static void gst_textburn_init(GstTextburn* self) {
   self->box = DEFAULT_BOX;
   self->box_color = DEFAULT_BOX_COLOR;
   self->box_per_line = DEFAULT_BOX_PER_LINE;
+  self->line_spacing = DEFAULT_LINE_SPACING;
+  self->letter_spacing = DEFAULT_LETTER_SPACING;
   self->start_time = DEFAULT_START_TIME;
   self->end_time = DEFAULT_END_TIME;
   self->wait_text = DEFAULT_WAIT_TEXT;
@@ -1160,6 +1207,17 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
       g_param_spec_boolean("box-per-line", "Box per line",
                            "One box around each line instead of one around the whole caption",
                            DEFAULT_BOX_PER_LINE, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_LINE_SPACING,
+      g_param_spec_double("line-spacing", "Line spacing",
+                          "Distance between lines as a factor of the font's line height",
+                          MIN_LINE_SPACING, MAX_LINE_SPACING, DEFAULT_LINE_SPACING, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_LETTER_SPACING,
+      g_param_spec_double("letter-spacing", "Letter spacing",
+                          "Pixels added between neighbouring letters (negative: closer)",
+                          -MAX_LETTER_SPACING, MAX_LETTER_SPACING, DEFAULT_LETTER_SPACING,
+                          PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_START_TIME,
       g_param_spec_uint64("start-time", "Start time",

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -216,6 +217,49 @@ TEST(Placement, LineSpacingScalesTheFontsLineHeight) {
   EXPECT_LE(std::abs((second.lines[1].top - second.lines[0].top) - 2 * step), 1);
   EXPECT_EQ(textburn_caption_set_line_spacing(caption.get(), 0.0), TEXTBURN_ERROR_ARGUMENT);
   EXPECT_EQ(textburn_caption_set_line_spacing(caption.get(), 11.0), TEXTBURN_ERROR_ARGUMENT);
+}
+
+// Letter spacing goes between clusters, none after the last: a mark stays with its letter, a
+// right-to-left line spaces as a left-to-right one, and the glyphs of a cluster keep their
+// places relative to each other.
+TEST(Placement, LetterSpacingGoesBetweenClusters) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int clusters;
+  } cases[] = {
+      {"latin", "spacing", 7},
+      {"a combining mark", "e\xCC\x81te\xCC\x81", 3},
+      {"hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 4},
+      {"one letter", "x", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto caption = MakeCaption(c.text, 24);
+    const auto plain = Engine(caption.get()).lines();
+    for (double pixels : {3.0, -2.0}) {
+      ASSERT_EQ(textburn_caption_set_letter_spacing(caption.get(), pixels), TEXTBURN_OK);
+      const auto spaced = Engine(caption.get()).lines();
+      ASSERT_EQ(spaced.size(), 1u);
+      EXPECT_EQ(spaced[0].advance - plain[0].advance,
+                static_cast<int>(pixels * 64) * (c.clusters - 1));
+      ASSERT_EQ(spaced[0].glyphs.size(), plain[0].glyphs.size());
+      int steps = 0;
+      for (std::size_t i = 1; i < spaced[0].glyphs.size(); ++i) {
+        const int moved = (spaced[0].glyphs[i].x - plain[0].glyphs[i].x) -
+                          (spaced[0].glyphs[i - 1].x - plain[0].glyphs[i - 1].x);
+        EXPECT_TRUE(moved == 0 || moved == static_cast<int>(pixels * 64)) << moved;
+        steps += moved != 0;
+      }
+      EXPECT_EQ(steps, c.clusters - 1);
+    }
+  }
+  auto caption = MakeCaption("kept", 24);
+  ASSERT_EQ(textburn_caption_set_letter_spacing(caption.get(), 5), TEXTBURN_OK);
+  const int advance = Engine(caption.get()).lines()[0].advance;
+  for (double bad : {-1001.0, 1001.0, std::nan("")})
+    EXPECT_EQ(textburn_caption_set_letter_spacing(caption.get(), bad), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_EQ(Engine(caption.get()).lines()[0].advance, advance) << "a refused value changes nothing";
 }
 
 TEST(Placement, EmptyTextHasAnEmptyExtentAndPaintsNothing) {

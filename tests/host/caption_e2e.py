@@ -150,6 +150,16 @@ class CaptionOptions(Workdir):
         def same(c):
             self.assertEqual(c, plain)
 
+        def wider_by(pixels):
+            # "Hg": one gap between its two letters.
+            return lambda c: self.assertEqual(box_of(c)[2] - box_of(c)[0], px1 - px0 + pixels)
+
+        two_lines = self.burn(["--text", "Hg\nHg"])
+
+        def lines_further_apart(c):
+            _, y0, _, y1 = box_of(c)
+            self.assertGreater(y1 - y0, box_of(two_lines)[3] - box_of(two_lines)[1] + 10)
+
         def half_white(c):
             self.assertIn(bytes([172, 172, 172]), set(c.values()))
             self.assertNotIn(bytes([255, 255, 255]), set(c.values()))
@@ -176,6 +186,9 @@ class CaptionOptions(Workdir):
             ("--font-file of the default face", ["--font-file", FONT_FILE], same),
             ("a new line with \\n", ["--text", "Hg\\nHg"], taller),
             ("a real new line", ["--text", "Hg\nHg"], taller),
+            ("--letter-spacing", ["--letter-spacing", "5"], wider_by(5)),
+            ("--letter-spacing negative", ["--letter-spacing", "-2"], wider_by(-2)),
+            ("--line-spacing", ["--text", "Hg\nHg", "--line-spacing", "1.6"], lines_further_apart),
         ]
         for name, extra, check in cases:
             with self.subTest(name):

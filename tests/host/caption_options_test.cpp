@@ -76,10 +76,12 @@ bool Read(const std::vector<std::string>& arguments, CaptionOptions* options, st
 TEST(CaptionOptionsTest, Values) {
   CaptionOptions options;
   std::string error;
-  ASSERT_TRUE(Read({"--text",    "Hi",       "--size",   "2000",  "--anchor", "bottom-right",
-                    "--pos",     "-10,-20",  "--margin", "8",     "--align",  "center",
-                    "--outline", "2.5:red",  "--shadow", "3,-4",  "--box",    "6:#00000080",
-                    "--color",   "gold@0.5", "--bold",   "--mono"},
+  ASSERT_TRUE(Read({"--text",       "Hi",     "--size",         "2000",     "--anchor",
+                    "bottom-right", "--pos",  "-10,-20",        "--margin", "8",
+                    "--align",      "center", "--outline",      "2.5:red",  "--shadow",
+                    "3,-4",         "--box",  "6:#00000080",    "--color",  "gold@0.5",
+                    "--bold",       "--mono", "--line-spacing", "1.25",     "--letter-spacing",
+                    "-1.5"},
                    &options, &error))
       << error;
   EXPECT_EQ(options.text, "Hi");
@@ -101,6 +103,8 @@ TEST(CaptionOptionsTest, Values) {
   EXPECT_TRUE(options.bold);
   EXPECT_FALSE(options.italic);
   EXPECT_TRUE(options.mono);
+  EXPECT_EQ(*options.lineSpacing, 1.25);
+  EXPECT_EQ(*options.letterSpacing, -1.5);
 }
 
 TEST(CaptionOptionsTest, RefusesBadValues) {
@@ -123,6 +127,10 @@ TEST(CaptionOptionsTest, RefusesBadValues) {
       {{"--text", "a", "--shadow", "2"}, "--shadow: expected DX,DY[:COLOUR]"},
       {{"--text", "a", "--box", "-2"}, "--box: expected PAD[:COLOUR]"},
       {{"--text", "a", "--color", "red@2"}, "--color: invalid opacity '2'"},
+      {{"--text", "a", "--line-spacing", "0"}, "--line-spacing: expected a factor"},
+      {{"--text", "a", "--line-spacing", "11"}, "--line-spacing: expected a factor"},
+      {{"--text", "a", "--letter-spacing", "2px"}, "--letter-spacing: expected pixels"},
+      {{"--text", "a", "--letter-spacing", "1001"}, "--letter-spacing: expected pixels"},
       {{"--text-file", "/no/such/file"}, "--text-file: /no/such/file: cannot open"},
   };
   for (const auto& c : cases) {

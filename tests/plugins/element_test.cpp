@@ -494,6 +494,16 @@ TEST(Element, EverySettingReachesTheEngine) {
   expected = Reference(s, "RGBx", info, picture.get());
   out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
   EXPECT_TRUE(Bytes(out.get()) == expected) << "mono, font by name";
+
+  // gst-launch cannot pass a newline: the two characters \n start a line, as on the command line.
+  g_object_set(h->element, "text", "one\\nlonger two", "line-spacing", 1.5, "letter-spacing", -1.5,
+               nullptr);
+  s.line_spacing = 1.5;
+  s.letter_spacing = -1.5;
+  picture = Timed(MakePicture(info, 9), 2 * kFrame);
+  expected = Reference(s, "RGBx", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "\\n, line and letter spacing";
 }
 
 TEST(Element, PropertyChangesReachTheNextFrame) {
@@ -889,7 +899,7 @@ TEST(Element, EveryPropertyHasABlurb) {
     const char* blurb = g_param_spec_get_blurb(properties[i]);
     EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
-  EXPECT_EQ(own, 29);
+  EXPECT_EQ(own, 31);
   g_free(properties);
   g_type_class_unref(klass);
 }

@@ -73,6 +73,8 @@ enum Param {
   kBoxPadding,
   kBoxColour,
   kBoxOpacity,
+  kLineSpacing,
+  kLetterSpacing,
   kParamCount
 };
 
@@ -157,13 +159,22 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
     const char* name;
     int type;
   } expected[kParamCount] = {
-      {"text", F0R_PARAM_STRING},      {"font", F0R_PARAM_STRING},
-      {"size", F0R_PARAM_DOUBLE},      {"colour", F0R_PARAM_COLOR},
-      {"opacity", F0R_PARAM_DOUBLE},   {"x", F0R_PARAM_DOUBLE},
-      {"y", F0R_PARAM_DOUBLE},         {"alignment", F0R_PARAM_STRING},
-      {"outline", F0R_PARAM_DOUBLE},   {"outline-colour", F0R_PARAM_COLOR},
-      {"box", F0R_PARAM_BOOL},         {"box-padding", F0R_PARAM_DOUBLE},
-      {"box-colour", F0R_PARAM_COLOR}, {"box-opacity", F0R_PARAM_DOUBLE},
+      {"text", F0R_PARAM_STRING},
+      {"font", F0R_PARAM_STRING},
+      {"size", F0R_PARAM_DOUBLE},
+      {"colour", F0R_PARAM_COLOR},
+      {"opacity", F0R_PARAM_DOUBLE},
+      {"x", F0R_PARAM_DOUBLE},
+      {"y", F0R_PARAM_DOUBLE},
+      {"alignment", F0R_PARAM_STRING},
+      {"outline", F0R_PARAM_DOUBLE},
+      {"outline-colour", F0R_PARAM_COLOR},
+      {"box", F0R_PARAM_BOOL},
+      {"box-padding", F0R_PARAM_DOUBLE},
+      {"box-colour", F0R_PARAM_COLOR},
+      {"box-opacity", F0R_PARAM_DOUBLE},
+      {"line-spacing", F0R_PARAM_DOUBLE},
+      {"letter-spacing", F0R_PARAM_DOUBLE},
   };
   for (int i = 0; i < kParamCount; ++i) {
     f0r_param_info_t p;
@@ -179,7 +190,8 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
 TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   Instance inst(320, 240);
   ASSERT_NE(inst.get(), nullptr);
-  for (Param p : {kSize, kOpacity, kX, kY, kOutline, kBox, kBoxPadding, kBoxOpacity}) {
+  for (Param p : {kSize, kOpacity, kX, kY, kOutline, kBox, kBoxPadding, kBoxOpacity, kLineSpacing,
+                  kLetterSpacing}) {
     double d = -1;
     TheFilter().get_param_value(inst.get(), &d, p);
     EXPECT_GE(d, 0.0) << p;
@@ -278,6 +290,25 @@ TEST(Frei0r, EveryParameterReachesTheEngine) {
     s.size = l.pixels;
     EXPECT_EQ(inst.Update(in), Reference(s, 320, 240, in)) << "size " << l.size;
   }
+}
+
+// melt passes the text as written: the two characters \n start a line, as on the command line.
+TEST(Frei0r, BackslashNStartsALineAndSpacingReachesTheEngine) {
+  const std::vector<uint32_t> in = Picture(200, 120);
+  Instance inst(200, 120);
+  inst.Set(kText, "two\\nlines");
+  inst.Set(kSize, 20.0);
+  inst.Set(kAlignment, "top-left");
+  inst.SetPosition(4.0, 4.0);
+  inst.Set(kLineSpacing, 1.5);
+  inst.Set(kLetterSpacing, 2.0);
+  CaptionSettings s;
+  s.text = "two\nlines";
+  s.size = 20;
+  s.dx = s.dy = 4;
+  s.line_spacing = 1.5;
+  s.letter_spacing = 2;
+  EXPECT_EQ(inst.Update(in), Reference(s, 200, 120, in));
 }
 
 TEST(Frei0r, PaintsInPlaceWhenTheFramesAreOne) {

@@ -41,6 +41,8 @@ CaptionPtr MakeCaption(const CaptionSettings& s) {
       c,
       textburn_caption_set_margins(c, s.margin_left, s.margin_top, s.margin_right, s.margin_bottom),
       "margins");
+  Check(c, textburn_caption_set_line_spacing(c, s.line_spacing), "line spacing");
+  Check(c, textburn_caption_set_letter_spacing(c, s.letter_spacing), "letter spacing");
   return caption;
 }
 

@@ -32,6 +32,8 @@ struct CaptionSettings {
   int dx = 0;
   int dy = 0;
   int margin_left = 0, margin_top = 0, margin_right = 0, margin_bottom = 0;
+  double line_spacing = 1;
+  double letter_spacing = 0;
 };
 
 struct CaptionDeleter {
