@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -46,6 +47,11 @@ const char kVideoHelp[] =
     "  --colorspace M     bt601, bt709 or bt2020 for YUV (default: bt709 above 576 rows)\n"
     "  --range R          tv (limited) or pc (full); default from the YUV4MPEG2 header, else tv\n"
     "                     for YUV and pc for gray\n"
+    "  --transfer T       sdr, pq or hlg (default sdr): in pq and hlg frames the caption's sRGB\n"
+    "                     colours are put at graphics white and encoded for the transfer\n"
+    "  --primaries P      bt709 or bt2020 for pq and hlg (default: bt2020 with --colorspace "
+    "bt2020)\n"
+    "  --white-nits N     where pq and hlg frames put the caption's white (default 203 cd/m2)\n"
     "  --rate FPS         frame rate, e.g. 25, 30000/1001 or 29.97 (default: the header's)\n"
     "  --start-timecode HH:MM:SS:FF   the timecode of the first frame (';' before FF: drop-frame)\n"
     "  --subtitles FILE   captions from an .srt, .vtt, .ass or .ssa file, timed by the rate\n"
@@ -287,6 +293,9 @@ struct VideoRequest {
   std::string startTimecode;
   int matrix = TEXTBURN_MATRIX_AUTO;
   std::optional<int> range;
+  int transfer = TEXTBURN_TRANSFER_SDR;
+  int primaries = TEXTBURN_PRIMARIES_AUTO;
+  float whiteNits = 0;  // the engine's graphics white
   std::string subtitles;
   bool assFile = false;
   bool progress = false;
@@ -340,7 +349,8 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
   std::vector<OptionKind> kinds = {
       {"help", false},     {"frame-size", true}, {"pix-fmt", true}, {"from", true},
       {"to", true},        {"progress", false},  {"rate", true},    {"start-timecode", true},
-      {"subtitles", true}, {"colorspace", true}, {"range", true}};
+      {"subtitles", true}, {"colorspace", true}, {"range", true},   {"transfer", true},
+      {"primaries", true}, {"white-nits", true}};
   AddCaptionOptionKinds(&kinds);
   ParsedArguments parsed;
   std::string error;
@@ -401,6 +411,34 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
       return Usage("--range: expected tv or pc, got '" + name + "'");
     request->range = name == "tv" ? TEXTBURN_RANGE_LIMITED : TEXTBURN_RANGE_FULL;
   }
+  if (parsed.Has("transfer")) {
+    const std::string& name = parsed.Value("transfer");
+    request->transfer = name == "sdr"   ? TEXTBURN_TRANSFER_SDR
+                        : name == "pq"  ? TEXTBURN_TRANSFER_PQ
+                        : name == "hlg" ? TEXTBURN_TRANSFER_HLG
+                                        : -1;
+    if (request->transfer < 0)
+      return Usage("--transfer: expected sdr, pq or hlg, got '" + name + "'");
+  }
+  if (parsed.Has("primaries")) {
+    const std::string& name = parsed.Value("primaries");
+    request->primaries = name == "bt709"    ? TEXTBURN_PRIMARIES_BT709
+                         : name == "bt2020" ? TEXTBURN_PRIMARIES_BT2020
+                                            : -1;
+    if (request->primaries < 0)
+      return Usage("--primaries: expected bt709 or bt2020, got '" + name + "'");
+  }
+  if (parsed.Has("white-nits")) {
+    const std::string& text = parsed.Value("white-nits");
+    char* end = nullptr;
+    const double nits = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(nits >= 1 && nits <= 10000))
+      return Usage("--white-nits: expected cd/m2 from 1 to 10000, got '" + text + "'");
+    request->whiteNits = static_cast<float>(nits);
+  }
+  if (request->usePlugin && (request->transfer != TEXTBURN_TRANSFER_SDR ||
+                             parsed.Has("primaries") || parsed.Has("white-nits")))
+    return Usage("--transfer, --primaries and --white-nits need the caption engine, not --plugin");
 
   // What to draw.
   const std::string& subtitles = request->subtitles =
@@ -536,7 +574,7 @@ std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
 
 // The frame buffer as the caption engine sees it: each plane where the geometry puts it.
 textburn_frame CaptionTarget(const VideoStream& stream, std::vector<std::uint8_t>& frame,
-                             int matrix) {
+                             const VideoRequest& request) {
   textburn_frame target;
   textburn_frame_init(&target);
   target.format = stream.format->captionFormat;
@@ -546,8 +584,11 @@ textburn_frame CaptionTarget(const VideoStream& stream, std::vector<std::uint8_t
     target.plane[i] = frame.data() + stream.geometry.plane[i].offset;
     target.stride[i] = static_cast<std::ptrdiff_t>(stream.geometry.plane[i].rowBytes);
   }
-  target.matrix = static_cast<textburn_matrix>(matrix);
+  target.matrix = static_cast<textburn_matrix>(request.matrix);
   target.range = static_cast<textburn_range>(stream.range);
+  target.transfer = static_cast<textburn_transfer>(request.transfer);
+  target.primaries = static_cast<textburn_primaries>(request.primaries);
+  target.white_nits = request.whiteNits;
   return target;
 }
 
@@ -566,7 +607,7 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
                                                  const VideoStream& stream, const FrameClock& clock,
                                                  std::vector<std::uint8_t>& frame,
                                                  std::string* error) {
-  const textburn_frame target = CaptionTarget(stream, frame, request.matrix);
+  const textburn_frame target = CaptionTarget(stream, frame, request);
   if (request.assFile) {
     auto ass = std::make_unique<AssPainter>(target, clock);
     if (!ass->Load(request.subtitles, error)) return nullptr;

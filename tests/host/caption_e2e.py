@@ -524,6 +524,31 @@ class PerFrame(Workdir):
 
 # --- PNG: written here independently of libspng, read back with ffmpeg ---
 
+class Hdr(Workdir):
+    """A white box burnt into 10-bit 4:2:0 black: its luma is where each transfer puts white."""
+
+    def top_luma(self, extra):
+        width, height = 64, 32
+        luma = struct.pack("<H", 64) * (width * height)
+        chroma = struct.pack("<H", 512) * (width * height // 4)
+        frame = luma + chroma + chroma
+        result = run(["video", "--frame-size", f"{width}x{height}", "--pix-fmt", "yuv420p10le",
+                      "--text", "H", "--size", "12", "--box", "4:#ffffff"] + extra, stdin=frame)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        samples = struct.unpack(f"<{width * height}H", result.stdout[:width * height * 2])
+        return max(samples)
+
+    def test_white_per_transfer(self):
+        bt2020 = ["--colorspace", "bt2020"]
+        cases = [([], 940), (bt2020 + ["--transfer", "sdr"], 940),
+                 (bt2020 + ["--transfer", "pq"], 573), (bt2020 + ["--transfer", "hlg"], 721),
+                 (bt2020 + ["--transfer", "pq", "--white-nits", "100"], 509),
+                 (["--transfer", "pq", "--primaries", "bt709"], 573)]
+        for extra, want in cases:
+            with self.subTest(extra=extra):
+                self.assertLessEqual(abs(self.top_luma(extra) - want), 1)
+
+
 def png(width, height, colour_type, rows, depth=8, palette=None, trns=None, extra=()):
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
@@ -716,6 +741,13 @@ class BadInput(Workdir):
              "--plugin paints bgr24, bgra, bgr0, rgb565le and rgb555le", b"", {}),
             ("unknown colorspace", raw + ["--colorspace", "bt470"], 2,
              "--colorspace: expected bt601, bt709 or bt2020", b"", {}),
+            ("unknown transfer", raw + ["--transfer", "hdr10"], 2,
+             "--transfer: expected sdr, pq or hlg, got 'hdr10'", b"", {}),
+            ("unknown primaries", raw + ["--primaries", "p3"], 2,
+             "--primaries: expected bt709 or bt2020, got 'p3'", b"", {}),
+            ("white of no light", raw + ["--white-nits", "0"], 2,
+             "--white-nits: expected cd/m2 from 1 to 10000, got '0'", b"", {}),
+            ("white with junk", raw + ["--white-nits", "203x"], 2, "got '203x'", b"", {}),
         ]
         for name, args, status, message, stdin, files in cases:
             with self.subTest(name):
