@@ -27,7 +27,7 @@ std::unique_ptr<CaptionEngine> CaptionEngine::Create(std::string* message) {
   auto services = MakeTextServices(message);
   if (!services) return nullptr;
   auto engine = std::make_unique<CaptionEngine>(std::move(services));
-  engine->request_.pattern = "DejaVu Sans";
+  engine->style_.font.pattern = "DejaVu Sans";
   return engine;
 }
 
@@ -51,22 +51,23 @@ textburn_status CaptionEngine::Fail(textburn_status status, const char* message)
 void CaptionEngine::SetCacheBudget(std::size_t bytes) { cache_ = GlyphCache(bytes); }
 
 ImageStyle CaptionEngine::Style() const {
+  const CaptionColours& colours = style_.colours;
   ImageStyle style;
-  style.fill = Alpha(colours_.fill) != 0;
-  style.outline = outlineWidth_ > 0 && Alpha(colours_.outline) != 0;
-  style.shadow = (shadowDx_ != 0 || shadowDy_ != 0) && Alpha(colours_.shadow) != 0;
-  style.shadowDx = shadowDx_;
-  style.shadowDy = shadowDy_;
-  style.box = boxPadding_ >= 0 && Alpha(colours_.box) != 0;
-  style.boxPerLine = boxPerLine_;
-  style.boxPadding = style.box ? boxPadding_ : 0;
-  style.mono = mono_;
+  style.fill = Alpha(colours.fill) != 0;
+  style.outline = style_.outlineWidth > 0 && Alpha(colours.outline) != 0;
+  style.shadow = (style_.shadowDx != 0 || style_.shadowDy != 0) && Alpha(colours.shadow) != 0;
+  style.shadowDx = style_.shadowDx;
+  style.shadowDy = style_.shadowDy;
+  style.box = style_.boxPadding >= 0 && Alpha(colours.box) != 0;
+  style.boxPerLine = style_.boxPerLine;
+  style.boxPadding = style.box ? style_.boxPadding : 0;
+  style.mono = style_.mono;
   return style;
 }
 
 textburn_rgba CaptionEngine::Effective(textburn_rgba colour) const {
   // Mono paints exactly the packed colour: a layer is on or off, never translucent.
-  return mono_ && Alpha(colour) != 0 ? colour | 0xFF : colour;
+  return style_.mono && Alpha(colour) != 0 ? colour | 0xFF : colour;
 }
 
 textburn_status CaptionEngine::Compose(
@@ -74,7 +75,7 @@ textburn_status CaptionEngine::Compose(
     const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, BlockLayout* layout,
     bool findSpans, CaptionImages* images) {
   const ImageStyle style = Style();
-  LayOutLines(lines, metrics, spacing_, align_, style.boxPadding, layout);
+  LayOutLines(lines, metrics, style_.spacing, style_.align, style.boxPadding, layout);
   if (layout->width > kMaxImageSide || layout->height > kMaxImageSide) {
     message_ = "the caption's block would be " + std::to_string(layout->width) + "x" +
                std::to_string(layout->height) + " pixels, more than the engine's limit of " +
@@ -96,18 +97,19 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
     const LineRange& range = text->lines[i];
     const textburn_status status =
         services_->ShapeLine(text->codePoints.data() + range.begin, range.end - range.begin,
-                             letterSpacing_, &spareLines_[i], &message_);
+                             style_.letterSpacing, &spareLines_[i], &message_);
     if (status != TEXTBURN_OK) return status;
   }
   spareMetrics_ = services_->Metrics();
 
   RasterStyle style = services_->Style();
-  if (outlineWidth_ > 0 && Alpha(colours_.outline) != 0)
-    style.outline = static_cast<std::int32_t>(std::lround(outlineWidth_ * 64));
+  if (style_.outlineWidth > 0 && Alpha(style_.colours.outline) != 0)
+    style.outline = static_cast<std::int32_t>(std::lround(style_.outlineWidth * 64));
   // What could never be shown is refused before it is rasterised: a block past the size limit,
   // or more glyph pixels than the limit allows (glyphs stacked with no advance).
   const ImageStyle images = Style();
-  LayOutLines(spareLines_, spareMetrics_, spacing_, align_, images.boxPadding, &spareLayout_);
+  LayOutLines(spareLines_, spareMetrics_, style_.spacing, style_.align, images.boxPadding,
+              &spareLayout_);
   const std::int64_t reach = 2 * (std::int64_t{style.outline} / 64 + 1);
   std::int64_t glyphCount = 0;
   for (const ShapedLine& line : spareLines_)
@@ -168,22 +170,51 @@ textburn_status CaptionEngine::Recompose() {
   std::swap(layout_, spareLayout_);
   std::swap(images_, spareImages_);
   paintsOfImages_ = 0;
-  for (PackedColours& packed : packed_) packed.valid = false;
   return Succeed();
 }
 
-template <typename Apply, typename Undo>
-textburn_status CaptionEngine::ChangeServices(Apply apply, Undo undo) {
-  textburn_status status = apply();
-  if (status != TEXTBURN_OK) return status;
-  status = Rebuild(&text_);
+textburn_status CaptionEngine::ApplyToServices(const CaptionStyle& before, bool loadFont) {
+  if (loadFont) {
+    const textburn_status status = services_->SetFont(style_.font, &message_);
+    if (status != TEXTBURN_OK) return status;
+  }
+  if (style_.size != before.size) {
+    const textburn_status status = services_->SetSize(style_.size, &message_);
+    if (status != TEXTBURN_OK) return status;
+  }
+  if (style_.mono != before.mono) services_->SetMono(style_.mono);
+  return TEXTBURN_OK;
+}
+
+template <typename Change>
+textburn_status CaptionEngine::ChangeStyle(Remake remake, Change change) {
+  const CaptionStyle before = style_;
+  change(&style_);
+  textburn_status status = TEXTBURN_OK;
+  const bool services = remake == Remake::kServices || remake == Remake::kFont;
+  if (services) status = ApplyToServices(before, remake == Remake::kFont);
+  if (status == TEXTBURN_OK) {
+    switch (remake) {
+      case Remake::kNothing:
+        break;
+      case Remake::kImages:
+        status = Recompose();
+        break;
+      case Remake::kGlyphs:
+      case Remake::kServices:
+      case Remake::kFont:
+        status = Rebuild(&text_);
+        break;
+    }
+  }
   if (status != TEXTBURN_OK) {
-    const std::string reason = message_;
-    undo();
-    message_ = reason;
+    style_ = before;
+    if (services) services_->Undo();
     return status;
   }
-  for (PackedColours& packed : packed_) packed.valid = false;
+  if (services) services_->Keep();
+  if (remake != Remake::kNothing)
+    for (PackedColours& packed : packed_) packed.valid = false;
   return Succeed();
 }
 
@@ -193,202 +224,130 @@ textburn_status CaptionEngine::SetText(const char* utf8, std::size_t length) {
   return Rebuild(&spareText_);
 }
 
-textburn_status CaptionEngine::ChangeFont(const FontRequest& request) {
-  const FontRequest previous = request_;
-  return ChangeServices(
-      [&] {
-        const textburn_status status = services_->SetFont(request, &message_);
-        if (status == TEXTBURN_OK) request_ = request;
-        return status;
-      },
-      [&] {
-        std::string ignored;
-        services_->SetFont(previous, &ignored);
-        request_ = previous;
-      });
-}
-
 textburn_status CaptionEngine::SetFont(const char* pattern) {
   if (!pattern) return Fail(TEXTBURN_ERROR_ARGUMENT, "font pattern is null");
-  FontRequest request = request_;
-  request.pattern = pattern;
-  request.path.clear();
-  request.faceIndex = 0;
-  return ChangeFont(request);
+  return ChangeStyle(Remake::kFont, [&](CaptionStyle* style) {
+    style->font.pattern = pattern;
+    style->font.path.clear();
+    style->font.faceIndex = 0;
+  });
 }
 
 textburn_status CaptionEngine::SetFontFile(const char* path, std::int32_t faceIndex) {
   if (!path || !*path) return Fail(TEXTBURN_ERROR_ARGUMENT, "font file path is empty");
   if (faceIndex < 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "face index is negative");
-  FontRequest request = request_;
-  request.path = path;
-  request.faceIndex = faceIndex;
-  return ChangeFont(request);
+  return ChangeStyle(Remake::kFont, [&](CaptionStyle* style) {
+    style->font.path = path;
+    style->font.faceIndex = faceIndex;
+  });
 }
 
 textburn_status CaptionEngine::SetSize(double pixels) {
   if (!(pixels >= 1 && pixels <= 1000))
     return Fail(TEXTBURN_ERROR_ARGUMENT, "size must be 1 to 1000 pixels");
-  const double previous = size_;
-  return ChangeServices(
-      [&] {
-        const textburn_status status = services_->SetSize(pixels, &message_);
-        if (status == TEXTBURN_OK) size_ = pixels;
-        return status;
-      },
-      [&] {
-        std::string ignored;
-        services_->SetSize(previous, &ignored);
-        size_ = previous;
-      });
+  return ChangeStyle(Remake::kServices, [&](CaptionStyle* style) { style->size = pixels; });
 }
 
 textburn_status CaptionEngine::SetStyle(bool bold, bool italic) {
-  FontRequest request = request_;
-  request.bold = bold;
-  request.italic = italic;
-  return ChangeFont(request);
+  return ChangeStyle(Remake::kFont, [&](CaptionStyle* style) {
+    style->font.bold = bold;
+    style->font.italic = italic;
+  });
 }
 
 textburn_status CaptionEngine::SetLineSpacing(double factor) {
   if (!(factor >= 0.1 && factor <= 10))
     return Fail(TEXTBURN_ERROR_ARGUMENT, "line spacing must be 0.1 to 10");
-  const double previous = spacing_;
-  spacing_ = factor;
-  const textburn_status status = Recompose();
-  if (status != TEXTBURN_OK) spacing_ = previous;
-  return status;
+  return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) { style->spacing = factor; });
 }
 
 textburn_status CaptionEngine::SetLetterSpacing(double pixels) {
   if (!(pixels >= -kMaxLetterSpacing && pixels <= kMaxLetterSpacing))
     return Fail(TEXTBURN_ERROR_ARGUMENT, "letter spacing must be -1000 to 1000 pixels");
-  const std::int32_t previous = letterSpacing_;
-  letterSpacing_ = static_cast<std::int32_t>(std::lround(pixels * 64));
-  const textburn_status status = Rebuild(&text_);
-  if (status != TEXTBURN_OK) letterSpacing_ = previous;
-  return status;
+  return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
+    style->letterSpacing = static_cast<std::int32_t>(std::lround(pixels * 64));
+  });
 }
 
 textburn_status CaptionEngine::SetMono(bool mono) {
-  const bool previous = mono_;
-  return ChangeServices(
-      [&] {
-        mono_ = mono;
-        services_->SetMono(mono);
-        return TEXTBURN_OK;
-      },
-      [&] {
-        mono_ = previous;
-        services_->SetMono(previous);
-      });
+  return ChangeStyle(Remake::kServices, [&](CaptionStyle* style) { style->mono = mono; });
 }
 
 textburn_status CaptionEngine::SetFill(textburn_rgba colour) {
-  const Colours previous = colours_;
-  colours_.fill = colour;
-  const textburn_status status = Recompose();
-  if (status != TEXTBURN_OK) colours_ = previous;
-  return status;
+  return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) { style->colours.fill = colour; });
 }
 
 textburn_status CaptionEngine::SetOutline(double width, textburn_rgba colour) {
   if (!(width >= 0 && width <= kMaxOutline))
     return Fail(TEXTBURN_ERROR_ARGUMENT, "outline width must be 0 to 256 pixels");
-  const double previousWidth = outlineWidth_;
-  const Colours previous = colours_;
-  outlineWidth_ = width;
-  colours_.outline = colour;
-  const textburn_status status = Rebuild(&text_);
-  if (status != TEXTBURN_OK) {
-    outlineWidth_ = previousWidth;
-    colours_ = previous;
-    return status;
-  }
-  for (PackedColours& packed : packed_) packed.valid = false;
-  return status;
+  return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
+    style->outlineWidth = width;
+    style->colours.outline = colour;
+  });
 }
 
 textburn_status CaptionEngine::SetShadow(std::int32_t dx, std::int32_t dy, textburn_rgba colour) {
   if (dx < -kMaxShadowOffset || dx > kMaxShadowOffset || dy < -kMaxShadowOffset ||
       dy > kMaxShadowOffset)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "shadow offset must be -4096 to 4096 pixels");
-  const Colours previous = colours_;
-  const std::int32_t previousDx = shadowDx_, previousDy = shadowDy_;
-  colours_.shadow = colour;
-  shadowDx_ = dx;
-  shadowDy_ = dy;
-  const textburn_status status = Recompose();
-  if (status != TEXTBURN_OK) {
-    colours_ = previous;
-    shadowDx_ = previousDx;
-    shadowDy_ = previousDy;
-  }
-  return status;
+  return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) {
+    style->colours.shadow = colour;
+    style->shadowDx = dx;
+    style->shadowDy = dy;
+  });
 }
 
 textburn_status CaptionEngine::SetBox(std::int32_t padding, textburn_rgba colour, bool perLine) {
   if (padding > kMaxBoxPadding)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "box padding must be at most 4096 pixels");
-  const Colours previous = colours_;
-  const std::int32_t previousPadding = boxPadding_;
-  const bool previousPerLine = boxPerLine_;
-  colours_.box = colour;
-  boxPadding_ = padding < 0 ? -1 : padding;
-  boxPerLine_ = perLine;
-  const textburn_status status = Recompose();
-  if (status != TEXTBURN_OK) {
-    colours_ = previous;
-    boxPadding_ = previousPadding;
-    boxPerLine_ = previousPerLine;
-  }
-  return status;
+  return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) {
+    style->colours.box = colour;
+    style->boxPadding = padding < 0 ? -1 : padding;
+    style->boxPerLine = perLine;
+  });
 }
 
 textburn_status CaptionEngine::SetAnchor(textburn_anchor anchor) {
   if (anchor < TEXTBURN_ANCHOR_TOP_LEFT || anchor > TEXTBURN_ANCHOR_BOTTOM_RIGHT)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "anchor must be one of the nine TEXTBURN_ANCHOR_ values");
-  anchor_ = anchor;
-  return Succeed();
+  return ChangeStyle(Remake::kNothing, [&](CaptionStyle* style) { style->anchor = anchor; });
 }
 
 textburn_status CaptionEngine::SetOffset(std::int32_t dx, std::int32_t dy) {
-  offsetX_ = dx;
-  offsetY_ = dy;
-  return Succeed();
+  return ChangeStyle(Remake::kNothing, [&](CaptionStyle* style) {
+    style->offsetX = dx;
+    style->offsetY = dy;
+  });
 }
 
 textburn_status CaptionEngine::SetMargins(std::int32_t left, std::int32_t top, std::int32_t right,
                                           std::int32_t bottom) {
-  marginLeft_ = left;
-  marginTop_ = top;
-  marginRight_ = right;
-  marginBottom_ = bottom;
-  return Succeed();
+  return ChangeStyle(Remake::kNothing, [&](CaptionStyle* style) {
+    style->marginLeft = left;
+    style->marginTop = top;
+    style->marginRight = right;
+    style->marginBottom = bottom;
+  });
 }
 
 textburn_status CaptionEngine::SetAlign(textburn_align align) {
   if (align < TEXTBURN_ALIGN_LEFT || align > TEXTBURN_ALIGN_RIGHT)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "alignment must be left, centre or right");
-  const textburn_align previous = align_;
-  align_ = align;
-  const textburn_status status = Recompose();
-  if (status != TEXTBURN_OK) align_ = previous;
-  return status;
+  return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) { style->align = align; });
 }
 
 CaptionEngine::Point CaptionEngine::Place(std::int32_t frameWidth, std::int32_t frameHeight) const {
-  const int column = static_cast<int>(anchor_) % 3;
-  const int row = static_cast<int>(anchor_) / 3;
-  const std::int64_t left = marginLeft_;
-  const std::int64_t right = std::int64_t{frameWidth} - marginRight_;
-  const std::int64_t top = marginTop_;
-  const std::int64_t bottom = std::int64_t{frameHeight} - marginBottom_;
+  const int column = static_cast<int>(style_.anchor) % 3;
+  const int row = static_cast<int>(style_.anchor) / 3;
+  const std::int64_t left = style_.marginLeft;
+  const std::int64_t right = std::int64_t{frameWidth} - style_.marginRight;
+  const std::int64_t top = style_.marginTop;
+  const std::int64_t bottom = std::int64_t{frameHeight} - style_.marginBottom;
   Point point;
   point.x = left + FloorHalf(column * (right - left)) -
-            FloorHalf(column * std::int64_t{layout_.width}) + offsetX_;
+            FloorHalf(column * std::int64_t{layout_.width}) + style_.offsetX;
   point.y = top + FloorHalf(row * (bottom - top)) - FloorHalf(row * std::int64_t{layout_.height}) +
-            offsetY_;
+            style_.offsetY;
   return point;
 }
 
@@ -421,10 +380,12 @@ const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget&
   PackedColours& slot = packed_[nextPacked_];
   nextPacked_ = (nextPacked_ + 1) % packed_.size();
   slot.key = key;
-  slot.layer[LayerIndex(Layer::kBox)] = PackBlendColour(target, Effective(colours_.box));
-  slot.layer[LayerIndex(Layer::kShadow)] = PackBlendColour(target, Effective(colours_.shadow));
-  slot.layer[LayerIndex(Layer::kOutline)] = PackBlendColour(target, Effective(colours_.outline));
-  slot.layer[LayerIndex(Layer::kFill)] = PackBlendColour(target, Effective(colours_.fill));
+  slot.layer[LayerIndex(Layer::kBox)] = PackBlendColour(target, Effective(style_.colours.box));
+  slot.layer[LayerIndex(Layer::kShadow)] =
+      PackBlendColour(target, Effective(style_.colours.shadow));
+  slot.layer[LayerIndex(Layer::kOutline)] =
+      PackBlendColour(target, Effective(style_.colours.outline));
+  slot.layer[LayerIndex(Layer::kFill)] = PackBlendColour(target, Effective(style_.colours.fill));
   slot.valid = true;
   return slot;
 }
@@ -447,7 +408,7 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
   BlendTarget target;
   const textburn_status status = PrepareTarget(frame, &target);
   if (status != TEXTBURN_OK) return status;
-  if (frame.format == TEXTBURN_FORMAT_PAL8 && !mono_)
+  if (frame.format == TEXTBURN_FORMAT_PAL8 && !style_.mono)
     return Fail(TEXTBURN_ERROR_FORMAT,
                 "8-bit palette frames take mono captions only (textburn_caption_set_mono)");
   if (images_.images.empty()) return Succeed();
@@ -458,7 +419,7 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
     CoverageImage image = layer.image;
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);
-    image.mono = mono_;
+    image.mono = style_.mono;
     BlendImage(target, image, colours.layer[LayerIndex(layer.layer)]);
   }
   return Succeed();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "caption/caption_images.h"
+#include "caption/caption_style.h"
 #include "caption/glyph_cache.h"
 #include "caption/layout.h"
 #include "caption/text_services.h"
@@ -74,14 +75,9 @@ class CaptionEngine {
   const CaptionImages& images() const { return images_; }
   const BlockLayout& layout() const { return layout_; }
   const std::vector<ShapedLine>& lines() const { return lines_; }
+  const CaptionStyle& style() const { return style_; }
 
  private:
-  struct Colours {
-    textburn_rgba box = 0;
-    textburn_rgba shadow = 0;
-    textburn_rgba outline = 0;
-    textburn_rgba fill = 0xFFFFFFFF;
-  };
   struct TargetKey {
     textburn_format format = TEXTBURN_FORMAT_BGRX;
     textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;
@@ -113,12 +109,22 @@ class CaptionEngine {
   textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
                           const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
                           BlockLayout* layout, bool findSpans, CaptionImages* images);
-  // Applies a change of the services' font, size or mode with `apply`, rebuilds, and undoes
-  // the change with `undo` when the rebuild fails.
-  template <typename Apply, typename Undo>
-  textburn_status ChangeServices(Apply apply, Undo undo);
-  // Loads the font `request` describes through ChangeServices, keeping the old one on failure.
-  textburn_status ChangeFont(const FontRequest& request);
+  // What a change of style makes again before it is kept.
+  enum class Remake {
+    kNothing,   // where the block goes: read by each paint
+    kImages,    // the layout and images, from the shaped lines and glyphs held
+    kGlyphs,    // the glyphs (their raster style), shaped again
+    kServices,  // the services' size or mode, then the glyphs
+    kFont,      // the font loaded again, then as kServices
+  };
+  // The one way the style changes: `change` edits a copy of it, the caption is made again as
+  // `remake` says, and the copy is kept; when that fails the style (and the services) stay as
+  // they were and the caption with them.
+  template <typename Change>
+  textburn_status ChangeStyle(Remake remake, Change change);
+  // Hands the services the size and mode `style_` asks where `before` differs, and its font
+  // with `loadFont` (a file given again is read again).
+  textburn_status ApplyToServices(const CaptionStyle& before, bool loadFont);
   ImageStyle Style() const;
   textburn_rgba Effective(textburn_rgba colour) const;
   const PackedColours& ColoursFor(const BlendTarget& target);
@@ -130,25 +136,7 @@ class CaptionEngine {
   std::uint64_t rasterisations_ = 0;
   std::string message_;
 
-  FontRequest request_;
-  double size_ = 32;
-  double spacing_ = 1.0;
-  std::int32_t letterSpacing_ = 0;  // 1/64 pixel
-  bool mono_ = false;
-  double outlineWidth_ = 0;
-  std::int32_t shadowDx_ = 0;
-  std::int32_t shadowDy_ = 0;
-  std::int32_t boxPadding_ = -1;
-  bool boxPerLine_ = false;
-  Colours colours_;
-  textburn_anchor anchor_ = TEXTBURN_ANCHOR_TOP_LEFT;
-  std::int32_t offsetX_ = 0;
-  std::int32_t offsetY_ = 0;
-  std::int32_t marginLeft_ = 0;
-  std::int32_t marginTop_ = 0;
-  std::int32_t marginRight_ = 0;
-  std::int32_t marginBottom_ = 0;
-  textburn_align align_ = TEXTBURN_ALIGN_LEFT;
+  CaptionStyle style_;
 
   // What is shown, and the spares the next change is built in (kept for their capacity).
   DecodedText text_, spareText_;

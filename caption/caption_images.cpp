@@ -157,8 +157,8 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
                             std::string* message) {
   out->images.clear();
   out->extent = textburn_rect{};
-  std::vector<PlacedGlyph>& fills = out->placedFills;
-  std::vector<PlacedGlyph>& outlines = out->placedOutlines;
+  std::vector<PlacedGlyph>& fills = out->fill.placed;
+  std::vector<PlacedGlyph>& outlines = out->outline.placed;
   fills.clear();
   outlines.clear();
   std::size_t next = 0;
@@ -177,8 +177,9 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
 
   textburn_status status = TEXTBURN_OK;
   CoverageImage fill, outline;
-  if (!Merge(fills, &out->fill, &fill, message, &status)) return status;
-  if (style.outline && !Merge(outlines, &out->outline, &outline, message, &status)) return status;
+  if (!Merge(fills, &out->fill.coverage, &fill, message, &status)) return status;
+  if (style.outline && !Merge(outlines, &out->outline.coverage, &outline, message, &status))
+    return status;
   const bool anyLine = std::any_of(layout.lines.begin(), layout.lines.end(),
                                    [](const LineBox& line) { return line.width > 0; });
 
@@ -186,14 +187,14 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   if (style.box && anyLine) {
     if (!style.boxPerLine) {
       // One row of full coverage serves every row of the box.
-      out->box.assign(static_cast<std::size_t>(layout.width), 255);
-      box.coverage = out->box.data();
+      out->box.coverage.assign(static_cast<std::size_t>(layout.width), 255);
+      box.coverage = out->box.coverage.data();
       box.width = layout.width;
       box.height = layout.height;
       box.stride = 0;
     } else {
       // Lines' boxes may overlap: one image of their union blends each pixel once.
-      out->box.assign(static_cast<std::size_t>(layout.width) * layout.height, 0);
+      out->box.coverage.assign(static_cast<std::size_t>(layout.width) * layout.height, 0);
       const std::int32_t pad = style.boxPadding;
       Box bounds;
       for (const LineBox& line : layout.lines) {
@@ -203,8 +204,8 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
         const std::int32_t left = std::max(0, line.x - pad);
         const std::int32_t right = std::min(layout.width, line.x + line.width + pad);
         for (std::int32_t r = top; r < bottom; ++r)
-          std::fill(out->box.begin() + r * layout.width + left,
-                    out->box.begin() + r * layout.width + right, std::uint8_t{255});
+          std::fill(out->box.coverage.begin() + r * layout.width + left,
+                    out->box.coverage.begin() + r * layout.width + right, std::uint8_t{255});
         bounds.Add(left, top, right - left, bottom - top);
       }
       box.x = static_cast<std::int32_t>(bounds.left);
@@ -212,23 +213,21 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
       box.width = static_cast<std::int32_t>(bounds.right - bounds.left);
       box.height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
       box.stride = layout.width;
-      box.coverage = out->box.data() + box.y * box.stride + box.x;
+      box.coverage = out->box.coverage.data() + box.y * box.stride + box.x;
     }
   }
 
   // Mono images get runs (cheap to find, and they spare a paint the blend) whatever
   // `findSpans` says; an image that has any other coverage than 0 and 255 gets spans instead.
   fill.mono = outline.mono = box.mono = style.mono;
-  const auto prepare = [&](CoverageImage* image, std::vector<CoverageSpan>* spans,
-                           std::vector<std::uint32_t>* spanRows, std::vector<GlyphRun>* runs,
-                           std::vector<std::int32_t>* runRows) {
+  const auto prepare = [&](CoverageImage* image, LayerBuffers* buffers) {
     if (image->width <= 0 || image->height <= 0) return;
-    if (style.mono && FindCoverageRuns(image, runs, runRows)) return;
-    if (findSpans) FindCoverageSpans(image, spans, spanRows);
+    if (style.mono && FindCoverageRuns(image, &buffers->runs, &buffers->runRows)) return;
+    if (findSpans) FindCoverageSpans(image, &buffers->spans, &buffers->spanRows);
   };
-  prepare(&fill, &out->fillSpans, &out->fillRows, &out->fillRuns, &out->fillRunRows);
-  prepare(&outline, &out->outlineSpans, &out->outlineRows, &out->outlineRuns, &out->outlineRunRows);
-  prepare(&box, &out->boxSpans, &out->boxRows, &out->boxRuns, &out->boxRunRows);
+  prepare(&fill, &out->fill);
+  prepare(&outline, &out->outline);
+  prepare(&box, &out->box);
 
   const auto add = [out](Layer layer, const CoverageImage& image) {
     if (image.width > 0 && image.height > 0) out->images.push_back({layer, image});

@@ -47,20 +47,23 @@ struct PlacedGlyph {
   std::int64_t y;
 };
 
+// What one layer's image is made in and points into, kept from image to image for its room.
+struct LayerBuffers {
+  std::vector<std::uint8_t> coverage;
+  // The image's spans (FindCoverageSpans), so that a paint finds no runs; for mono captions its
+  // runs (FindCoverageRuns) instead, which a paint fills as the plug-in fills a mask.
+  std::vector<CoverageSpan> spans;
+  std::vector<std::uint32_t> spanRows;
+  std::vector<GlyphRun> runs;
+  std::vector<std::int32_t> runRows;
+  // Where the glyphs go (fill and outline only), so a caption changing every frame reuses it.
+  std::vector<PlacedGlyph> placed;
+};
+
 struct CaptionImages {
-  std::vector<std::uint8_t> fill;
-  std::vector<std::uint8_t> outline;
-  std::vector<std::uint8_t> box;
-  // Each layer's spans (FindCoverageSpans), so that a paint finds no runs; for mono captions
-  // its runs (FindCoverageRuns) instead, which a paint fills as the plug-in fills a mask.
-  std::vector<CoverageSpan> fillSpans, outlineSpans, boxSpans;
-  std::vector<std::uint32_t> fillRows, outlineRows, boxRows;
-  std::vector<GlyphRun> fillRuns, outlineRuns, boxRuns;
-  std::vector<std::int32_t> fillRunRows, outlineRunRows, boxRunRows;
-  std::vector<LayerImage> images;  // back to front, pointing into the buffers above
-  // Where the glyphs go, kept so that a caption changing every frame reuses the room.
-  std::vector<PlacedGlyph> placedFills, placedOutlines;
-  textburn_rect extent{};  // relative to the block's top-left corner; empty: nothing
+  LayerBuffers fill, outline, box;  // the shadow is the outline's image, or the fill's, moved
+  std::vector<LayerImage> images;   // back to front, pointing into the buffers above
+  textburn_rect extent{};           // relative to the block's top-left corner; empty: nothing
 };
 
 // Shrinks a glyph's bitmap to its non-zero rows and columns (an empty one to 0x0), once when it

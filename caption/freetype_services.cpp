@@ -85,8 +85,27 @@ textburn_status FreeTypeServices::SetFont(const FontRequest& request, std::strin
   if (!primary) return TEXTBURN_ERROR_FONT;
   set->faces.push_back(std::move(primary));
   set->fallback.Reset(std::move(fallbackPattern));
+  // The font replaced stays open until the change is kept, so that undoing it cannot fail.
+  if (font_ && !keptFont_) keptFont_ = std::move(font_);
   font_ = std::move(set);
   return TEXTBURN_OK;
+}
+
+void FreeTypeServices::Keep() {
+  keptFont_.reset();
+  keptSize_ = size_;
+  keptMono_ = mono_;
+}
+
+void FreeTypeServices::Undo() {
+  const bool resize = size_ != keptSize_ || mono_ != keptMono_;
+  if (keptFont_) font_ = std::move(keptFont_);
+  size_ = keptSize_;
+  mono_ = keptMono_;
+  // Sizes that were set once are set again without failing.
+  std::string ignored;
+  if (resize)
+    for (auto& face : font_->faces) ApplySize(*face, &ignored);
 }
 
 const char* FreeTypeServices::Substitute() const {
@@ -256,6 +275,7 @@ std::unique_ptr<TextServices> MakeTextServices(std::string* message) {
   FontRequest request;
   request.pattern = "DejaVu Sans";
   if (services->SetFont(request, message) != TEXTBURN_OK) return nullptr;
+  services->Keep();
   return services;
 }
 

@@ -27,6 +27,8 @@ class FreeTypeServices final : public TextServices {
   bool ok() const { return library_ && stroker_ && shaper_.ok(); }
 
   textburn_status SetFont(const FontRequest& request, std::string* message) override;
+  void Keep() override;
+  void Undo() override;
   const char* Substitute() const override;
   textburn_status SetSize(double pixels, std::string* message) override;
   void SetMono(bool mono) override;
@@ -68,6 +70,10 @@ class FreeTypeServices final : public TextServices {
   std::unique_ptr<FontSet> font_;
   std::int32_t size_ = 32 * 64;
   bool mono_ = false;
+  // As they were at the last Keep(); the font only while another has replaced it.
+  std::unique_ptr<FontSet> keptFont_;
+  std::int32_t keptSize_ = 32 * 64;
+  bool keptMono_ = false;
   std::uint32_t nextFaceId_ = 1;
 
   // Per-line working buffers, kept between calls.

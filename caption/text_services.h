@@ -22,6 +22,11 @@ struct FontRequest {
   std::int32_t faceIndex = 0;
   bool bold = false;
   bool italic = false;
+
+  bool operator==(const FontRequest& other) const {
+    return pattern == other.pattern && path == other.path && faceIndex == other.faceIndex &&
+           bold == other.bold && italic == other.italic;
+  }
 };
 
 // Vertical metrics of the primary face at the current size, in 1/64 pixel; descender is the
@@ -78,6 +83,11 @@ class TextServices {
   // Loads the font asked for at the current size and mode. On failure keeps the previous font
   // and sets `message`.
   virtual textburn_status SetFont(const FontRequest& request, std::string* message) = 0;
+  // A change of font, size or mode is tried, then kept or undone: Undo() brings back the font,
+  // size and mode of the last Keep() (the faces replaced stay open until then, so undoing
+  // reopens nothing and cannot fail); Keep() lets them go.
+  virtual void Keep() = 0;
+  virtual void Undo() = 0;
   // The family used instead of the one asked for, or null.
   virtual const char* Substitute() const = 0;
   virtual textburn_status SetSize(double pixels, std::string* message) = 0;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace textburn::test {
 
@@ -20,6 +24,24 @@ std::string SetText(textburn_caption* caption, const std::string& text) {
   if (textburn_caption_set_text(caption, text.data(), text.size()) != TEXTBURN_OK)
     return textburn_caption_last_error(caption);
   return "";
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = ::testing::TempDir() + "textburn-caption-XXXXXX";
+  if (mkdtemp(pattern.data())) path_ = pattern;
+  EXPECT_FALSE(path_.empty()) << "cannot make a scratch folder in " << ::testing::TempDir();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  EXPECT_TRUE(in && out) << "cannot copy " << from << " to " << to;
 }
 
 int BytesPerPixel(textburn_format format) {

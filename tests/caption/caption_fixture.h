@@ -27,6 +27,24 @@ inline caption::CaptionEngine& Engine(textburn_caption* caption) { return *capti
 
 std::string SetText(textburn_caption* caption, const std::string& text);
 
+// A folder of the test's own under the test temporary folder, removed with what it holds.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  // `name` inside the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Copies a file byte for byte; fails the test when it cannot.
+void CopyFile(const std::string& from, const std::string& to);
+
 // Bytes per pixel of the single-plane formats.
 int BytesPerPixel(textburn_format format);
 

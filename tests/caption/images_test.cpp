@@ -89,7 +89,7 @@ TEST(Images, LayersTakeTheGreatestCoverageWhereGlyphsOverlap) {
     }
     ImageStyle style;
     // The buffers of the scene before, their bytes made junk: a merge must write every byte.
-    std::fill(images.fill.begin(), images.fill.end(), std::uint8_t{0xEE});
+    std::fill(images.fill.coverage.begin(), images.fill.coverage.end(), std::uint8_t{0xEE});
     std::string message;
     ASSERT_EQ(BuildImages(layout, lines, cached, style, false, &images, &message), TEXTBURN_OK)
         << message;

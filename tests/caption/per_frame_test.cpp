@@ -117,6 +117,8 @@ class CountingServices final : public caption::TextServices {
   textburn_status SetFont(const caption::FontRequest& r, std::string* m) override {
     return ++calls, inner_->SetFont(r, m);
   }
+  void Keep() override { ++calls, inner_->Keep(); }
+  void Undo() override { ++calls, inner_->Undo(); }
   const char* Substitute() const override { return ++calls, inner_->Substitute(); }
   textburn_status SetSize(double p, std::string* m) override {
     return ++calls, inner_->SetSize(p, m);
