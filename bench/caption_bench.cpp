@@ -144,27 +144,20 @@ void MonoFill(benchmark::State& state, const Format& format) {
   }
 }
 
-// 4:2:0 planes (I420, or NV12's interleaved chroma), for mono in decoded-video frames.
+// 4:2:0 planes (I420, or NV12's interleaved chroma) as ffmpeg lays them out, for mono in
+// decoded-video frames.
 struct YuvFrame {
   std::vector<std::uint8_t> bytes;
   textburn_frame frame{};
 
-  explicit YuvFrame(textburn_format format)
-      : bytes(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2, 0x80) {
-    textburn_frame_init(&frame);
-    frame.format = format;
-    frame.width = kWidth;
-    frame.height = kHeight;
-    std::uint8_t* chroma = bytes.data() + static_cast<std::size_t>(kWidth) * kHeight;
-    frame.plane[0] = bytes.data();
-    frame.stride[0] = kWidth;
-    frame.plane[1] = chroma;
-    if (format == TEXTBURN_FORMAT_NV12) {
-      frame.stride[1] = kWidth;
-    } else {
-      frame.plane[2] = chroma + static_cast<std::size_t>(kWidth / 2) * (kHeight / 2);
-      frame.stride[1] = frame.stride[2] = kWidth / 2;
-    }
+  explicit YuvFrame(textburn_format format) {
+    textburn_buffer_planes planes;
+    Require(textburn_format_planes(format, kWidth, kHeight, TEXTBURN_BUFFER_FFMPEG, &planes) ==
+                TEXTBURN_OK,
+            "format_planes", nullptr);
+    bytes.assign(planes.size, 0x80);
+    textburn_frame_from_buffer(&frame, format, kWidth, kHeight, TEXTBURN_BUFFER_FFMPEG,
+                               bytes.data());
   }
 };
 

@@ -28,28 +28,18 @@ void Require(textburn_status status, textburn_caption* caption, const char* what
   std::abort();
 }
 
-// Planes of a 4:2:0 frame, mid grey.
+// A frame of one buffer as ffmpeg lays it out, mid grey.
 struct Frame {
   std::vector<std::uint8_t> bytes;
   textburn_frame frame{};
 
-  Frame(textburn_format format, int width, int height)
-      : bytes(static_cast<std::size_t>(width) * height * 3 / 2 + 2 * width, 0x80) {
-    textburn_frame_init(&frame);
-    frame.format = format;
-    frame.width = width;
-    frame.height = height;
-    frame.plane[0] = bytes.data();
-    frame.stride[0] = width;
-    std::uint8_t* chroma = bytes.data() + static_cast<std::size_t>(width) * height;
-    if (format == TEXTBURN_FORMAT_NV12) {
-      frame.plane[1] = chroma;
-      frame.stride[1] = width;
-    } else {
-      frame.plane[1] = chroma;
-      frame.plane[2] = chroma + static_cast<std::size_t>(width / 2) * (height / 2);
-      frame.stride[1] = frame.stride[2] = width / 2;
-    }
+  Frame(textburn_format format, int width, int height) {
+    textburn_buffer_planes planes;
+    if (textburn_format_planes(format, width, height, TEXTBURN_BUFFER_FFMPEG, &planes) !=
+        TEXTBURN_OK)
+      std::abort();
+    bytes.assign(planes.size, 0x80);
+    textburn_frame_from_buffer(&frame, format, width, height, TEXTBURN_BUFFER_FFMPEG, bytes.data());
   }
 };
 

@@ -13,30 +13,22 @@
 #include <vector>
 
 #include "compose/coverage/coverage_blend.h"
+#include "compose/format_table.h"
 
 namespace textburn::bench {
 
 namespace {
 
-struct FormatCase {
-  textburn_format format;
-  const char* name;
+const textburn_format kFormats[] = {
+    TEXTBURN_FORMAT_RGB555, TEXTBURN_FORMAT_RGB565,    TEXTBURN_FORMAT_BGR24, TEXTBURN_FORMAT_RGB24,
+    TEXTBURN_FORMAT_BGRX,   TEXTBURN_FORMAT_XRGB,      TEXTBURN_FORMAT_BGRA,  TEXTBURN_FORMAT_ABGR,
+    TEXTBURN_FORMAT_GRAY8,  TEXTBURN_FORMAT_I420,      TEXTBURN_FORMAT_YV12,  TEXTBURN_FORMAT_NV12,
+    TEXTBURN_FORMAT_NV21,   TEXTBURN_FORMAT_I422,      TEXTBURN_FORMAT_I444,  TEXTBURN_FORMAT_YUY2,
+    TEXTBURN_FORMAT_UYVY,   TEXTBURN_FORMAT_I420_10LE, TEXTBURN_FORMAT_P010,
 };
 
-const FormatCase kFormats[] = {
-    {TEXTBURN_FORMAT_RGB555, "RGB555"}, {TEXTBURN_FORMAT_RGB565, "RGB565"},
-    {TEXTBURN_FORMAT_BGR24, "BGR24"},   {TEXTBURN_FORMAT_RGB24, "RGB24"},
-    {TEXTBURN_FORMAT_BGRX, "BGRX"},     {TEXTBURN_FORMAT_XRGB, "XRGB"},
-    {TEXTBURN_FORMAT_BGRA, "BGRA"},     {TEXTBURN_FORMAT_ABGR, "ABGR"},
-    {TEXTBURN_FORMAT_GRAY8, "GRAY8"},   {TEXTBURN_FORMAT_I420, "I420"},
-    {TEXTBURN_FORMAT_YV12, "YV12"},     {TEXTBURN_FORMAT_NV12, "NV12"},
-    {TEXTBURN_FORMAT_NV21, "NV21"},     {TEXTBURN_FORMAT_I422, "I422"},
-    {TEXTBURN_FORMAT_I444, "I444"},     {TEXTBURN_FORMAT_YUY2, "YUY2"},
-    {TEXTBURN_FORMAT_UYVY, "UYVY"},     {TEXTBURN_FORMAT_I420_10LE, "I420_10LE"},
-    {TEXTBURN_FORMAT_P010, "P010"},
-};
-
-// Planes of one format, each row padded to 64 bytes, filled with a mid grey.
+// Planes of one format as the format table lays them out, each row one pixel longer than the
+// frame's and padded to 64 bytes, filled with a mid grey.
 struct Planes {
   std::vector<std::uint8_t> bytes[3];
   textburn_frame frame{};
@@ -46,56 +38,14 @@ struct Planes {
     frame.width = width;
     frame.height = height;
     frame.palette_index = 10;
-    struct Shape {
-      int planes;
-      int bytes[3];  // per pixel in each plane's row, x2 to keep halves whole
-      int down[3];   // rows of the frame per plane row
-    };
-    Shape s{1, {0, 0, 0}, {1, 1, 1}};
-    switch (format) {
-      case TEXTBURN_FORMAT_RGB555:
-      case TEXTBURN_FORMAT_RGB565:
-        s = {1, {4, 0, 0}, {1, 1, 1}};
-        break;
-      case TEXTBURN_FORMAT_BGR24:
-      case TEXTBURN_FORMAT_RGB24:
-        s = {1, {6, 0, 0}, {1, 1, 1}};
-        break;
-      case TEXTBURN_FORMAT_GRAY8:
-        s = {1, {2, 0, 0}, {1, 1, 1}};
-        break;
-      case TEXTBURN_FORMAT_I420:
-      case TEXTBURN_FORMAT_YV12:
-        s = {3, {2, 1, 1}, {1, 2, 2}};
-        break;
-      case TEXTBURN_FORMAT_NV12:
-      case TEXTBURN_FORMAT_NV21:
-        s = {2, {2, 2, 0}, {1, 2, 1}};
-        break;
-      case TEXTBURN_FORMAT_I422:
-        s = {3, {2, 1, 1}, {1, 1, 1}};
-        break;
-      case TEXTBURN_FORMAT_I444:
-        s = {3, {2, 2, 2}, {1, 1, 1}};
-        break;
-      case TEXTBURN_FORMAT_YUY2:
-      case TEXTBURN_FORMAT_UYVY:
-        s = {1, {4, 0, 0}, {1, 1, 1}};
-        break;
-      case TEXTBURN_FORMAT_I420_10LE:
-        s = {3, {4, 2, 2}, {1, 2, 2}};
-        break;
-      case TEXTBURN_FORMAT_P010:
-        s = {2, {4, 4, 0}, {1, 2, 1}};
-        break;
-      default:
-        s = {1, {8, 0, 0}, {1, 1, 1}};
-        break;
-    }
-    for (int p = 0; p < s.planes; ++p) {
+    const textburn_format_info& info = *FindFormat(format);
+    for (int p = 0; p < info.planes; ++p) {
+      // Bytes per pixel x2, to keep halves whole.
+      const int twice = 2 * info.block_bytes[p] / info.block_width[p];
       const std::ptrdiff_t row =
-          (static_cast<std::ptrdiff_t>(width + 1) * s.bytes[p] / 2 + 63) / 64 * 64;
-      const int rows = (height + s.down[p] - 1) / s.down[p];
+          (static_cast<std::ptrdiff_t>(width + 1) * twice / 2 + 63) / 64 * 64;
+      const int down = 1 << info.row_shift[p];
+      const int rows = (height + down - 1) / down;
       bytes[p].assign(static_cast<std::size_t>(row) * rows, 0x80);
       frame.plane[p] = bytes[p].data();
       frame.stride[p] = row;
@@ -181,14 +131,15 @@ void Paint(benchmark::State& state, textburn_format format, int frameWidth, int 
 }
 
 void Register() {
-  for (const FormatCase& f : kFormats) {
+  for (const textburn_format format : kFormats) {
+    const char* const name = FindFormat(format)->name;
     benchmark::RegisterBenchmark(
-        (std::string("Blend/") + f.name + "/1920x1080/1000x70").c_str(),
-        [f](benchmark::State& state) { Paint(state, f.format, 1920, 1080, 1000); })
+        (std::string("Blend/") + name + "/1920x1080/1000x70").c_str(),
+        [format](benchmark::State& state) { Paint(state, format, 1920, 1080, 1000); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(
-        (std::string("Blend/") + f.name + "/1920x1080/1000x70/spans").c_str(),
-        [f](benchmark::State& state) { Paint(state, f.format, 1920, 1080, 1000, true); })
+        (std::string("Blend/") + name + "/1920x1080/1000x70/spans").c_str(),
+        [format](benchmark::State& state) { Paint(state, format, 1920, 1080, 1000, true); })
         ->Unit(benchmark::kMicrosecond);
   }
   struct Size {
@@ -196,9 +147,7 @@ void Register() {
   };
   for (textburn_format format : {TEXTBURN_FORMAT_BGRA, TEXTBURN_FORMAT_I420, TEXTBURN_FORMAT_NV12})
     for (Size size : {Size{640, 480}, Size{1920, 1080}, Size{3840, 2160}}) {
-      const char* name = format == TEXTBURN_FORMAT_BGRA   ? "BGRA"
-                         : format == TEXTBURN_FORMAT_I420 ? "I420"
-                                                          : "NV12";
+      const char* const name = FindFormat(format)->name;
       benchmark::RegisterBenchmark((std::string("Flat/") + name + "/" + std::to_string(size.width) +
                                     "x" + std::to_string(size.height) + "/600x70")
                                        .c_str(),

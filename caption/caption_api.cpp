@@ -25,18 +25,6 @@ textburn_status Guarded(textburn_caption* caption, Call call) {
 
 extern "C" {
 
-void textburn_frame_init(textburn_frame* frame) {
-  if (!frame) return;
-  *frame = textburn_frame{};
-  frame->format = TEXTBURN_FORMAT_BGRX;
-  frame->matrix = TEXTBURN_MATRIX_AUTO;
-  frame->range = TEXTBURN_RANGE_LIMITED;
-  frame->palette_index = 10;
-  frame->transfer = TEXTBURN_TRANSFER_SDR;
-  frame->primaries = TEXTBURN_PRIMARIES_AUTO;
-  frame->white_nits = TEXTBURN_DEFAULT_WHITE_NITS;
-}
-
 textburn_caption* textburn_caption_new(void) {
   try {
     std::string message;

@@ -100,73 +100,23 @@ const textburn_format kFormats[] = {TEXTBURN_FORMAT_PAL8,
                                     static_cast<textburn_format>(0),
                                     static_cast<textburn_format>(99)};
 
-// Bytes per pixel of a single-plane RGB, grey or palette format; 0 for the others.
-int SinglePlaneBytes(textburn_format format) {
-  switch (format) {
-    case TEXTBURN_FORMAT_PAL8:
-    case TEXTBURN_FORMAT_GRAY8:
-      return 1;
-    case TEXTBURN_FORMAT_RGB555:
-    case TEXTBURN_FORMAT_RGB565:
-      return 2;
-    case TEXTBURN_FORMAT_BGR24:
-    case TEXTBURN_FORMAT_RGB24:
-      return 3;
-    case TEXTBURN_FORMAT_BGRX:
-    case TEXTBURN_FORMAT_RGBX:
-    case TEXTBURN_FORMAT_XRGB:
-    case TEXTBURN_FORMAT_XBGR:
-    case TEXTBURN_FORMAT_BGRA:
-    case TEXTBURN_FORMAT_RGBA:
-    case TEXTBURN_FORMAT_ARGB:
-    case TEXTBURN_FORMAT_ABGR:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-// The least row length and row count of each plane of a YUV format, in bytes.
+// The least row length and row count of each plane, in bytes.
 struct PlaneShape {
   std::int64_t rowBytes = 0;
   std::int64_t rows = 0;
 };
 
-int YuvPlanes(textburn_format format, std::int64_t w, std::int64_t h, PlaneShape shape[3]) {
-  const std::int64_t halfW = (w + 1) / 2, halfH = (h + 1) / 2;
-  switch (format) {
-    case TEXTBURN_FORMAT_I420:
-    case TEXTBURN_FORMAT_YV12:
-      shape[0] = {w, h};
-      shape[1] = shape[2] = {halfW, halfH};
-      return 3;
-    case TEXTBURN_FORMAT_I420_10LE:
-      shape[0] = {2 * w, h};
-      shape[1] = shape[2] = {2 * halfW, halfH};
-      return 3;
-    case TEXTBURN_FORMAT_I422:
-      shape[0] = {w, h};
-      shape[1] = shape[2] = {halfW, h};
-      return 3;
-    case TEXTBURN_FORMAT_I444:
-      shape[0] = shape[1] = shape[2] = {w, h};
-      return 3;
-    case TEXTBURN_FORMAT_NV12:
-    case TEXTBURN_FORMAT_NV21:
-      shape[0] = {w, h};
-      shape[1] = {2 * halfW, halfH};
-      return 2;
-    case TEXTBURN_FORMAT_P010:
-      shape[0] = {2 * w, h};
-      shape[1] = {4 * halfW, halfH};
-      return 2;
-    case TEXTBURN_FORMAT_YUY2:
-    case TEXTBURN_FORMAT_UYVY:
-      shape[0] = {4 * halfW, h};
-      return 1;
-    default:
-      return 0;
+// The planes of a format the table knows as ffmpeg lays them out, else one of 4-byte pixels.
+int Planes(textburn_format format, std::int32_t w, std::int32_t h, PlaneShape shape[3]) {
+  textburn_buffer_planes planes;
+  if (textburn_format_planes(format, w, h, TEXTBURN_BUFFER_FFMPEG, &planes) != TEXTBURN_OK) {
+    shape[0] = {4 * std::int64_t{w}, h};
+    return 1;
   }
+  const int count = textburn_format_get_info(format)->planes;
+  for (int p = 0; p < count; ++p)
+    shape[p] = {static_cast<std::int64_t>(planes.stride[p]), planes.rows[p]};
+  return count;
 }
 
 // A frame of the format on guarded planes: exactly as large as its strides need.
@@ -196,18 +146,11 @@ void MakeFrame(InputReader& in, FuzzFrame* out) {
   const std::int64_t w = f.width > 0 && f.width <= kMaxFrameSide ? f.width : 1;
   const std::int64_t h = f.height > 0 && f.height <= kMaxFrameSide ? f.height : 1;
   PlaneShape shape[3];
-  int planes = 0;
-  out->singleBytes = SinglePlaneBytes(f.format);
-  if (out->singleBytes) {
-    shape[0] = {w * out->singleBytes, h};
-    planes = 1;
-  } else {
-    planes = YuvPlanes(f.format, w, h, shape);
-    if (planes == 0) {
-      shape[0] = {4 * w, h};
-      planes = 1;
-    }
-  }
+  const int planes =
+      Planes(f.format, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), shape);
+  // Bytes per pixel of a single-plane RGB, grey or palette format; 0 for the others.
+  const textburn_format_info* info = textburn_format_get_info(f.format);
+  out->singleBytes = info && info->bottom_up ? info->block_bytes[0] : 0;
   for (int p = 0; p < planes; ++p) {
     const std::int64_t stride = shape[p].rowBytes + out->padding;
     const std::size_t bytes = static_cast<std::size_t>(stride * shape[p].rows);

@@ -1,68 +1,51 @@
 #include "host/pixel_formats.h"
 
+#include <limits>
+#include <vector>
+
 #include "textburn/textburn.h"
 
 namespace textburn::host {
 
 namespace {
 
-// name, caption format, plug-in format and bits, yuv, grey, planes, step bytes, shifts x, y.
-constexpr RawFormat kFormats[] = {
-    {"yuv420p", TEXTBURN_FORMAT_I420, 0, 0, true, false, 3, {1, 1, 1}, {0, 1, 1}, {0, 1, 1}},
-    {"yuv422p", TEXTBURN_FORMAT_I422, 0, 0, true, false, 3, {1, 1, 1}, {0, 1, 1}, {0, 0, 0}},
-    {"yuv444p", TEXTBURN_FORMAT_I444, 0, 0, true, false, 3, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}},
-    {"nv12", TEXTBURN_FORMAT_NV12, 0, 0, true, false, 2, {1, 2, 0}, {0, 1, 0}, {0, 1, 0}},
-    {"nv21", TEXTBURN_FORMAT_NV21, 0, 0, true, false, 2, {1, 2, 0}, {0, 1, 0}, {0, 1, 0}},
-    {"yuyv422", TEXTBURN_FORMAT_YUY2, 0, 0, true, false, 1, {4, 0, 0}, {1, 0, 0}, {0, 0, 0}},
-    {"uyvy422", TEXTBURN_FORMAT_UYVY, 0, 0, true, false, 1, {4, 0, 0}, {1, 0, 0}, {0, 0, 0}},
-    {"yuv420p10le",
-     TEXTBURN_FORMAT_I420_10LE,
-     0,
-     0,
-     true,
-     false,
-     3,
-     {2, 2, 2},
-     {0, 1, 1},
-     {0, 1, 1}},
-    {"p010le", TEXTBURN_FORMAT_P010, 0, 0, true, false, 2, {2, 4, 0}, {0, 1, 0}, {0, 1, 0}},
-    {"gray", TEXTBURN_FORMAT_GRAY8, 0, 0, false, true, 1, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"bgr24", TEXTBURN_FORMAT_BGR24, Rgb24, 24, false, false, 1, {3, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"rgb24", TEXTBURN_FORMAT_RGB24, 0, 0, false, false, 1, {3, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"bgra", TEXTBURN_FORMAT_BGRA, Rgb32, 32, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"rgba", TEXTBURN_FORMAT_RGBA, 0, 0, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"argb", TEXTBURN_FORMAT_ARGB, 0, 0, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"abgr", TEXTBURN_FORMAT_ABGR, 0, 0, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"bgr0", TEXTBURN_FORMAT_BGRX, Rgb32, 32, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"rgb0", TEXTBURN_FORMAT_RGBX, 0, 0, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"0rgb", TEXTBURN_FORMAT_XRGB, 0, 0, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"0bgr", TEXTBURN_FORMAT_XBGR, 0, 0, false, false, 1, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {"rgb565le",
-     TEXTBURN_FORMAT_RGB565,
-     Rgb565,
-     16,
-     false,
-     false,
-     1,
-     {2, 0, 0},
-     {0, 0, 0},
-     {0, 0, 0}},
-    {"rgb555le",
-     TEXTBURN_FORMAT_RGB555,
-     Rgb555,
-     16,
-     false,
-     false,
-     1,
-     {2, 0, 0},
-     {0, 0, 0},
-     {0, 0, 0}},
+struct PluginCode {
+  textburn_format format;
+  std::int32_t code;
+  std::uint16_t bits;
 };
+
+// The formats the plug-in paints as well, with its code and bit count for them.
+constexpr PluginCode kPluginCodes[] = {
+    {TEXTBURN_FORMAT_BGR24, Rgb24, 24},   {TEXTBURN_FORMAT_BGRA, Rgb32, 32},
+    {TEXTBURN_FORMAT_BGRX, Rgb32, 32},    {TEXTBURN_FORMAT_RGB565, Rgb565, 16},
+    {TEXTBURN_FORMAT_RGB555, Rgb555, 16},
+};
+
+const std::vector<RawFormat>& RawFormats() {
+  static const std::vector<RawFormat> formats = [] {
+    std::vector<RawFormat> list;
+    for (std::size_t i = 0; const textburn_format_info* info = textburn_format_at(i); ++i) {
+      if (!info->ffmpeg_name || info->palette) continue;
+      RawFormat format{info->ffmpeg_name, info->format,    0,   0,
+                       info->yuv != 0,    info->grey != 0, info};
+      for (const PluginCode& plugin : kPluginCodes) {
+        if (plugin.format == info->format) {
+          format.pluginFormat = plugin.code;
+          format.pluginBits = plugin.bits;
+        }
+      }
+      list.push_back(format);
+    }
+    return list;
+  }();
+  return formats;
+}
 
 }  // namespace
 
 const RawFormat* FindRawFormat(const std::string& name) {
-  for (const RawFormat& format : kFormats) {
+  for (const RawFormat& format : RawFormats()) {
     if (name == format.name) return &format;
   }
   return nullptr;
@@ -70,7 +53,7 @@ const RawFormat* FindRawFormat(const std::string& name) {
 
 std::string RawFormatNames() {
   std::string names;
-  for (const RawFormat& format : kFormats) {
+  for (const RawFormat& format : RawFormats()) {
     if (!names.empty()) names += ", ";
     names += format.name;
   }
@@ -79,21 +62,21 @@ std::string RawFormatNames() {
 
 FrameGeometry GeometryOf(const RawFormat& format, std::int32_t width, std::int32_t height) {
   FrameGeometry geometry;
-  geometry.planes = format.planes;
-  std::size_t offset = 0;
-  for (int i = 0; i < format.planes; ++i) {
-    PlaneGeometry& plane = geometry.plane[i];
-    const std::int64_t steps =
-        (std::int64_t{width} + (1 << format.shiftX[i]) - 1) >> format.shiftX[i];
-    plane.offset = offset;
-    plane.rowBytes =
-        static_cast<std::size_t>(steps) * static_cast<std::size_t>(format.sampleBytes[i]);
-    plane.rows = static_cast<std::int32_t>((std::int64_t{height} + (1 << format.shiftY[i]) - 1) >>
-                                           format.shiftY[i]);
-    plane.shiftY = format.shiftY[i];
-    offset += plane.rowBytes * static_cast<std::size_t>(plane.rows);
+  textburn_buffer_planes planes;
+  if (textburn_format_planes(format.captionFormat, width, height, TEXTBURN_BUFFER_FFMPEG,
+                             &planes) != TEXTBURN_OK) {
+    geometry.frameBytes = std::numeric_limits<std::size_t>::max();
+    return geometry;
   }
-  geometry.frameBytes = offset;
+  geometry.planes = format.info->planes;
+  for (int i = 0; i < geometry.planes; ++i) {
+    PlaneGeometry& plane = geometry.plane[i];
+    plane.offset = planes.offset[i];
+    plane.rowBytes = planes.stride[i];
+    plane.rows = planes.rows[i];
+    plane.shiftY = format.info->row_shift[i];
+  }
+  geometry.frameBytes = planes.size;
   return geometry;
 }
 

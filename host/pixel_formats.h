@@ -1,6 +1,7 @@
-// The raw frame layouts the video command reads, by ffmpeg's pix_fmt names: how the planes of
-// one frame lie in the stream (ffmpeg's rawvideo layout: top row first, rows unpadded), which
-// caption-engine format paints them and whether the plug-in can paint them too.
+// The raw frame layouts the video command reads, by ffmpeg's pix_fmt names: the caption
+// library's format table (textburn_format_find_ffmpeg) with what only this program adds, the
+// plug-in's code for the five formats the plug-in paints too. Planes lie as ffmpeg's rawvideo
+// stores them: top row first, rows unpadded.
 #ifndef TEXTBURN_HOST_PIXEL_FORMATS_H
 #define TEXTBURN_HOST_PIXEL_FORMATS_H
 
@@ -19,14 +20,10 @@ struct RawFormat {
   std::uint16_t pluginBits;
   bool yuv;  // has a colour matrix and a range; grey has a range only
   bool grey;
-  // Plane layout: count, and per plane the bytes per pixel step and the chroma shifts.
-  int planes;
-  int sampleBytes[3];  // bytes per horizontal step of the plane (a step is 1 << shiftX pixels)
-  int shiftX[3];
-  int shiftY[3];
+  const textburn_format_info* info;
 };
 
-// The format named `name`, or null.
+// The format named `name`, or null (palette frames too: their palette changes per frame).
 const RawFormat* FindRawFormat(const std::string& name);
 // Every name, comma-separated, for messages and help.
 std::string RawFormatNames();
@@ -45,7 +42,7 @@ struct FrameGeometry {
 };
 
 // The layout of one width x height frame, as ffmpeg's rawvideo stores it: subsampled sides
-// rounded up.
+// rounded up. A frame too large for memory has frameBytes SIZE_MAX.
 FrameGeometry GeometryOf(const RawFormat& format, std::int32_t width, std::int32_t height);
 
 }  // namespace textburn::host

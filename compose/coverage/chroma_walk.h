@@ -59,8 +59,8 @@ template <typename Store, typename Uniform>
 void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const ClippedImage& image,
                 unsigned opacity, Store&& store, Uniform&& uniform) {
   using chroma_detail::RowReach;
-  const unsigned xs = layout.xShift;
-  const unsigned ys = layout.yShift;
+  const unsigned xs = layout.chroma_x_shift;
+  const unsigned ys = layout.chroma_y_shift;
   const std::int32_t x0 = image.x;
   const std::int32_t x1 = image.x + image.width;
   const std::int32_t y1 = image.y + image.height;

@@ -18,15 +18,16 @@ namespace textburn {
 namespace {
 
 // Bytes a row of `plane` spans: up to the last byte of its last sample of every kind.
-std::int64_t RowBytes(const FormatLayout& layout, std::int32_t width, unsigned plane) {
+std::int64_t RowBytes(const FormatLayout& layout, std::int32_t width, int plane) {
   std::int64_t bytes = 0;
   auto reach = [&](const SampleSite& site, std::int64_t samples) {
     if (site.plane == plane)
       bytes = std::max(bytes, site.offset + (samples - 1) * site.step + site.size);
   };
   reach(layout.pixel, width);
-  if (layout.chroma) {
-    const std::int64_t samples = (std::int64_t{width} + (1 << layout.xShift) - 1) >> layout.xShift;
+  if (layout.yuv) {
+    const std::int64_t samples =
+        (std::int64_t{width} + (1 << layout.chroma_x_shift) - 1) >> layout.chroma_x_shift;
     reach(layout.cb, samples);
     reach(layout.cr, samples);
   }
@@ -194,10 +195,10 @@ textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* tar
       (frame.palette_index < 0 || frame.palette_index > 255))
     return fail(TEXTBURN_ERROR_ARGUMENT, "palette index must be 0 to 255");
   const FormatLayout& layout = writer->layout;
-  for (unsigned p = 0; p < layout.planes; ++p) {
+  for (int p = 0; p < layout.planes; ++p) {
     if (!frame.plane[p]) return fail(TEXTBURN_ERROR_FORMAT, "a plane of the frame is missing");
     const std::ptrdiff_t stride = frame.stride[p];
-    if (stride < 0 && !layout.bottomUp)
+    if (stride < 0 && !layout.bottom_up)
       return fail(TEXTBURN_ERROR_FORMAT,
                   "frames of this format must be top-down (positive strides)");
     const std::int64_t magnitude = stride < 0 ? -std::int64_t{stride} : std::int64_t{stride};

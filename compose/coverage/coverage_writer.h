@@ -9,32 +9,16 @@
 #include <cstring>
 
 #include "compose/coverage/coverage_blend.h"
+#include "compose/format_table.h"
 #include "textburn/caption.h"
 
 namespace textburn {
 
-// Where the samples of one kind lie: their plane, the byte offset of a row's first sample,
-// the bytes from one sample to the next and the bytes of one sample.
-struct SampleSite {
-  std::uint8_t plane = 0;
-  std::uint8_t offset = 0;
-  std::uint8_t step = 1;
-  std::uint8_t size = 1;
-};
-
-struct FormatLayout {
-  std::uint8_t planes = 1;
-  bool bottomUp = false;  // negative strides allowed
-  std::uint8_t bits = 8;  // bits of a colour sample (YUV and grey)
-  // RGB: the whole pixel; YUV and grey: luma, one sample per pixel.
-  SampleSite pixel;
-  // Chroma: one Cb and one Cr sample per block of 2^xShift by 2^yShift pixels.
-  bool chroma = false;
-  std::uint8_t xShift = 0;
-  std::uint8_t yShift = 0;
-  SampleSite cb;
-  SampleSite cr;
-};
+// A format's layout is its entry in the format table (compose/format_table.h): the planes, and
+// the site of the pixel (RGB) or luma and of Cb and Cr (one of each per block of
+// 2^chroma_x_shift by 2^chroma_y_shift pixels, where `yuv` is set).
+using SampleSite = textburn_sample_site;
+using FormatLayout = textburn_format_info;
 
 // The part of an image inside the frame: never empty. `coverage` addresses the sample of frame
 // pixel x, y.
@@ -89,16 +73,6 @@ const CoverageWriter* FindBaseCoverageWriter(int format);
 #if defined(TEXTBURN_COVERAGE_HAS_AVX2)
 const CoverageWriter* FindAvx2CoverageWriter(int format);
 #endif
-
-// An enumeration's value as the C caller stored it: hosts and fuzzers may pass any int, and a
-// C++ load of an enumeration outside its values is undefined.
-template <typename Enum>
-int RawValue(const Enum& value) {
-  static_assert(sizeof(Enum) == sizeof(int), "C enumerations are ints here");
-  int raw;
-  std::memcpy(&raw, &value, sizeof raw);
-  return raw;
-}
 
 }  // namespace textburn
 

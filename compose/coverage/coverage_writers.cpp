@@ -364,7 +364,7 @@ class YuvWriter final : public CoverageWriter {
         for (std::int32_t i = 0; i < n; ++i) Sample::Store(p + i * LumaStep, sy);
       });
     }
-    if (!layout.chroma) return;
+    if (!layout.yuv) return;
 
     const SampleSite& cb = layout.cb;
     const SampleSite& cr = layout.cr;
@@ -454,7 +454,7 @@ class YuvWriter final : public CoverageWriter {
             }
           });
     }
-    if (!layout.chroma) return;
+    if (!layout.yuv) return;
 
     const SampleSite& cb = layout.cb;
     const SampleSite& cr = layout.cr;
@@ -521,7 +521,7 @@ class YuvWriter final : public CoverageWriter {
                              if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
                            }
                          });
-    if (!layout.chroma) return;
+    if (!layout.yuv) return;
     const std::ptrdiff_t cbStep = layout.cb.step;
     const std::ptrdiff_t crStep = layout.cr.step;
     coverage::WalkChroma(
@@ -542,95 +542,30 @@ class YuvWriter final : public CoverageWriter {
   }
 };
 
-constexpr SampleSite Site(std::uint8_t plane, std::uint8_t offset, std::uint8_t step,
-                          std::uint8_t size) {
-  SampleSite site;
-  site.plane = plane;
-  site.offset = offset;
-  site.step = step;
-  site.size = size;
-  return site;
-}
-
-constexpr FormatLayout Packed(std::uint8_t bytes) {
-  FormatLayout layout;
-  layout.bottomUp = true;
-  layout.pixel = Site(0, 0, bytes, bytes);
-  return layout;
-}
-
-constexpr FormatLayout Grey() {
-  FormatLayout layout;
-  layout.bottomUp = true;
-  layout.pixel = Site(0, 0, 1, 1);
-  return layout;
-}
-
-// Luma in plane 0; Cb and Cr at their own sites, one per block of 2^xs by 2^ys pixels.
-constexpr FormatLayout Yuv(std::uint8_t planes, std::uint8_t bits, SampleSite luma, std::uint8_t xs,
-                           std::uint8_t ys, SampleSite cb, SampleSite cr) {
-  FormatLayout layout;
-  layout.planes = planes;
-  layout.bits = bits;
-  layout.pixel = luma;
-  layout.chroma = true;
-  layout.xShift = xs;
-  layout.yShift = ys;
-  layout.cb = cb;
-  layout.cr = cr;
-  return layout;
-}
-
-constexpr FormatLayout kPal8 = Packed(1);
-constexpr FormatLayout kPacked16 = Packed(2);
-constexpr FormatLayout kPacked24 = Packed(3);
-constexpr FormatLayout kPacked32 = Packed(4);
-constexpr FormatLayout kGray8 = Grey();
-constexpr FormatLayout kI420 =
-    Yuv(3, 8, Site(0, 0, 1, 1), 1, 1, Site(1, 0, 1, 1), Site(2, 0, 1, 1));
-constexpr FormatLayout kYv12 =
-    Yuv(3, 8, Site(0, 0, 1, 1), 1, 1, Site(2, 0, 1, 1), Site(1, 0, 1, 1));
-constexpr FormatLayout kNv12 =
-    Yuv(2, 8, Site(0, 0, 1, 1), 1, 1, Site(1, 0, 2, 1), Site(1, 1, 2, 1));
-constexpr FormatLayout kNv21 =
-    Yuv(2, 8, Site(0, 0, 1, 1), 1, 1, Site(1, 1, 2, 1), Site(1, 0, 2, 1));
-constexpr FormatLayout kI422 =
-    Yuv(3, 8, Site(0, 0, 1, 1), 1, 0, Site(1, 0, 1, 1), Site(2, 0, 1, 1));
-constexpr FormatLayout kI444 =
-    Yuv(3, 8, Site(0, 0, 1, 1), 0, 0, Site(1, 0, 1, 1), Site(2, 0, 1, 1));
-constexpr FormatLayout kYuy2 =
-    Yuv(1, 8, Site(0, 0, 2, 1), 1, 0, Site(0, 1, 4, 1), Site(0, 3, 4, 1));
-constexpr FormatLayout kUyvy =
-    Yuv(1, 8, Site(0, 1, 2, 1), 1, 0, Site(0, 0, 4, 1), Site(0, 2, 4, 1));
-constexpr FormatLayout kI420p10 =
-    Yuv(3, 10, Site(0, 0, 2, 2), 1, 1, Site(1, 0, 2, 2), Site(2, 0, 2, 2));
-constexpr FormatLayout kP010 =
-    Yuv(2, 10, Site(0, 0, 2, 2), 1, 1, Site(1, 0, 4, 2), Site(1, 2, 4, 2));
-
-const IndexedWriter kPal8Writer{kPal8};
-const Packed16Writer<false> kRgb555Writer{kPacked16};
-const Packed16Writer<true> kRgb565Writer{kPacked16};
-const RgbWriter<3, 2, 1, 0, 0, Fourth::kNone> kBgr24Writer{kPacked24};
-const RgbWriter<3, 0, 1, 2, 0, Fourth::kNone> kRgb24Writer{kPacked24};
-const RgbWriter<4, 2, 1, 0, 3, Fourth::kUnused> kBgrxWriter{kPacked32};
-const RgbWriter<4, 0, 1, 2, 3, Fourth::kUnused> kRgbxWriter{kPacked32};
-const RgbWriter<4, 1, 2, 3, 0, Fourth::kUnused> kXrgbWriter{kPacked32};
-const RgbWriter<4, 3, 2, 1, 0, Fourth::kUnused> kXbgrWriter{kPacked32};
-const RgbWriter<4, 2, 1, 0, 3, Fourth::kAlpha> kBgraWriter{kPacked32};
-const RgbWriter<4, 0, 1, 2, 3, Fourth::kAlpha> kRgbaWriter{kPacked32};
-const RgbWriter<4, 1, 2, 3, 0, Fourth::kAlpha> kArgbWriter{kPacked32};
-const RgbWriter<4, 3, 2, 1, 0, Fourth::kAlpha> kAbgrWriter{kPacked32};
-const YuvWriter<Sample8, 1> kGray8Writer{kGray8};
-const YuvWriter<Sample8, 1> kI420Writer{kI420};
-const YuvWriter<Sample8, 1> kYv12Writer{kYv12};
-const YuvWriter<Sample8, 1> kNv12Writer{kNv12};
-const YuvWriter<Sample8, 1> kNv21Writer{kNv21};
-const YuvWriter<Sample8, 1> kI422Writer{kI422};
-const YuvWriter<Sample8, 1> kI444Writer{kI444};
-const YuvWriter<Sample8, 2> kYuy2Writer{kYuy2};
-const YuvWriter<Sample8, 2> kUyvyWriter{kUyvy};
-const YuvWriter<SampleLow16, 2> kI420p10Writer{kI420p10};
-const YuvWriter<SampleHigh10, 2> kP010Writer{kP010};
+const IndexedWriter kPal8Writer{FormatOf(TEXTBURN_FORMAT_PAL8)};
+const Packed16Writer<false> kRgb555Writer{FormatOf(TEXTBURN_FORMAT_RGB555)};
+const Packed16Writer<true> kRgb565Writer{FormatOf(TEXTBURN_FORMAT_RGB565)};
+const RgbWriter<3, 2, 1, 0, 0, Fourth::kNone> kBgr24Writer{FormatOf(TEXTBURN_FORMAT_BGR24)};
+const RgbWriter<3, 0, 1, 2, 0, Fourth::kNone> kRgb24Writer{FormatOf(TEXTBURN_FORMAT_RGB24)};
+const RgbWriter<4, 2, 1, 0, 3, Fourth::kUnused> kBgrxWriter{FormatOf(TEXTBURN_FORMAT_BGRX)};
+const RgbWriter<4, 0, 1, 2, 3, Fourth::kUnused> kRgbxWriter{FormatOf(TEXTBURN_FORMAT_RGBX)};
+const RgbWriter<4, 1, 2, 3, 0, Fourth::kUnused> kXrgbWriter{FormatOf(TEXTBURN_FORMAT_XRGB)};
+const RgbWriter<4, 3, 2, 1, 0, Fourth::kUnused> kXbgrWriter{FormatOf(TEXTBURN_FORMAT_XBGR)};
+const RgbWriter<4, 2, 1, 0, 3, Fourth::kAlpha> kBgraWriter{FormatOf(TEXTBURN_FORMAT_BGRA)};
+const RgbWriter<4, 0, 1, 2, 3, Fourth::kAlpha> kRgbaWriter{FormatOf(TEXTBURN_FORMAT_RGBA)};
+const RgbWriter<4, 1, 2, 3, 0, Fourth::kAlpha> kArgbWriter{FormatOf(TEXTBURN_FORMAT_ARGB)};
+const RgbWriter<4, 3, 2, 1, 0, Fourth::kAlpha> kAbgrWriter{FormatOf(TEXTBURN_FORMAT_ABGR)};
+const YuvWriter<Sample8, 1> kGray8Writer{FormatOf(TEXTBURN_FORMAT_GRAY8)};
+const YuvWriter<Sample8, 1> kI420Writer{FormatOf(TEXTBURN_FORMAT_I420)};
+const YuvWriter<Sample8, 1> kYv12Writer{FormatOf(TEXTBURN_FORMAT_YV12)};
+const YuvWriter<Sample8, 1> kNv12Writer{FormatOf(TEXTBURN_FORMAT_NV12)};
+const YuvWriter<Sample8, 1> kNv21Writer{FormatOf(TEXTBURN_FORMAT_NV21)};
+const YuvWriter<Sample8, 1> kI422Writer{FormatOf(TEXTBURN_FORMAT_I422)};
+const YuvWriter<Sample8, 1> kI444Writer{FormatOf(TEXTBURN_FORMAT_I444)};
+const YuvWriter<Sample8, 2> kYuy2Writer{FormatOf(TEXTBURN_FORMAT_YUY2)};
+const YuvWriter<Sample8, 2> kUyvyWriter{FormatOf(TEXTBURN_FORMAT_UYVY)};
+const YuvWriter<SampleLow16, 2> kI420p10Writer{FormatOf(TEXTBURN_FORMAT_I420_10LE)};
+const YuvWriter<SampleHigh10, 2> kP010Writer{FormatOf(TEXTBURN_FORMAT_P010)};
 
 }  // namespace
 

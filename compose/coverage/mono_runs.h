@@ -47,8 +47,8 @@ inline MaskRuns ImageRuns(const textburn_frame& frame, const SampleSite& site,
 template <typename Fill>
 void ForEachRunChroma(const textburn_frame& frame, const FormatLayout& layout,
                       const ClippedImage& image, Fill&& fill) {
-  const unsigned xs = layout.xShift;
-  const unsigned ys = layout.yShift;
+  const unsigned xs = layout.chroma_x_shift;
+  const unsigned ys = layout.chroma_y_shift;
   const std::int32_t y1 = image.y + image.height;
   const std::ptrdiff_t cbStep = layout.cb.step;
   const std::ptrdiff_t crStep = layout.cr.step;

@@ -24,6 +24,11 @@
 #undef TEXTBURN_CAPTION_API
 #define TEXTBURN_CAPTION_API __declspec(dllexport)
 #endif
+/* Linked in statically (the Windows program takes the format table alone). */
+#if defined(TEXTBURN_CAPTION_STATIC) && defined(_WIN32)
+#undef TEXTBURN_CAPTION_API
+#define TEXTBURN_CAPTION_API
+#endif
 
 /* In C++ every enumeration holds any 32-bit value, so a value from a C host that names no
  * enumerator is merely invalid (and refused), never undefined. The layout is C's either way. */
@@ -131,6 +136,95 @@ typedef struct textburn_frame {
  * automatic primaries, white at TEXTBURN_DEFAULT_WHITE_NITS. A frame whose new fields are zero
  * (one made with "= {0}") paints as one made by this call. */
 TEXTBURN_CAPTION_API void textburn_frame_init(textburn_frame *frame);
+
+/* Where the samples of one kind lie within a plane's row: sample k at byte offset + k * step
+ * of plane `plane`, `size` bytes long (1, or 2 for a 16-bit little-endian word). */
+typedef struct textburn_sample_site {
+  uint8_t plane;
+  uint8_t offset;
+  uint8_t step;
+  uint8_t size;
+} textburn_sample_site;
+
+/* What the library knows of a format: its names elsewhere, how its planes lie in memory and
+ * where the compositor finds each sample. The library owns every description; fields may be
+ * added at the end in later versions. */
+typedef struct textburn_format_info {
+  textburn_format format;
+  const char *name;            /* the enumerator's suffix: "I420" for TEXTBURN_FORMAT_I420 */
+  const char *ffmpeg_name;     /* ffmpeg's pix_fmt ("yuv420p"), or null where it has none */
+  const char *gstreamer_name;  /* GStreamer's video format ("I420"), or null */
+  int32_t planes;              /* 1 to 3 */
+  /* A row of plane p holds ceil(width / block_width[p]) blocks of block_bytes[p] bytes; the
+   * plane has ceil(height / 2^row_shift[p]) rows. Unused planes are 0. */
+  int32_t block_width[3];
+  int32_t block_bytes[3];
+  int32_t row_shift[3];
+  int32_t sample_bytes;        /* bytes of one sample (or one 16-bit RGB word): 1 or 2 */
+  int32_t bits;                /* bits of a Y'CbCr or grey sample: 8 or 10; 8 for the others */
+  /* One Cb and one Cr sample per block of 2^chroma_x_shift by 2^chroma_y_shift pixels (YUV);
+   * 0 for formats without chroma. */
+  int32_t chroma_x_shift;
+  int32_t chroma_y_shift;
+  int32_t yuv;                 /* 1: Y'CbCr, where the frame's matrix and range apply */
+  int32_t grey;                /* 1: luma only, where the frame's range applies */
+  int32_t palette;             /* 1: palette indices (mono captions only) */
+  int32_t alpha;               /* 1: an alpha channel the caption composites over */
+  int32_t bottom_up;           /* 1: negative strides (bottom row stored first) are allowed */
+  /* The whole pixel (RGB, palette) or its luma (YUV, grey); for YUV the Cb and Cr of each
+   * chroma block (for the others all zero). */
+  textburn_sample_site pixel;
+  textburn_sample_site cb;
+  textburn_sample_site cr;
+} textburn_format_info;
+
+/* The description of a format, or null for a value that names none. */
+TEXTBURN_CAPTION_API const textburn_format_info *textburn_format_get_info(textburn_format format);
+/* The formats one by one, from index 0, in the order of preference the GStreamer element
+ * offers them in; null past the last. */
+TEXTBURN_CAPTION_API const textburn_format_info *textburn_format_at(size_t index);
+/* The format of an ffmpeg pix_fmt name ("nv12") or of a GStreamer format name ("NV12"),
+ * matched exactly; null for a name the library does not paint (or a null name). */
+TEXTBURN_CAPTION_API const textburn_format_info *textburn_format_find_ffmpeg(const char *pix_fmt);
+TEXTBURN_CAPTION_API const textburn_format_info *textburn_format_find_gstreamer(const char *name);
+
+/* How a frame's planes lie one after another in one buffer, top row first. */
+typedef TEXTBURN_ENUM(textburn_buffer_layout) {
+  /* ffmpeg's rawvideo (av_image_fill_arrays with align 1): rows unpadded, each plane's rows
+   * right after the last plane's. */
+  TEXTBURN_BUFFER_FFMPEG = 0,
+  /* GStreamer's default (gst_video_info_set_format): every row padded to a multiple of 4
+   * bytes, and the planes' heights taken from the height rounded up to whole chroma blocks
+   * (an I420 frame 3 rows high holds 4 rows of luma). */
+  TEXTBURN_BUFFER_GSTREAMER = 1
+} textburn_buffer_layout;
+
+/* The planes of one frame in a buffer: their offsets from its start, strides and rows, and
+ * the bytes of the whole frame. */
+typedef struct textburn_buffer_planes {
+  size_t offset[3];
+  size_t stride[3];
+  int32_t rows[3];
+  size_t size;
+} textburn_buffer_planes;
+
+/* The planes of a width x height frame laid out as `layout` says; unused planes are 0.
+ * TEXTBURN_ERROR_FORMAT for an unknown format or layout or a side not positive,
+ * TEXTBURN_ERROR_TOO_LARGE when the frame's bytes do not fit a size_t, TEXTBURN_ERROR_ARGUMENT
+ * for a null `planes`; `planes` is untouched on failure. */
+TEXTBURN_CAPTION_API textburn_status textburn_format_planes(textburn_format format, int32_t width,
+                                                            int32_t height,
+                                                            textburn_buffer_layout layout,
+                                                            textburn_buffer_planes *planes);
+/* A frame of one buffer (textburn_format_planes' size bytes long) laid out as `layout` says:
+ * every field as textburn_frame_init sets it, then the format, size, planes and strides. The
+ * same failures as textburn_format_planes (and a null frame or buffer), leaving the frame
+ * untouched. */
+TEXTBURN_CAPTION_API textburn_status textburn_frame_from_buffer(textburn_frame *frame,
+                                                                textburn_format format,
+                                                                int32_t width, int32_t height,
+                                                                textburn_buffer_layout layout,
+                                                                uint8_t *buffer);
 
 typedef TEXTBURN_ENUM(textburn_anchor) {
   TEXTBURN_ANCHOR_TOP_LEFT = 0,

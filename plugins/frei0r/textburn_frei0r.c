@@ -474,12 +474,11 @@ F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const ui
   const size_t row = (size_t)inst->width * 4;
   if (inframe != outframe) memcpy(outframe, inframe, row * inst->height);
   if (inst->text[0] == '\0') return;
+  /* frei0r's frames: one plane of unpadded rows, as ffmpeg lays rgba out. */
   textburn_frame frame;
-  textburn_frame_init(&frame);
-  frame.format = TEXTBURN_FORMAT_RGBA;
-  frame.width = (int32_t)inst->width;
-  frame.height = (int32_t)inst->height;
-  frame.plane[0] = (uint8_t*)outframe;
-  frame.stride[0] = (ptrdiff_t)row;
-  if (textburn_caption_paint(inst->caption, &frame) != TEXTBURN_OK) report(inst, "paint");
+  if (textburn_frame_from_buffer(&frame, TEXTBURN_FORMAT_RGBA, (int32_t)inst->width,
+                                 (int32_t)inst->height, TEXTBURN_BUFFER_FFMPEG,
+                                 (uint8_t*)outframe) != TEXTBURN_OK ||
+      textburn_caption_paint(inst->caption, &frame) != TEXTBURN_OK)
+    report(inst, "paint");
 }

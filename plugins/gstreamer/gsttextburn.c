@@ -201,12 +201,6 @@ static void wait_for_text_change(GstTextburn* self) {
   TSAN_ACQUIRE(&self->text_lock);
 }
 
-static GstStaticPadTemplate sink_template =
-    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
-static GstStaticPadTemplate src_template =
-    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE(TEXTBURN_VIDEO_FORMATS)));
 static GstStaticPadTemplate text_sink_template = GST_STATIC_PAD_TEMPLATE(
     "text_sink", GST_PAD_SINK, GST_PAD_ALWAYS,
     GST_STATIC_CAPS("text/x-raw, format = (string) { utf8, pango-markup }"));
@@ -1240,8 +1234,12 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
       element_class, "Caption burner", "Filter/Editor/Video",
       "Burns an anti-aliased caption with outline, shadow and box into raw video, in place",
       "textburn developers");
-  gst_element_class_add_static_pad_template(element_class, &sink_template);
-  gst_element_class_add_static_pad_template(element_class, &src_template);
+  GstCaps* video_caps = textburn_video_caps();
+  gst_element_class_add_pad_template(
+      element_class, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, video_caps));
+  gst_element_class_add_pad_template(
+      element_class, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, video_caps));
+  gst_caps_unref(video_caps);
   gst_element_class_add_static_pad_template(element_class, &text_sink_template);
   element_class->change_state = gst_textburn_change_state;
 

@@ -1,58 +1,26 @@
 #include "video_format.h"
 
-textburn_format textburn_format_from_gst(GstVideoFormat format) {
-  switch (format) {
-    case GST_VIDEO_FORMAT_I420:
-      return TEXTBURN_FORMAT_I420;
-    case GST_VIDEO_FORMAT_YV12:
-      return TEXTBURN_FORMAT_YV12;
-    case GST_VIDEO_FORMAT_NV12:
-      return TEXTBURN_FORMAT_NV12;
-    case GST_VIDEO_FORMAT_NV21:
-      return TEXTBURN_FORMAT_NV21;
-    case GST_VIDEO_FORMAT_Y42B:
-      return TEXTBURN_FORMAT_I422;
-    case GST_VIDEO_FORMAT_Y444:
-      return TEXTBURN_FORMAT_I444;
-    case GST_VIDEO_FORMAT_YUY2:
-      return TEXTBURN_FORMAT_YUY2;
-    case GST_VIDEO_FORMAT_UYVY:
-      return TEXTBURN_FORMAT_UYVY;
-    case GST_VIDEO_FORMAT_GRAY8:
-      return TEXTBURN_FORMAT_GRAY8;
-    case GST_VIDEO_FORMAT_I420_10LE:
-      return TEXTBURN_FORMAT_I420_10LE;
-    case GST_VIDEO_FORMAT_P010_10LE:
-      return TEXTBURN_FORMAT_P010;
-    case GST_VIDEO_FORMAT_BGR:
-      return TEXTBURN_FORMAT_BGR24;
-    case GST_VIDEO_FORMAT_RGB:
-      return TEXTBURN_FORMAT_RGB24;
-    case GST_VIDEO_FORMAT_BGRx:
-      return TEXTBURN_FORMAT_BGRX;
-    case GST_VIDEO_FORMAT_BGRA:
-      return TEXTBURN_FORMAT_BGRA;
-    case GST_VIDEO_FORMAT_RGBx:
-      return TEXTBURN_FORMAT_RGBX;
-    case GST_VIDEO_FORMAT_RGBA:
-      return TEXTBURN_FORMAT_RGBA;
-    case GST_VIDEO_FORMAT_xRGB:
-      return TEXTBURN_FORMAT_XRGB;
-    case GST_VIDEO_FORMAT_ARGB:
-      return TEXTBURN_FORMAT_ARGB;
-    case GST_VIDEO_FORMAT_xBGR:
-      return TEXTBURN_FORMAT_XBGR;
-    case GST_VIDEO_FORMAT_ABGR:
-      return TEXTBURN_FORMAT_ABGR;
-#if G_BYTE_ORDER == G_LITTLE_ENDIAN
-    case GST_VIDEO_FORMAT_RGB16:
-      return TEXTBURN_FORMAT_RGB565;
-    case GST_VIDEO_FORMAT_RGB15:
-      return TEXTBURN_FORMAT_RGB555;
-#endif
-    default:
-      return (textburn_format)0;
+GstCaps* textburn_video_caps(void) {
+  GString* formats = g_string_new("{ ");
+  gboolean first = TRUE;
+  const textburn_format_info* info;
+  for (size_t i = 0; (info = textburn_format_at(i)) != NULL; ++i) {
+    if (!info->gstreamer_name) continue;
+    g_string_append_printf(formats, first ? "%s" : ", %s", info->gstreamer_name);
+    first = FALSE;
   }
+  g_string_append(formats, " }");
+  gchar* description = g_strdup_printf(GST_VIDEO_CAPS_MAKE("%s"), formats->str);
+  GstCaps* caps = gst_caps_from_string(description);
+  g_free(description);
+  g_string_free(formats, TRUE);
+  return caps;
+}
+
+textburn_format textburn_format_from_gst(GstVideoFormat format) {
+  const textburn_format_info* info =
+      textburn_format_find_gstreamer(gst_video_format_to_string(format));
+  return info ? info->format : (textburn_format)0;
 }
 
 static textburn_matrix matrix_from_gst(GstVideoColorMatrix matrix) {
