@@ -1,0 +1,61 @@
+import os
+from typing import Any, NamedTuple, Optional, Sequence, Tuple, Union
+
+from ._textburn import CaptionBase, Error as Error, FontError as FontError, Matrix, Range
+
+LIBRARY_VERSION: str
+ANCHORS: Tuple[str, ...]
+ALIGNMENTS: Tuple[str, ...]
+
+Colour = Union[str, Tuple[int, int, int], Tuple[int, int, int, int]]
+
+# What paint() takes: a NumPy array (or another writable buffer), a tuple of planes, a
+# PIL.Image.Image (RGB, RGBA, L) or an av.VideoFrame.
+Target = Any
+
+class Extent(NamedTuple):
+    x: int
+    y: int
+    width: int
+    height: int
+
+class Caption(CaptionBase):
+    def __init__(self, text: str = "", *, markup: None = None, font: str = "DejaVu Sans",
+                 font_file: Optional[Union[str, os.PathLike[str]]] = None, font_index: int = 0,
+                 size: float = 32, bold: bool = False, italic: bool = False,
+                 color: Colour = "white", outline: float = 0, outline_color: Colour = "black",
+                 shadow: Tuple[int, int] = (0, 0), shadow_color: Colour = "black",
+                 box: Optional[int] = None, box_color: Colour = "#00000080",
+                 box_per_line: bool = False, anchor: str = "top-left",
+                 offset: Tuple[int, int] = (0, 0),
+                 margins: Union[int, Tuple[int, int, int, int]] = 0, align: str = "left",
+                 line_spacing: float = 1.0, mono: bool = False) -> None: ...
+    def __enter__(self) -> "Caption": ...
+    def __exit__(self, *exc: object) -> None: ...
+    def extent(self, width: int, height: int) -> Extent: ...
+    def paint(self, target: Target, format: Optional[str] = None, *,
+              matrix: Optional[Matrix] = None, range: Optional[Range] = None,
+              palette_index: int = 10) -> None: ...
+    text: Union[str, bytes]
+    font: str
+    font_file: Optional[Union[str, os.PathLike[str]]]
+    font_index: int
+    @property
+    def font_substitute(self) -> Optional[str]: ...
+    size: float
+    bold: bool
+    italic: bool
+    color: Colour
+    outline: float
+    outline_color: Colour
+    shadow: Tuple[int, int]
+    shadow_color: Colour
+    box: Optional[int]
+    box_color: Colour
+    box_per_line: bool
+    anchor: str
+    offset: Tuple[int, int]
+    margins: Union[int, Tuple[int, int, int, int]]
+    align: str
+    line_spacing: float
+    mono: bool

@@ -1,0 +1,105 @@
+"""The caption library's C interface through ctypes: the reference the package's paint is
+compared with, byte for byte. Settings are given as the C calls they are."""
+
+import ctypes
+import os
+
+import numpy as np
+
+_lib = ctypes.CDLL(os.environ["TEXTBURN_CAPTION_LIBRARY"])
+_lib.textburn_caption_new.restype = ctypes.c_void_p
+_lib.textburn_caption_free.argtypes = [ctypes.c_void_p]
+_lib.textburn_caption_last_error.restype = ctypes.c_char_p
+_lib.textburn_caption_last_error.argtypes = [ctypes.c_void_p]
+
+# The C enumerations' values, as caption.h gives them.
+FORMATS = {"pal8": 1, "rgb555": 2, "rgb565": 3, "bgr24": 4, "bgrx": 5, "rgb24": 6, "rgbx": 7,
+           "xrgb": 8, "xbgr": 9, "bgra": 10, "rgba": 11, "argb": 12, "abgr": 13, "gray8": 20,
+           "i420": 21, "yv12": 22, "nv12": 23, "nv21": 24, "i422": 25, "i444": 26, "yuy2": 27,
+           "uyvy": 28, "i420_10le": 29, "p010": 30}
+MATRICES = {"auto": 0, "bt601": 1, "bt709": 2, "bt2020": 3}
+RANGES = {"limited": 0, "full": 1}
+
+
+class Frame(ctypes.Structure):
+    _fields_ = [("format", ctypes.c_int32), ("width", ctypes.c_int32),
+                ("height", ctypes.c_int32), ("plane", ctypes.c_void_p * 3),
+                ("stride", ctypes.c_ssize_t * 3), ("matrix", ctypes.c_int32),
+                ("range", ctypes.c_int32), ("palette_index", ctypes.c_int32)]
+
+
+class Rect(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int32), ("y", ctypes.c_int32), ("width", ctypes.c_int32),
+                ("height", ctypes.c_int32)]
+
+
+_ARGTYPES = {
+    "set_size": [ctypes.c_double], "set_style": [ctypes.c_int, ctypes.c_int],
+    "set_line_spacing": [ctypes.c_double], "set_mono": [ctypes.c_int],
+    "set_fill": [ctypes.c_uint32], "set_outline": [ctypes.c_double, ctypes.c_uint32],
+    "set_shadow": [ctypes.c_int32, ctypes.c_int32, ctypes.c_uint32],
+    "set_box": [ctypes.c_int32, ctypes.c_uint32, ctypes.c_int],
+    "set_anchor": [ctypes.c_int32], "set_offset": [ctypes.c_int32, ctypes.c_int32],
+    "set_margins": [ctypes.c_int32] * 4, "set_align": [ctypes.c_int32],
+    "set_font": [ctypes.c_char_p], "set_font_file": [ctypes.c_char_p, ctypes.c_int32],
+}
+
+
+class CCaption:
+    """A textburn_caption driven call by call: CCaption(("set_size", 40), ...)."""
+
+    def __init__(self, text, *calls):
+        self.handle = _lib.textburn_caption_new()
+        assert self.handle
+        for name, *args in calls:
+            self.call(name, *args)
+        data = text.encode()
+        self.call("set_text", data, len(data))
+
+    def call(self, name, *args):
+        function = getattr(_lib, "textburn_caption_" + name)
+        function.argtypes = [ctypes.c_void_p] + _ARGTYPES.get(name, [ctypes.c_char_p,
+                                                                    ctypes.c_size_t])
+        args = [a.encode() if isinstance(a, str) else a for a in args]
+        status = function(self.handle, *args)
+        assert status == 0, _lib.textburn_caption_last_error(self.handle)
+
+    def extent(self, width, height):
+        rect = Rect()
+        _lib.textburn_caption_get_extent.argtypes = [ctypes.c_void_p, ctypes.c_int32,
+                                                     ctypes.c_int32, ctypes.POINTER(Rect)]
+        assert _lib.textburn_caption_get_extent(self.handle, width, height,
+                                                ctypes.byref(rect)) == 0
+        return rect.x, rect.y, rect.width, rect.height
+
+    def paint(self, format, width, height, planes, matrix="auto", range="limited",
+              palette_index=10):
+        """Paints planes given as (array, row stride in bytes) pairs, the array's first
+        element being the plane's top left sample."""
+        frame = Frame()
+        frame.format = FORMATS[format]
+        frame.width, frame.height = width, height
+        for i, (array, stride) in enumerate(planes):
+            frame.plane[i] = array.ctypes.data
+            frame.stride[i] = stride
+        frame.matrix, frame.range = MATRICES[matrix], RANGES[range]
+        frame.palette_index = palette_index
+        _lib.textburn_caption_paint.argtypes = [ctypes.c_void_p, ctypes.POINTER(Frame)]
+        status = _lib.textburn_caption_paint(self.handle, ctypes.byref(frame))
+        assert status == 0, _lib.textburn_caption_last_error(self.handle)
+
+    def paint_array(self, format, array, **frame):
+        """A packed (H, W[, C]) array, C-contiguous."""
+        assert array.flags.c_contiguous
+        self.paint(format, array.shape[1], array.shape[0], [(array, array.strides[0])],
+                   **frame)
+
+    def __del__(self):
+        _lib.textburn_caption_free(self.handle)
+
+
+def noise(shape, dtype=np.uint8, seed=1, high=None):
+    """A frame of seeded noise, so that every unchanged byte is seen to be unchanged."""
+    rng = np.random.default_rng(seed)
+    high = high if high is not None else np.iinfo(dtype).max + 1
+    return rng.integers(0, high, size=shape, dtype=dtype)
