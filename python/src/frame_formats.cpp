@@ -47,19 +47,18 @@ struct Alias {
   textburn_format code;
 };
 constexpr Alias kAliases[] = {
-    {"rgb", TEXTBURN_FORMAT_RGB24},         {"bgr", TEXTBURN_FORMAT_BGR24},
-    {"rgb0", TEXTBURN_FORMAT_RGBX},         {"bgr0", TEXTBURN_FORMAT_BGRX},
-    {"0rgb", TEXTBURN_FORMAT_XRGB},         {"0bgr", TEXTBURN_FORMAT_XBGR},
-    {"rgb565le", TEXTBURN_FORMAT_RGB565},   {"rgb16", TEXTBURN_FORMAT_RGB565},
-    {"rgb555le", TEXTBURN_FORMAT_RGB555},   {"rgb15", TEXTBURN_FORMAT_RGB555},
-    {"gray", TEXTBURN_FORMAT_GRAY8},        {"grey", TEXTBURN_FORMAT_GRAY8},
-    {"yuv420p", TEXTBURN_FORMAT_I420},
-    {"yuv422p", TEXTBURN_FORMAT_I422},
-    {"y42b", TEXTBURN_FORMAT_I422},         {"yuv444p", TEXTBURN_FORMAT_I444},
-    {"y444", TEXTBURN_FORMAT_I444},
-    {"yuyv422", TEXTBURN_FORMAT_YUY2},      {"uyvy422", TEXTBURN_FORMAT_UYVY},
-    {"yuv420p10le", TEXTBURN_FORMAT_I420_10LE}, {"yuv420p10", TEXTBURN_FORMAT_I420_10LE},
-    {"p010le", TEXTBURN_FORMAT_P010},       {"p010_10le", TEXTBURN_FORMAT_P010},
+    {"rgb", TEXTBURN_FORMAT_RGB24},           {"bgr", TEXTBURN_FORMAT_BGR24},
+    {"rgb0", TEXTBURN_FORMAT_RGBX},           {"bgr0", TEXTBURN_FORMAT_BGRX},
+    {"0rgb", TEXTBURN_FORMAT_XRGB},           {"0bgr", TEXTBURN_FORMAT_XBGR},
+    {"rgb565le", TEXTBURN_FORMAT_RGB565},     {"rgb16", TEXTBURN_FORMAT_RGB565},
+    {"rgb555le", TEXTBURN_FORMAT_RGB555},     {"rgb15", TEXTBURN_FORMAT_RGB555},
+    {"gray", TEXTBURN_FORMAT_GRAY8},          {"grey", TEXTBURN_FORMAT_GRAY8},
+    {"yuv420p", TEXTBURN_FORMAT_I420},        {"yuv422p", TEXTBURN_FORMAT_I422},
+    {"y42b", TEXTBURN_FORMAT_I422},           {"yuv444p", TEXTBURN_FORMAT_I444},
+    {"y444", TEXTBURN_FORMAT_I444},           {"yuyv422", TEXTBURN_FORMAT_YUY2},
+    {"uyvy422", TEXTBURN_FORMAT_UYVY},        {"yuv420p10le", TEXTBURN_FORMAT_I420_10LE},
+    {"yuv420p10", TEXTBURN_FORMAT_I420_10LE}, {"p010le", TEXTBURN_FORMAT_P010},
+    {"p010_10le", TEXTBURN_FORMAT_P010},
 };
 
 bool SameName(std::string_view a, const char* b) {

@@ -11,14 +11,14 @@
 namespace textburn::python {
 
 struct PlaneGeometry {
-  int xShift = 0;      // chroma subsampling: the plane is width >> xShift (rounded up) wide
+  int xShift = 0;  // chroma subsampling: the plane is width >> xShift (rounded up) wide
   int yShift = 0;
-  int samples = 1;     // samples per pixel of the plane (3 for RGB, 2 for interleaved UV)
-  int sampleBytes = 1; // 1, or 2 for 16-bit words
+  int samples = 1;      // samples per pixel of the plane (3 for RGB, 2 for interleaved UV)
+  int sampleBytes = 1;  // 1, or 2 for 16-bit words
 };
 
 struct FrameFormat {
-  const char* name;    // the C interface's own name, lower case, as messages show it
+  const char* name;  // the C interface's own name, lower case, as messages show it
   textburn_format code;
   int planeCount;
   PlaneGeometry planes[3];

@@ -4,6 +4,7 @@
 // it with the GIL released. The Python class textburn.Caption adds the settings on top.
 #include <pybind11/pybind11.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,9 +22,9 @@ namespace py = pybind11;
 namespace textburn::python {
 namespace {
 
-PyObject* g_error = nullptr;       // textburn.Error
-PyObject* g_fontError = nullptr;   // textburn.FontError
-PyObject* g_describer = nullptr;   // textburn._targets.describe, for Pillow and PyAV targets
+PyObject* g_error = nullptr;      // textburn.Error
+PyObject* g_fontError = nullptr;  // textburn.FontError
+PyObject* g_describer = nullptr;  // textburn._targets.describe, for Pillow and PyAV targets
 
 [[noreturn]] void RaiseValue(const std::string& message) { throw py::value_error(message); }
 
@@ -76,8 +77,7 @@ bool IsSampleType(const Py_buffer& view, int sampleBytes) {
   if (view.itemsize != sampleBytes || !view.format) return false;
   std::string_view code = view.format;
   // The host is little-endian (x86-64, AArch64), so native order is the formats' order.
-  if (!code.empty() && (code[0] == '@' || code[0] == '=' || code[0] == '<'))
-    code.remove_prefix(1);
+  if (!code.empty() && (code[0] == '@' || code[0] == '=' || code[0] == '<')) code.remove_prefix(1);
   return sampleBytes == 1 ? code == "B" : code == "H";
 }
 
@@ -102,8 +102,7 @@ Plane PlaneOfView(const Py_buffer& view, const FrameFormat& format, int index, i
   const int planeHeight = PlaneExtent(height, g.yShift);
   if (!IsSampleType(view, g.sampleBytes))
     RaiseValue(std::string(what) + " must hold " + SampleTypeName(g.sampleBytes) + " samples for " +
-               format.name + " (its buffer format is '" + (view.format ? view.format : "B") +
-               "')");
+               format.name + " (its buffer format is '" + (view.format ? view.format : "B") + "')");
   const std::string expected =
       "(" + std::to_string(planeHeight) + ", " + std::to_string(planeWidth) +
       (g.samples > 1 ? ", " + std::to_string(g.samples) : std::string()) + ")";
@@ -116,8 +115,9 @@ Plane PlaneOfView(const Py_buffer& view, const FrameFormat& format, int index, i
   if (fits && view.ndim == 3) {
     fits = view.shape[1] == planeWidth && view.shape[2] == g.samples;
     if (fits && view.strides[2] != g.sampleBytes && g.samples > 1)
-      RaiseValue(std::string(what) + ": the samples of a pixel must lie side by side (a view "
-                                     "that reorders channels cannot be painted in place)");
+      RaiseValue(std::string(what) +
+                 ": the samples of a pixel must lie side by side (a view "
+                 "that reorders channels cannot be painted in place)");
     plane.pixelStride = view.strides[1];
   } else if (fits && view.ndim == 2) {
     // One column per pixel, or (interleaved chroma) the samples of each pixel side by side.
@@ -138,9 +138,9 @@ Plane PlaneOfView(const Py_buffer& view, const FrameFormat& format, int index, i
     RaiseValue(std::string(what) + " has shape " + ShapeText(view) + "; " + format.name +
                " needs " + expected);
   plane.rowStride = view.strides[0];
-  if (g.sampleBytes > 1 && (reinterpret_cast<std::uintptr_t>(plane.base) % g.sampleBytes != 0 ||
-                            plane.rowStride % g.sampleBytes != 0 ||
-                            plane.pixelStride % g.sampleBytes != 0))
+  if (g.sampleBytes > 1 &&
+      (reinterpret_cast<std::uintptr_t>(plane.base) % g.sampleBytes != 0 ||
+       plane.rowStride % g.sampleBytes != 0 || plane.pixelStride % g.sampleBytes != 0))
     RaiseValue(std::string(what) + ": 16-bit samples must be aligned to 2 bytes");
   return plane;
 }
@@ -148,7 +148,8 @@ Plane PlaneOfView(const Py_buffer& view, const FrameFormat& format, int index, i
 // Width and height from the first plane's view.
 void FrameSizeOfView(const Py_buffer& view, const FrameFormat& format, int* width, int* height) {
   const PlaneGeometry& g = format.planes[0];
-  const bool shaped = (view.ndim == 2 && g.samples == 1) || (view.ndim == 3 && view.shape[2] == g.samples) ||
+  const bool shaped = (view.ndim == 2 && g.samples == 1) ||
+                      (view.ndim == 3 && view.shape[2] == g.samples) ||
                       (view.ndim == 3 && g.samples == 1 && view.shape[2] == 1);
   if (!shaped) {
     std::string need = g.samples > 1 ? "(height, width, " + std::to_string(g.samples) + ")"
@@ -193,8 +194,13 @@ void StackedPlanes(const Py_buffer& view, const FrameFormat& format, FrameTarget
                " array must have contiguous rows (its chroma rows are half rows)");
   const std::ptrdiff_t chromaStride = rowStride / 2;
   for (int i = 1; i <= 2; ++i) {
-    target->planes[i] = Plane{chroma + (i - 1) * chromaStride * (height / 2), chromaStride,
-                              sampleBytes, nullptr, width / 2, height / 2, sampleBytes};
+    target->planes[i] = Plane{chroma + (i - 1) * chromaStride * (height / 2),
+                              chromaStride,
+                              sampleBytes,
+                              nullptr,
+                              width / 2,
+                              height / 2,
+                              sampleBytes};
   }
 }
 
@@ -219,8 +225,9 @@ textburn_range RangeOf(const py::object& value, textburn_range fallback) {
 
 const FrameFormat& FormatOf(const py::object& value, const char* what) {
   if (value.is_none())
-    RaiseValue(std::string(what) + " needs format=, e.g. \"rgb\", \"bgr\", \"rgba\", \"gray\", "
-                                   "\"i420\", \"nv12\"");
+    RaiseValue(std::string(what) +
+               " needs format=, e.g. \"rgb\", \"bgr\", \"rgba\", \"gray\", "
+               "\"i420\", \"nv12\"");
   if (!py::isinstance<py::str>(value)) throw py::type_error("format must be a str");
   Py_ssize_t length = 0;
   const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &length);
@@ -238,8 +245,9 @@ class CaptionBase {
       caption_ = textburn_caption_new();
     }
     if (!caption_) {
-      PyErr_SetString(g_fontError, "no caption could be made: no font is available (fontconfig "
-                                   "finds none) or memory ran out");
+      PyErr_SetString(g_fontError,
+                      "no caption could be made: no font is available (fontconfig "
+                      "finds none) or memory ran out");
       throw py::error_already_set();
     }
   }
@@ -299,7 +307,9 @@ class CaptionBase {
     Run([&](textburn_caption* c) { return textburn_caption_set_font(c, pattern.c_str()); });
   }
   void SetFontFile(const std::string& path, int32_t index) {
-    Run([&](textburn_caption* c) { return textburn_caption_set_font_file(c, path.c_str(), index); });
+    Run([&](textburn_caption* c) {
+      return textburn_caption_set_font_file(c, path.c_str(), index);
+    });
   }
   py::object FontSubstitute() {
     std::string name;
@@ -325,7 +335,41 @@ class CaptionBase {
              const py::object& range, int32_t paletteIndex) {
     BufferViews views;
     FrameTarget frame;
-    py::object described;  // keeps what a describer returned alive through the paint
+    const py::object described =
+        Convert(target, format, matrix, range, paletteIndex, &views, &frame);
+    PaintFrame(frame);
+  }
+
+  // The C call alone, `count` times on a target converted once: what the benchmark sets
+  // beside paint() to find the binding's own cost. Returns the seconds the calls took.
+  double TimeCPaints(const py::object& target, const py::object& format, int count) {
+    BufferViews views;
+    FrameTarget frame;
+    const py::object described =
+        Convert(target, format, py::none(), py::none(), 10, &views, &frame);
+    if (!frame.InPlace()) RaiseValue("the benchmark times frames painted in place only");
+    const textburn_frame f = frame.Frame();
+    std::chrono::steady_clock::duration took{};
+    Run([&](textburn_caption* c) {
+      const auto start = std::chrono::steady_clock::now();
+      textburn_status status = TEXTBURN_OK;
+      for (int i = 0; i < count && status == TEXTBURN_OK; ++i)
+        status = textburn_caption_paint(c, &f);
+      took = std::chrono::steady_clock::now() - start;
+      return status;
+    });
+    return std::chrono::duration<double>(took).count();
+  }
+
+ private:
+  // The target as a FrameTarget over its own memory; what the returned object holds (a
+  // describer's result) must live as long as the frame is painted.
+  py::object Convert(const py::object& target, const py::object& format, const py::object& matrix,
+                     const py::object& range, int32_t paletteIndex, BufferViews* viewsOut,
+                     FrameTarget* frameOut) {
+    BufferViews& views = *viewsOut;
+    FrameTarget& frame = *frameOut;
+    py::object described;
     textburn_range rangeFallback = TEXTBURN_RANGE_LIMITED;
     PyObject* object = target.ptr();
     if (PyObject_CheckBuffer(object)) {
@@ -366,9 +410,10 @@ class CaptionBase {
     frame.matrix = MatrixOf(matrix);
     frame.range = RangeOf(range, rangeFallback);
     frame.paletteIndex = paletteIndex;
-    PaintFrame(frame);
+    return described;
   }
 
+ public:
   // Paints as the C interface does; a target whose pixels are not adjacent in each row, or
   // whose rows are not evenly spaced, is painted through a copy of the caption's rectangle.
   void PaintFrame(const FrameTarget& frame) {
@@ -386,8 +431,7 @@ class CaptionBase {
   py::object Describe(const py::object& target, const py::object& format, BufferViews* views,
                       FrameTarget* frame, textburn_range* rangeFallback) {
     if (!g_describer) RaiseValue("cannot paint into this object");
-    py::object described =
-        py::reinterpret_borrow<py::object>(g_describer)(target, format);
+    py::object described = py::reinterpret_borrow<py::object>(g_describer)(target, format);
     // (format, width, height, planes, full_range) where planes is a list of (buffer, stride)
     // or, for Pillow, the address of the image's table of row pointers.
     py::tuple t = described.cast<py::tuple>();
@@ -484,7 +528,8 @@ PYBIND11_MODULE(_textburn, m) {
            })
       .def("_set_style",
            [](CaptionBase& self, bool bold, bool italic) {
-             self.Run([&](textburn_caption* c) { return textburn_caption_set_style(c, bold, italic); });
+             self.Run(
+                 [&](textburn_caption* c) { return textburn_caption_set_style(c, bold, italic); });
            })
       .def("_set_line_spacing",
            [](CaptionBase& self, double factor) {
@@ -538,6 +583,7 @@ PYBIND11_MODULE(_textburn, m) {
              });
            })
       .def("_extent", &CaptionBase::Extent)
+      .def("_time_c_paints", &CaptionBase::TimeCPaints)
       .def("paint", &CaptionBase::Paint, py::arg("target"), py::arg("format") = py::none(),
            py::kw_only(), py::arg("matrix") = py::none(), py::arg("range") = py::none(),
            py::arg("palette_index") = 10,

@@ -40,9 +40,11 @@ struct Span {
 // The caption's columns or rows widened to whole 2x2 blocks (the chroma samples and the pixel
 // pairs of 4:2:2 it may blend) and cut to the frame.
 Span Covered(std::int32_t start, std::int32_t length, int size) {
-  const std::int64_t begin = std::max<std::int64_t>(0, (static_cast<std::int64_t>(start) >> 1) << 1);
-  const std::int64_t end = std::min<std::int64_t>(
-      size, ((static_cast<std::int64_t>(start) + length + 1) >> 1) << 1);
+  const std::int64_t first = start;
+  const std::int64_t last = first + length;
+  // Down and up to even numbers (x & 1 is the parity of negative numbers too).
+  const std::int64_t begin = std::max<std::int64_t>(0, first - (first & 1));
+  const std::int64_t end = std::min<std::int64_t>(size, last + (last & 1));
   if (end <= begin) return {};
   return {static_cast<int>(begin), static_cast<int>(end)};
 }
@@ -62,8 +64,7 @@ void CopyPixels(const std::uint8_t* from, std::ptrdiff_t fromStep, std::uint8_t*
 
 textburn_status PaintStaged(textburn_caption* caption, const FrameTarget& frame) {
   textburn_rect extent{};
-  textburn_status status =
-      textburn_caption_get_extent(caption, frame.width, frame.height, &extent);
+  textburn_status status = textburn_caption_get_extent(caption, frame.width, frame.height, &extent);
   if (status != TEXTBURN_OK) return status;
   const Span columns = Covered(extent.x, extent.width, frame.width);
   const Span rows = Covered(extent.y, extent.height, frame.height);
