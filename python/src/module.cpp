@@ -223,6 +223,34 @@ textburn_range RangeOf(const py::object& value, textburn_range fallback) {
   RaiseValue("unknown range '" + name + "': limited or full");
 }
 
+textburn_transfer TransferOf(const py::object& value) {
+  if (value.is_none()) return TEXTBURN_TRANSFER_SDR;
+  const std::string name = py::str(value);
+  if (name == "sdr") return TEXTBURN_TRANSFER_SDR;
+  if (name == "pq" || name == "smpte2084") return TEXTBURN_TRANSFER_PQ;
+  if (name == "hlg" || name == "arib-std-b67") return TEXTBURN_TRANSFER_HLG;
+  RaiseValue("unknown transfer '" + name + "': sdr, pq or hlg");
+}
+
+textburn_primaries PrimariesOf(const py::object& value) {
+  if (value.is_none()) return TEXTBURN_PRIMARIES_AUTO;
+  const std::string name = py::str(value);
+  if (name == "auto") return TEXTBURN_PRIMARIES_AUTO;
+  if (name == "bt709") return TEXTBURN_PRIMARIES_BT709;
+  if (name == "bt2020") return TEXTBURN_PRIMARIES_BT2020;
+  RaiseValue("unknown primaries '" + name + "': auto, bt709 or bt2020");
+}
+
+// How the frame's signal is read: what paint() takes beside the target.
+struct Signal {
+  py::object matrix;
+  py::object range;
+  int32_t paletteIndex = 10;
+  py::object transfer;
+  py::object primaries;
+  double whiteNits = 0;
+};
+
 const FrameFormat& FormatOf(const py::object& value, const char* what) {
   if (value.is_none())
     RaiseValue(std::string(what) +
@@ -332,11 +360,13 @@ class CaptionBase {
   }
 
   void Paint(const py::object& target, const py::object& format, const py::object& matrix,
-             const py::object& range, int32_t paletteIndex) {
+             const py::object& range, int32_t paletteIndex, const py::object& transfer,
+             const py::object& primaries, double whiteNits) {
     BufferViews views;
     FrameTarget frame;
     const py::object described =
-        Convert(target, format, matrix, range, paletteIndex, &views, &frame);
+        Convert(target, format, Signal{matrix, range, paletteIndex, transfer, primaries, whiteNits},
+                &views, &frame);
     PaintFrame(frame);
   }
 
@@ -346,7 +376,8 @@ class CaptionBase {
     BufferViews views;
     FrameTarget frame;
     const py::object described =
-        Convert(target, format, py::none(), py::none(), 10, &views, &frame);
+        Convert(target, format, Signal{py::none(), py::none(), 10, py::none(), py::none(), 0},
+                &views, &frame);
     if (!frame.InPlace()) RaiseValue("the benchmark times frames painted in place only");
     const textburn_frame f = frame.Frame();
     std::chrono::steady_clock::duration took{};
@@ -364,9 +395,8 @@ class CaptionBase {
  private:
   // The target as a FrameTarget over its own memory; what the returned object holds (a
   // describer's result) must live as long as the frame is painted.
-  py::object Convert(const py::object& target, const py::object& format, const py::object& matrix,
-                     const py::object& range, int32_t paletteIndex, BufferViews* viewsOut,
-                     FrameTarget* frameOut) {
+  py::object Convert(const py::object& target, const py::object& format, const Signal& signal,
+                     BufferViews* viewsOut, FrameTarget* frameOut) {
     BufferViews& views = *viewsOut;
     FrameTarget& frame = *frameOut;
     py::object described;
@@ -407,9 +437,12 @@ class CaptionBase {
     } else {
       described = Describe(target, format, &views, &frame, &rangeFallback);
     }
-    frame.matrix = MatrixOf(matrix);
-    frame.range = RangeOf(range, rangeFallback);
-    frame.paletteIndex = paletteIndex;
+    frame.matrix = MatrixOf(signal.matrix);
+    frame.range = RangeOf(signal.range, rangeFallback);
+    frame.paletteIndex = signal.paletteIndex;
+    frame.transfer = TransferOf(signal.transfer);
+    frame.primaries = PrimariesOf(signal.primaries);
+    frame.whiteNits = static_cast<float>(signal.whiteNits);
     return described;
   }
 
@@ -536,6 +569,12 @@ PYBIND11_MODULE(_textburn, m) {
              self.Run(
                  [&](textburn_caption* c) { return textburn_caption_set_line_spacing(c, factor); });
            })
+      .def("_set_letter_spacing",
+           [](CaptionBase& self, double pixels) {
+             self.Run([&](textburn_caption* c) {
+               return textburn_caption_set_letter_spacing(c, pixels);
+             });
+           })
       .def("_set_mono",
            [](CaptionBase& self, bool mono) {
              self.Run([&](textburn_caption* c) { return textburn_caption_set_mono(c, mono); });
@@ -586,7 +625,8 @@ PYBIND11_MODULE(_textburn, m) {
       .def("_time_c_paints", &CaptionBase::TimeCPaints)
       .def("paint", &CaptionBase::Paint, py::arg("target"), py::arg("format") = py::none(),
            py::kw_only(), py::arg("matrix") = py::none(), py::arg("range") = py::none(),
-           py::arg("palette_index") = 10,
+           py::arg("palette_index") = 10, py::arg("transfer") = py::none(),
+           py::arg("primaries") = py::none(), py::arg("white_nits") = 0.0,
            R"(Paints the caption in place; only the pixels it covers change.
 
 target is one of:
@@ -605,7 +645,9 @@ target is one of:
 format names follow ffmpeg, GStreamer or the C interface and ignore case.
 matrix ("auto", "bt601", "bt709", "bt2020") and range ("limited", "full") apply to
 YUV and grey frames; by default the C interface's: auto (BT.709 above 576 rows) and
-limited, except PyAV's yuvj formats, which are full. palette_index is the index a
+limited, except PyAV's yuvj formats, which are full. transfer ("sdr", "pq", "hlg"),
+primaries ("auto", "bt709", "bt2020") and white_nits (0: 203 cd/m2) describe HDR
+frames, whose white the caption's white is put at. palette_index is the index a
 mono caption paints into "pal8" frames.
 
 Raises ValueError for a target that does not match its format (nothing is painted),

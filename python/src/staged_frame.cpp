@@ -27,6 +27,9 @@ textburn_frame FrameTarget::Frame() const {
   frame.matrix = matrix;
   frame.range = range;
   frame.palette_index = paletteIndex;
+  frame.transfer = transfer;
+  frame.primaries = primaries;
+  frame.white_nits = whiteNits;
   return frame;
 }
 

@@ -34,6 +34,9 @@ struct FrameTarget {
   textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;
   textburn_range range = TEXTBURN_RANGE_LIMITED;
   int paletteIndex = 10;
+  textburn_transfer transfer = TEXTBURN_TRANSFER_SDR;
+  textburn_primaries primaries = TEXTBURN_PRIMARIES_AUTO;
+  float whiteNits = 0;
 
   bool InPlace() const;
   textburn_frame Frame() const;

@@ -18,6 +18,8 @@ FORMATS = {"pal8": 1, "rgb555": 2, "rgb565": 3, "bgr24": 4, "bgrx": 5, "rgb24": 
            "i420": 21, "yv12": 22, "nv12": 23, "nv21": 24, "i422": 25, "i444": 26, "yuy2": 27,
            "uyvy": 28, "i420_10le": 29, "p010": 30}
 MATRICES = {"auto": 0, "bt601": 1, "bt709": 2, "bt2020": 3}
+TRANSFERS = {"sdr": 0, "pq": 1, "hlg": 2}
+PRIMARIES = {"auto": 0, "bt709": 1, "bt2020": 2}
 RANGES = {"limited": 0, "full": 1}
 
 
@@ -25,7 +27,9 @@ class Frame(ctypes.Structure):
     _fields_ = [("format", ctypes.c_int32), ("width", ctypes.c_int32),
                 ("height", ctypes.c_int32), ("plane", ctypes.c_void_p * 3),
                 ("stride", ctypes.c_ssize_t * 3), ("matrix", ctypes.c_int32),
-                ("range", ctypes.c_int32), ("palette_index", ctypes.c_int32)]
+                ("range", ctypes.c_int32), ("palette_index", ctypes.c_int32),
+                ("transfer", ctypes.c_int32), ("primaries", ctypes.c_int32),
+                ("white_nits", ctypes.c_float)]
 
 
 class Rect(ctypes.Structure):
@@ -35,7 +39,8 @@ class Rect(ctypes.Structure):
 
 _ARGTYPES = {
     "set_size": [ctypes.c_double], "set_style": [ctypes.c_int, ctypes.c_int],
-    "set_line_spacing": [ctypes.c_double], "set_mono": [ctypes.c_int],
+    "set_line_spacing": [ctypes.c_double], "set_letter_spacing": [ctypes.c_double],
+    "set_mono": [ctypes.c_int],
     "set_fill": [ctypes.c_uint32], "set_outline": [ctypes.c_double, ctypes.c_uint32],
     "set_shadow": [ctypes.c_int32, ctypes.c_int32, ctypes.c_uint32],
     "set_box": [ctypes.c_int32, ctypes.c_uint32, ctypes.c_int],
@@ -73,7 +78,7 @@ class CCaption:
         return rect.x, rect.y, rect.width, rect.height
 
     def paint(self, format, width, height, planes, matrix="auto", range="limited",
-              palette_index=10):
+              palette_index=10, transfer="sdr", primaries="auto", white_nits=0.0):
         """Paints planes given as (array, row stride in bytes) pairs, the array's first
         element being the plane's top left sample."""
         frame = Frame()
@@ -84,6 +89,8 @@ class CCaption:
             frame.stride[i] = stride
         frame.matrix, frame.range = MATRICES[matrix], RANGES[range]
         frame.palette_index = palette_index
+        frame.transfer, frame.primaries = TRANSFERS[transfer], PRIMARIES[primaries]
+        frame.white_nits = white_nits
         _lib.textburn_caption_paint.argtypes = [ctypes.c_void_p, ctypes.POINTER(Frame)]
         status = _lib.textburn_caption_paint(self.handle, ctypes.byref(frame))
         assert status == 0, _lib.textburn_caption_last_error(self.handle)

@@ -80,6 +80,10 @@ CASES = [
     ("i420_10le", "i420_10le", stacked(np.uint16), 100, 60, {"range": "full"}),
     ("p010le", "p010", planes(luma, quarter_pairs, dtype=np.uint16), 100, 60, {}),
     ("p010", "p010", stacked(np.uint16), 100, 60, {}),
+    ("p010", "p010", stacked(np.uint16), 100, 60,
+     {"matrix": "bt2020", "transfer": "pq", "primaries": "bt2020", "white_nits": 300.0}),
+    ("yuv420p10le", "i420_10le", planes(luma, quarter, quarter, dtype=np.uint16), 100, 60,
+     {"matrix": "bt2020", "transfer": "hlg"}),
 ]
 
 
@@ -206,6 +210,8 @@ BAD = [
     (lambda: np.zeros((40, 60), np.uint8), "gray", {"range": "studio"}, ValueError,
      "unknown range"),
     (lambda: np.zeros((40, 60), np.uint8), "pal8", {}, ValueError, "mono captions only"),
+    (lambda: np.zeros((60, 40), np.uint16), "p010", {"transfer": "gamma"}, ValueError,
+     "unknown transfer"),
     (lambda: np.zeros((40, 60), np.uint8), "pal8", {"palette_index": 256}, ValueError,
      "palette index"),
     (lambda: np.zeros((40, 61, 2), np.uint8), "yuy2", {}, ValueError, "shorter than its rows"),

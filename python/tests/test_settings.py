@@ -35,6 +35,8 @@ SETTINGS = [
     ({"margins": 15}, [("set_margins", 15, 15, 15, 15)]),
     ({"align": "right"}, [("set_align", 2)]),
     ({"align": "center", "line_spacing": 1.6}, [("set_align", 1), ("set_line_spacing", 1.6)]),
+    ({"letter_spacing": 4.5}, [("set_letter_spacing", 4.5)]),
+    ({"letter_spacing": -2}, [("set_letter_spacing", -2.0)]),
     ({"mono": True}, [("set_mono", 1)]),
     ({"mono": True, "outline": 1}, [("set_mono", 1), ("set_outline", 1.0, 0x000000FF)]),
 ]

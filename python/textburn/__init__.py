@@ -70,7 +70,8 @@ class Caption(CaptionBase):
                  box_per_line: bool = False, anchor: str = "top-left",
                  offset: Tuple[int, int] = (0, 0),
                  margins: Union[int, Tuple[int, int, int, int]] = 0, align: str = "left",
-                 line_spacing: float = 1.0, mono: bool = False) -> None:
+                 line_spacing: float = 1.0, letter_spacing: float = 0,
+                 mono: bool = False) -> None:
         super().__init__()
         if markup is not None:
             raise ValueError("markup is not supported by this caption library yet")
@@ -109,6 +110,7 @@ class Caption(CaptionBase):
         self.margins = margins
         self.align = align
         self.line_spacing = line_spacing
+        self.letter_spacing = letter_spacing
         self.mono = mono
         if text:
             self.text = text
@@ -349,6 +351,16 @@ class Caption(CaptionBase):
     def line_spacing(self, factor: float) -> None:
         self._set_line_spacing(float(factor))
         self._line_spacing = float(factor)
+
+    @property
+    def letter_spacing(self) -> float:
+        """Extra pixels between neighbouring clusters of a line, -1000 to 1000."""
+        return self._letter_spacing
+
+    @letter_spacing.setter
+    def letter_spacing(self, pixels: float) -> None:
+        self._set_letter_spacing(float(pixels))
+        self._letter_spacing = float(pixels)
 
     @property
     def mono(self) -> bool:

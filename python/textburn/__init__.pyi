@@ -1,7 +1,8 @@
 import os
 from typing import Any, NamedTuple, Optional, Sequence, Tuple, Union
 
-from ._textburn import CaptionBase, Error as Error, FontError as FontError, Matrix, Range
+from ._textburn import CaptionBase, Error as Error, FontError as FontError, Matrix, Primaries, Range,
+                         Transfer
 
 LIBRARY_VERSION: str
 ANCHORS: Tuple[str, ...]
@@ -29,13 +30,15 @@ class Caption(CaptionBase):
                  box_per_line: bool = False, anchor: str = "top-left",
                  offset: Tuple[int, int] = (0, 0),
                  margins: Union[int, Tuple[int, int, int, int]] = 0, align: str = "left",
-                 line_spacing: float = 1.0, mono: bool = False) -> None: ...
+                 line_spacing: float = 1.0, letter_spacing: float = 0,
+                 mono: bool = False) -> None: ...
     def __enter__(self) -> "Caption": ...
     def __exit__(self, *exc: object) -> None: ...
     def extent(self, width: int, height: int) -> Extent: ...
     def paint(self, target: Target, format: Optional[str] = None, *,
               matrix: Optional[Matrix] = None, range: Optional[Range] = None,
-              palette_index: int = 10) -> None: ...
+              palette_index: int = 10, transfer: Optional[Transfer] = None,
+              primaries: Optional[Primaries] = None, white_nits: float = 0) -> None: ...
     text: Union[str, bytes]
     font: str
     font_file: Optional[Union[str, os.PathLike[str]]]
@@ -58,4 +61,5 @@ class Caption(CaptionBase):
     margins: Union[int, Tuple[int, int, int, int]]
     align: str
     line_spacing: float
+    letter_spacing: float
     mono: bool
