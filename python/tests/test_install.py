@@ -3,6 +3,7 @@ that finds its library from its own place, and pip builds one against that insta
 
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -43,8 +44,11 @@ def test_pip_builds_the_package_against_the_installed_library(tmp_path):
     install(prefix)
     pkgconfig = next(prefix.glob("lib/**/pkgconfig/textburn-caption.pc")).parent
     target = tmp_path / "pip"
+    # A copy of the sources, so that setuptools' build folder is made fresh and not in the tree.
+    sources = shutil.copytree(SOURCE / "python", tmp_path / "python",
+                              ignore=shutil.ignore_patterns("build", "*.egg-info", "tests"))
     subprocess.run([sys.executable, "-m", "pip", "install", "-q", "--no-build-isolation",
-                    "--no-index", "--target", str(target), str(SOURCE / "python")],
+                    "--no-index", "--target", str(target), str(sources)],
                    check=True, env=clean_env(PKG_CONFIG_PATH=str(pkgconfig)), timeout=280)
     assert (target / "textburn" / "py.typed").exists()
     imported_from(target / "textburn", clean_env(PYTHONPATH=str(target)))
