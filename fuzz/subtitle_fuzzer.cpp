@@ -1,6 +1,8 @@
 // Feeds any bytes to the SubRip and WebVTT reader (the first byte chooses which). Accepted
-// files must give spans in time order that do not overlap, each with a text, and the cursor
-// that walks them frame by frame must find exactly the span that covers each time.
+// files must give cues sorted by start, each with a text and an end after its start, and the
+// cursor that walks them frame by frame must show, at each time, exactly the cues that cover
+// it (found here by looking at every cue).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,23 +26,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const bool webVtt = data[0] & 1;
   const std::string contents(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::vector<SubtitleSpan> spans;
+  std::vector<SubtitleCue> cues;
   std::string error;
-  if (!ParseSubtitles(contents, webVtt, &spans, &error)) {
+  if (!ParseSubtitles(contents, webVtt, &cues, &error)) {
     Check(!error.empty(), "refused without a message");
     return 0;
   }
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    Check(spans[i].startMs >= 0 && spans[i].startMs < spans[i].endMs, "empty or negative span");
-    Check(!spans[i].text.empty(), "span without text");
-    if (i > 0) Check(spans[i - 1].endMs <= spans[i].startMs, "spans overlap or are out of order");
-  }
-  // Times at every edge, walked in order as frames are.
-  SubtitleCursor cursor(spans);
-  for (std::size_t i = 0; i < spans.size() && i < 2000; ++i) {
-    for (const std::int64_t ms : {spans[i].startMs, spans[i].endMs - 1}) {
-      Check(cursor.At(ms) == &spans[i], "the cursor missed a span");
+  std::vector<std::int64_t> times;
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    Check(cues[i].startMs >= 0 && cues[i].startMs < cues[i].endMs, "empty or negative cue");
+    Check(!cues[i].text.empty(), "cue without text");
+    if (i > 0) Check(cues[i - 1].startMs <= cues[i].startMs, "cues out of order");
+    if (i < 200) {
+      times.push_back(cues[i].startMs);
+      times.push_back(cues[i].endMs - 1);
+      times.push_back(cues[i].endMs);
     }
+  }
+  // Every edge, in order as frames come, then once more out of order.
+  std::vector<std::int64_t> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.insert(sorted.end(), times.begin(), times.end());
+  SubtitleCursor cursor(cues);
+  std::string expected;
+  for (const std::int64_t ms : sorted) {
+    expected.clear();
+    bool any = false;
+    for (const SubtitleCue& cue : cues) {
+      if (cue.startMs > ms || cue.endMs <= ms) continue;
+      if (any) expected += '\n';
+      expected += cue.text;
+      any = true;
+    }
+    const std::string* shown = cursor.At(ms);
+    Check(any ? shown && *shown == expected : !shown, "the cursor showed other cues");
   }
   return 0;
 }

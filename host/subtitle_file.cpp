@@ -1,16 +1,11 @@
 #include "host/subtitle_file.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace textburn::host {
 
 namespace {
-
-struct Cue {
-  std::int64_t startMs;
-  std::int64_t endMs;
-  std::string text;
-};
 
 // "HH:MM:SS,mmm" (SubRip) or "[HH:]MM:SS.mmm" (WebVTT; SubRip files with '.' are accepted too).
 // Advances `at` past the time.
@@ -122,7 +117,7 @@ bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == st
 
 }  // namespace
 
-bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<SubtitleSpan>* spans,
+bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<SubtitleCue>* cues,
                     std::string* error) {
   const std::vector<std::string> lines = Lines(contents);
   std::size_t i = 0;
@@ -133,7 +128,7 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<Subtit
     }
     while (i < lines.size() && !Blank(lines[i])) ++i;  // the header block
   }
-  std::vector<Cue> cues;
+  cues->clear();
   while (i < lines.size()) {
     while (i < lines.size() && Blank(lines[i])) ++i;
     if (i == lines.size()) break;
@@ -149,7 +144,7 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<Subtit
     // An identifier (the cue number in SubRip) may stand before the timing line.
     std::size_t timing = blockStart;
     if (lines[timing].find("-->") == std::string::npos && timing + 1 < blockEnd) ++timing;
-    Cue cue{};
+    SubtitleCue cue;
     if (!ParseTiming(lines[timing], &cue.startMs, &cue.endMs)) {
       *error = "line " + std::to_string(timing + 1) + ": expected a cue timing such as " +
                (webVtt ? "00:00:01.000 --> 00:00:02.500" : "00:00:01,000 --> 00:00:02,500") +
@@ -160,42 +155,42 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<Subtit
       if (!cue.text.empty()) cue.text += '\n';
       cue.text += PlainText(lines[k], webVtt);
     }
-    if (cue.endMs > cue.startMs && !cue.text.empty()) cues.push_back(cue);
+    if (cue.endMs > cue.startMs && !cue.text.empty()) cues->push_back(std::move(cue));
   }
-  std::stable_sort(cues.begin(), cues.end(),
-                   [](const Cue& a, const Cue& b) { return a.startMs < b.startMs; });
-  // Cut the timeline at every start and end; each piece shows the cues that cover it.
-  std::vector<std::int64_t> cuts;
-  for (const Cue& cue : cues) {
-    cuts.push_back(cue.startMs);
-    cuts.push_back(cue.endMs);
-  }
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-  spans->clear();
-  std::size_t first = 0;  // cues before this one have ended
-  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-    SubtitleSpan span{cuts[k], cuts[k + 1], std::string()};
-    while (first < cues.size() && cues[first].endMs <= span.startMs) ++first;
-    for (std::size_t c = first; c < cues.size() && cues[c].startMs <= span.startMs; ++c) {
-      if (cues[c].endMs <= span.startMs) continue;
-      if (!span.text.empty()) span.text += '\n';
-      span.text += cues[c].text;
-    }
-    if (span.text.empty()) continue;
-    if (!spans->empty() && spans->back().endMs == span.startMs && spans->back().text == span.text) {
-      spans->back().endMs = span.endMs;
-    } else {
-      spans->push_back(span);
-    }
-  }
+  std::stable_sort(cues->begin(), cues->end(), [](const SubtitleCue& a, const SubtitleCue& b) {
+    return a.startMs < b.startMs;
+  });
   return true;
 }
 
-const SubtitleSpan* SubtitleCursor::At(std::int64_t ms) {
-  while (next_ < spans_.size() && spans_[next_].endMs <= ms) ++next_;
-  if (next_ < spans_.size() && spans_[next_].startMs <= ms) return &spans_[next_];
-  return nullptr;
+SubtitleCursor::SubtitleCursor(const std::vector<SubtitleCue>& cues)
+    : cues_(cues),
+      from_(std::numeric_limits<std::int64_t>::max()),
+      until_(std::numeric_limits<std::int64_t>::min()) {}
+
+const std::string* SubtitleCursor::At(std::int64_t ms) {
+  if (ms < from_) {
+    next_ = 0;
+    shown_.clear();
+    until_ = std::numeric_limits<std::int64_t>::min();
+  }
+  if (ms >= until_) {
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(),
+                                [&](std::size_t c) { return cues_[c].endMs <= ms; }),
+                 shown_.end());
+    for (; next_ < cues_.size() && cues_[next_].startMs <= ms; ++next_) {
+      if (cues_[next_].endMs > ms) shown_.push_back(next_);
+    }
+    from_ = ms;
+    until_ = next_ < cues_.size() ? cues_[next_].startMs : std::numeric_limits<std::int64_t>::max();
+    text_.clear();
+    for (const std::size_t c : shown_) {
+      until_ = std::min(until_, cues_[c].endMs);
+      if (!text_.empty()) text_ += '\n';
+      text_ += cues_[c].text;
+    }
+  }
+  return shown_.empty() ? nullptr : &text_;
 }
 
 }  // namespace textburn::host

@@ -1,6 +1,6 @@
-// SubRip (.srt) and WebVTT (.vtt) cue files, read into a timeline of non-overlapping spans,
-// each with the text shown during it (cues that overlap are shown together, one above the
-// other in the order they start). Styling tags are dropped; the text is plain UTF-8.
+// SubRip (.srt) and WebVTT (.vtt) cue files, read into their cues in the order they start;
+// cues that overlap are shown together, one above the other in that order. Styling tags are
+// dropped; the text is plain UTF-8.
 #ifndef TEXTBURN_HOST_SUBTITLE_FILE_H
 #define TEXTBURN_HOST_SUBTITLE_FILE_H
 
@@ -11,26 +11,35 @@
 
 namespace textburn::host {
 
-struct SubtitleSpan {
+struct SubtitleCue {
   std::int64_t startMs = 0;  // shown from here
   std::int64_t endMs = 0;    // up to, not including, here
   std::string text;
 };
 
-// Parses the file's contents. A cue whose timing cannot be read is an error naming its line.
-bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<SubtitleSpan>* spans,
+// Parses the file's contents into the cues that show something (an end after the start, some
+// text), sorted by their start; cues that start together keep the file's order. A cue whose
+// timing cannot be read is an error naming its line.
+bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<SubtitleCue>* cues,
                     std::string* error);
 
-// Walks the spans in time order: frames come in order, so the span of a frame is found from
-// the previous one's. Returns the span shown at `ms`, or null.
+// The text shown at a time: the cues that cover it, joined by line breaks. Frames come in
+// order, so the cues shown are kept from one call to the next and the text is built again
+// only where a cue starts or ends; memory stays in proportion to the cues shown at once, not
+// to the square of those that overlap. An earlier time than the last walks again from the
+// first cue.
 class SubtitleCursor {
  public:
-  explicit SubtitleCursor(const std::vector<SubtitleSpan>& spans) : spans_(spans) {}
-  const SubtitleSpan* At(std::int64_t ms);
+  explicit SubtitleCursor(const std::vector<SubtitleCue>& cues);
+  // The text shown at `ms`, or null when no cue covers it; valid until the next call.
+  const std::string* At(std::int64_t ms);
 
  private:
-  const std::vector<SubtitleSpan>& spans_;
-  std::size_t next_ = 0;
+  const std::vector<SubtitleCue>& cues_;
+  std::size_t next_ = 0;            // the first cue not yet begun
+  std::vector<std::size_t> shown_;  // begun and not ended, in the cues' order
+  std::int64_t from_, until_;       // text_ holds from from_ up to until_
+  std::string text_;
 };
 
 }  // namespace textburn::host

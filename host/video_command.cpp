@@ -172,16 +172,16 @@ class CaptionPainter : public FramePainter {
       : caption_(std::move(caption)), frame_(frame), clock_(clock) {}
 
   void UseTemplate(const TextTemplate& text) { template_ = &text; }
-  void UseSubtitles(std::vector<SubtitleSpan> spans) {
-    spans_ = std::move(spans);
-    cursor_.emplace(spans_);
+  void UseSubtitles(std::vector<SubtitleCue> cues) {
+    cues_ = std::move(cues);
+    cursor_.emplace(cues_);
   }
 
   bool Prepare(std::int64_t number, Band* band, std::string* error) override {
     const std::string* text = nullptr;
     if (cursor_) {
-      const SubtitleSpan* span = cursor_->At(clock_.Milliseconds(number));
-      text = span ? &span->text : &empty_;
+      text = cursor_->At(clock_.Milliseconds(number));
+      if (!text) text = &empty_;
     } else if (template_) {
       template_->Expand(number, clock_, &expanded_);
       text = &expanded_;
@@ -220,7 +220,7 @@ class CaptionPainter : public FramePainter {
   textburn_frame frame_;
   const FrameClock& clock_;
   const TextTemplate* template_ = nullptr;
-  std::vector<SubtitleSpan> spans_;
+  std::vector<SubtitleCue> cues_;
   std::optional<SubtitleCursor> cursor_;
   std::string expanded_, current_, empty_;
   bool known_ = false;
@@ -614,12 +614,12 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
     return ass;
   }
   CaptionOptions options = request.captionOptions;
-  std::vector<SubtitleSpan> spans;
+  std::vector<SubtitleCue> cues;
   if (!request.subtitles.empty()) {
     std::vector<std::uint8_t> data;
     if (!ReadWholeFile(request.subtitles, kMaxSubtitleFileBytes, &data, error)) return nullptr;
     if (!ParseSubtitles(std::string(data.begin(), data.end()), EndsWith(request.subtitles, ".vtt"),
-                        &spans, error)) {
+                        &cues, error)) {
       *error = request.subtitles + ": " + *error;
       return nullptr;
     }
@@ -632,7 +632,7 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
   ReportWarnings(warnings);
   auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
   if (!request.subtitles.empty()) {
-    engine->UseSubtitles(std::move(spans));
+    engine->UseSubtitles(std::move(cues));
   } else if (request.textTemplate.usesFields()) {
     engine->UseTemplate(request.textTemplate);
   }

@@ -338,6 +338,26 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         _, again, _ = self.burn("cues.vtt", vtt)
         self.assertEqual(again, after)
 
+    def test_overlapping_cues_take_memory_in_proportion(self):
+        # 60,000 cues 1 ms apart, each shown for 2 s: 2,000 letters at once, each moment a
+        # different run of them. Cut into slices each with the text of every cue shown, the
+        # file once took 250 MB; kept as cues, it takes what a single cue does, give or take.
+        def stamp(ms):
+            return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60,
+                                            ms % 1000)
+        many = "".join("%d\n%s --> %s\n%s\n\n" % (i + 1, stamp(i), stamp(i + 2000),
+                                                    chr(ord("a") + i % 26))
+                       for i in range(60000))
+        args = ["video", "--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24", "--rate",
+                str(self.RATE), "--subtitles"]
+        peaks = {}
+        for name, contents in (("one", "1\n00:00:00,000 --> 00:00:02,000\nx\n"), ("many", many)):
+            status, out, err, peaks[name] = host_e2e.run_measured(
+                args + [self.write(name + ".srt", contents.encode())], stdin=bgr_frames(10))
+            self.assertEqual(status, 0, err.decode())
+            self.assertEqual(len(out), W * H * 3 * 10)
+        self.assertLess(peaks["many"], peaks["one"] + 30 * 1024, peaks)
+
     def test_ass(self):
         before, after, _ = self.burn("script.ass", self.ASS)
         self.check_ranges(before, after, [(5, 9), (15, 19)])

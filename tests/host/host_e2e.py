@@ -35,6 +35,28 @@ def run(args, stdin=None, cwd=None):
                           cwd=cwd)
 
 
+def run_measured(args, stdin=b"", cwd=None):
+    """Runs the program with files for its standard streams and returns (status, stdout,
+    stderr, peak resident size in KiB) of that one process, from wait4."""
+    with tempfile.TemporaryDirectory(prefix="textburn-measured-") as where:
+        streams = [open(os.path.join(where, name), "w+b") for name in ("in", "out", "err")]
+        try:
+            streams[0].write(stdin)
+            streams[0].seek(0)
+            child = subprocess.Popen(TEXTBURN + args, stdin=streams[0], stdout=streams[1],
+                                     stderr=streams[2], cwd=cwd)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            out = []
+            for f in streams[1:]:
+                f.seek(0)
+                out.append(f.read())
+        finally:
+            for f in streams:
+                f.close()
+    return child.returncode, out[0], out[1], usage.ru_maxrss
+
+
 # --- BMP files of every kind, written here independently of the program's own writer ---
 
 BI_RGB, BI_BITFIELDS = 0, 3

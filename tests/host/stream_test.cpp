@@ -263,54 +263,80 @@ TEST(TextTemplateTest, FieldsPerFrame) {
   EXPECT_EQ(std::string(out, ntsc.Time(30, out)), "1.001");
 }
 
-std::vector<SubtitleSpan> Spans(const std::string& contents, bool webVtt) {
-  std::vector<SubtitleSpan> spans;
+std::vector<SubtitleCue> Cues(const std::string& contents, bool webVtt) {
+  std::vector<SubtitleCue> cues;
   std::string error;
-  EXPECT_TRUE(ParseSubtitles(contents, webVtt, &spans, &error)) << error;
-  return spans;
+  EXPECT_TRUE(ParseSubtitles(contents, webVtt, &cues, &error)) << error;
+  return cues;
+}
+
+// The texts a cursor shows at each time, walked in order; "-" where none is shown.
+std::vector<std::string> Shown(const std::vector<SubtitleCue>& cues,
+                               const std::vector<std::int64_t>& times) {
+  SubtitleCursor cursor(cues);
+  std::vector<std::string> texts;
+  for (const std::int64_t ms : times) {
+    const std::string* text = cursor.At(ms);
+    texts.push_back(text ? *text : "-");
+  }
+  return texts;
 }
 
 TEST(SubtitleFileTest, SubRip) {
-  const std::vector<SubtitleSpan> spans = Spans(
+  const std::vector<SubtitleCue> cues = Cues(
       "\xEF\xBB\xBF"
       "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello <i>there</i>\r\n{\\an8}second line\r\n\r\n"
+      "3\n00:00:03.500 --> 01:00:00.000\nlast\n\n"
       "2\n00:00:03,000 --> 00:00:04,000 X1:10 X2:20\nBye\n\n\n"
-      "3\n00:00:03.500 --> 01:00:00.000\nlast\n",
+      "4\n00:00:05,000 --> 00:00:05,000\nnever shown\n",
       false);
-  ASSERT_EQ(spans.size(), 4u);
-  EXPECT_EQ(spans[0].startMs, 1000);
-  EXPECT_EQ(spans[0].endMs, 2500);
-  EXPECT_EQ(spans[0].text, "Hello there\nsecond line");
+  ASSERT_EQ(cues.size(), 3u);
+  EXPECT_EQ(cues[0].startMs, 1000);
+  EXPECT_EQ(cues[0].endMs, 2500);
+  EXPECT_EQ(cues[0].text, "Hello there\nsecond line");
+  EXPECT_EQ(cues[1].text, "Bye");  // sorted by start
+  EXPECT_EQ(cues[2].endMs, 3600000);
   // Overlapping cues show together in the order they start.
-  EXPECT_EQ(spans[1].startMs, 3000);
-  EXPECT_EQ(spans[1].endMs, 3500);
-  EXPECT_EQ(spans[1].text, "Bye");
-  EXPECT_EQ(spans[2].startMs, 3500);
-  EXPECT_EQ(spans[2].endMs, 4000);
-  EXPECT_EQ(spans[2].text, "Bye\nlast");
-  EXPECT_EQ(spans[3].endMs, 3600000);
-  EXPECT_EQ(spans[3].text, "last");
+  EXPECT_EQ(
+      Shown(cues, {999, 1000, 2499, 2500, 3000, 3499, 3500, 3999, 4000, 3599999, 3600000}),
+      (std::vector<std::string>{"-", "Hello there\nsecond line", "Hello there\nsecond line", "-",
+                                "Bye", "Bye", "Bye\nlast", "Bye\nlast", "last", "last", "-"}));
+}
 
-  SubtitleCursor cursor(spans);
-  EXPECT_EQ(cursor.At(999), nullptr);
-  EXPECT_EQ(cursor.At(1000), &spans[0]);
-  EXPECT_EQ(cursor.At(2499), &spans[0]);
-  EXPECT_EQ(cursor.At(2500), nullptr);
-  EXPECT_EQ(cursor.At(3700), &spans[2]);
-  EXPECT_EQ(cursor.At(3600000), nullptr);
+TEST(SubtitleFileTest, CursorAgainstEveryCueCoveringTheTime) {
+  // Cues that nest, chain end to start, start together and end together; the cursor's text
+  // at each millisecond is checked against the cues that cover it, in the file's order of
+  // starts. Walked forwards, then from a time before the last (a step back starts again).
+  const std::vector<SubtitleCue> cues = {{10, 50, "a"}, {10, 20, "b"}, {20, 30, "c"}, {25, 50, "d"},
+                                         {30, 31, "e"}, {60, 70, "f"}, {60, 70, "g"}};
+  std::vector<std::int64_t> times;
+  for (std::int64_t ms = 0; ms <= 75; ++ms) times.push_back(ms);
+  for (std::int64_t ms = 5; ms <= 75; ms += 7) times.push_back(ms);
+  std::vector<std::string> expected;
+  for (const std::int64_t ms : times) {
+    std::string text;
+    for (const SubtitleCue& cue : cues) {
+      if (cue.startMs > ms || cue.endMs <= ms) continue;
+      text += (text.empty() ? "" : "\n") + cue.text;
+    }
+    expected.push_back(text.empty() ? "-" : text);
+  }
+  EXPECT_EQ(Shown(cues, times), expected);
+  // Exact texts, and a step back: at 30 "c" has ended and "e" begun.
+  EXPECT_EQ(Shown(cues, {30, 25}), (std::vector<std::string>{"a\nd\ne", "a\nc\nd"}));
 }
 
 TEST(SubtitleFileTest, WebVtt) {
-  const std::vector<SubtitleSpan> spans = Spans(
+  const std::vector<SubtitleCue> cues = Cues(
       "WEBVTT - a title\nKind: captions\n\nNOTE a comment\n00:00:09.000 --> 00:00:10.000\n\n"
       "intro\n00:01.000 --> 00:02.000 align:start position:10%\n<v Anna>Fish &amp; chips</v>\n\n"
       "00:00:05.000 --> 00:00:06.000\n&lt;b&gt; shown\n",
       true);
-  ASSERT_EQ(spans.size(), 2u);
-  EXPECT_EQ(spans[0].startMs, 1000);
-  EXPECT_EQ(spans[0].endMs, 2000);
-  EXPECT_EQ(spans[0].text, "Fish & chips");
-  EXPECT_EQ(spans[1].text, "<b> shown");
+  ASSERT_EQ(cues.size(), 2u);
+  EXPECT_EQ(cues[0].startMs, 1000);
+  EXPECT_EQ(cues[0].endMs, 2000);
+  EXPECT_EQ(cues[0].text, "Fish & chips");
+  EXPECT_EQ(cues[1].text, "<b> shown");
 }
 
 TEST(SubtitleFileTest, RefusesBadTimings) {
@@ -328,9 +354,9 @@ TEST(SubtitleFileTest, RefusesBadTimings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contents);
-    std::vector<SubtitleSpan> spans;
+    std::vector<SubtitleCue> cues;
     std::string error;
-    EXPECT_FALSE(ParseSubtitles(c.contents, c.webVtt, &spans, &error));
+    EXPECT_FALSE(ParseSubtitles(c.contents, c.webVtt, &cues, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
 }
