@@ -182,20 +182,28 @@ class OutputPaths(Workdir):
         self.assertEqual(got, [self.expected])
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
-        # Character devices: written through, never replaced by a file.
-        devices = ["/dev/null"]
-        if IS_ROOT:
-            os.mknod(self.path("mynull"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
-            devices.append(self.path("mynull"))
-        else:
-            print("skipped: a device node of our own needs root; /dev/null only",
-                  file=sys.stderr)
-        for device in devices:
+        self.assert_no_leftovers()
+
+    def test_device_nodes(self):
+        # Character devices: written through, never replaced by a file. Only nodes made here:
+        # a fault that took a device for a regular file would rename a file over the machine's
+        # own. A null device, and a link to it from another folder.
+        node = self.path("mynull")
+        try:
+            os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except OSError as e:
+            self.skipTest("cannot make a device node here (%s): character devices untested" %
+                          e.strerror)
+        os.mkdir(self.path("links"))
+        os.symlink("../mynull", self.path("links/to-null"))
+        for device in (node, self.path("links/to-null")):
             with self.subTest(device):
                 self.run_row(device)
-                self.assertTrue(stat.S_ISCHR(os.lstat(device).st_mode), device)
+                self.assertTrue(stat.S_ISCHR(os.stat(device).st_mode), device)
                 self.assertEqual(self.leftovers(os.path.dirname(device)), [])
-        self.assert_no_leftovers()
+        self.assertTrue(os.path.islink(self.path("links/to-null")))
+        self.assertEqual(os.stat(node).st_rdev, os.makedev(1, 3))
+        self.assert_no_leftovers(self.path("links"))
 
     def test_full_file_system(self):
         where = self.path("small")
