@@ -90,7 +90,9 @@ enum {
   DIRTY_COLOURS = 1 << 3,
   DIRTY_PLACE = 1 << 4,
   DIRTY_SPACING = 1 << 5,
-  DIRTY_ALL = (1 << 6) - 1
+  DIRTY_ALL = (1 << 6) - 1,
+  /* Not a group: the text property changed, which may make a refused group acceptable. */
+  DIRTY_TEXT = 1 << 6
 };
 
 struct _GstTextburn {
@@ -138,6 +140,9 @@ struct _GstTextburn {
   gchar* shown; /* the text the engine holds */
   gsize shown_capacity;
   gboolean text_refused; /* the engine refused `shown`: nothing to paint */
+  /* Groups the engine refused (a size too large for the text, a font it cannot open): handed
+   * over again with the next change of a setting or the text, which may make them fit. */
+  guint refused;
 
   /* Timed text from the text pad, under text_lock. */
   GMutex text_lock;
@@ -272,23 +277,30 @@ static void post_warning(GstTextburn* self, const PendingWarning* pending) {
   GST_ELEMENT_WARNING(self, LIBRARY, SETTINGS, ("%s", pending->message), (NULL));
 }
 
-/* Hands the changed groups of settings to the engine. Called with the object lock held. */
-static void apply_settings(GstTextburn* self, guint dirty, PendingWarning* pending) {
+/* Hands the changed groups of settings to the engine and returns those it refused. Called
+ * with the object lock held. */
+static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pending) {
   textburn_caption* caption = self->caption;
+  guint refused = 0;
   if (dirty & DIRTY_FONT) {
     const gboolean from_file = self->font_file != NULL && self->font_file[0] != '\0';
     const textburn_status status = from_file
                                        ? textburn_caption_set_font_file(caption, self->font_file, 0)
                                        : textburn_caption_set_font(caption, self->font);
-    if (status != TEXTBURN_OK) note_failure(self, pending, from_file ? "font-file" : "font");
+    if (status != TEXTBURN_OK) {
+      note_failure(self, pending, from_file ? "font-file" : "font");
+      refused |= DIRTY_FONT;
+    }
   }
   if ((dirty & DIRTY_SIZE) && textburn_caption_set_size(caption, self->size) != TEXTBURN_OK) {
     note_failure(self, pending, "size");
+    refused |= DIRTY_SIZE;
   }
   if (dirty & DIRTY_STYLE) {
     if (textburn_caption_set_style(caption, self->bold, self->italic) != TEXTBURN_OK ||
         textburn_caption_set_mono(caption, self->mono) != TEXTBURN_OK) {
       note_failure(self, pending, "style");
+      refused |= DIRTY_STYLE;
     }
   }
   if (dirty & DIRTY_COLOURS) {
@@ -301,6 +313,7 @@ static void apply_settings(GstTextburn* self, guint dirty, PendingWarning* pendi
         textburn_caption_set_box(caption, self->box, rgba_from_argb(self->box_color, o),
                                  self->box_per_line) != TEXTBURN_OK) {
       note_failure(self, pending, "colours");
+      refused |= DIRTY_COLOURS;
     }
   }
   if (dirty & DIRTY_PLACE) {
@@ -314,20 +327,27 @@ static void apply_settings(GstTextburn* self, guint dirty, PendingWarning* pendi
         textburn_caption_set_margins(caption, self->margin_left, self->margin_top,
                                      self->margin_right, self->margin_bottom) != TEXTBURN_OK) {
       note_failure(self, pending, "placement");
+      refused |= DIRTY_PLACE;
     }
   }
   if (dirty & DIRTY_SPACING) {
     if (textburn_caption_set_line_spacing(caption, self->line_spacing) != TEXTBURN_OK ||
         textburn_caption_set_letter_spacing(caption, self->letter_spacing) != TEXTBURN_OK) {
       note_failure(self, pending, "spacing");
+      refused |= DIRTY_SPACING;
     }
   }
+  return refused;
 }
 
 /* Gives the engine the text unless it holds it already: a caption that does not change is
- * laid out once, not per frame. */
-static void show_text(GstTextburn* self, const gchar* text, PendingWarning* pending) {
-  if (self->shown != NULL && strcmp(self->shown, text) == 0) return;
+ * laid out once, not per frame. A text the engine refused is tried again when `retry` says
+ * the settings changed. Returns TRUE when the engine took a new text. */
+static gboolean show_text(GstTextburn* self, const gchar* text, gboolean retry,
+                          PendingWarning* pending) {
+  if (self->shown != NULL && strcmp(self->shown, text) == 0 && !(retry && self->text_refused)) {
+    return FALSE;
+  }
   const gsize length = strlen(text);
   self->text_refused = textburn_caption_set_text(self->caption, text, length) != TEXTBURN_OK;
   if (self->text_refused) note_failure(self, pending, "text");
@@ -337,13 +357,23 @@ static void show_text(GstTextburn* self, const gchar* text, PendingWarning* pend
     self->shown = g_malloc(self->shown_capacity);
   }
   memcpy(self->shown, text, length + 1);
+  return !self->text_refused;
+}
+
+/* After the engine took a new text, the groups it refused before may fit it: they are handed
+ * over again once, and only what still fails is reported. Called with the object lock held. */
+static void retry_refused(GstTextburn* self, PendingWarning* pending) {
+  if (self->refused == 0) return;
+  pending->set = FALSE;
+  self->refused = apply_settings(self, self->refused, pending);
 }
 
 /* With the text pad linked, finds the timed text of the frame [start, end) in running time,
  * waiting for the text stream to reach the frame unless wait-text is off. Sets *visible when a
  * text covers the frame and hands it to the engine. */
 static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClockTime end,
-                                   gboolean wait, gboolean* visible, PendingWarning* pending) {
+                                   gboolean wait, gboolean retry, gboolean* visible,
+                                   gboolean* taken, PendingWarning* pending) {
   lock_text(self);
   if (GST_CLOCK_TIME_IS_VALID(start)) self->video_position = start;
   for (;;) {
@@ -370,7 +400,7 @@ static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClo
   *visible = self->pad_text != NULL &&
              (!GST_CLOCK_TIME_IS_VALID(start) || !GST_CLOCK_TIME_IS_VALID(self->pad_start) ||
               self->pad_start < end);
-  if (*visible) show_text(self, self->pad_text, pending);
+  *taken = *visible && show_text(self, self->pad_text, retry, pending);
   unlock_text(self);
   return GST_FLOW_OK;
 }
@@ -433,7 +463,9 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
   lock_settings(self);
   const guint dirty = self->dirty;
   self->dirty = 0;
-  if (dirty) apply_settings(self, dirty, &pending);
+  /* A change may make what the engine refused fit (a smaller size for a long text, a shorter
+   * text for a large size), so the refused groups, and a refused text, go with it. */
+  if (dirty) self->refused = apply_settings(self, dirty | self->refused, &pending);
   const gboolean wait = self->wait_text;
   const gboolean in_range =
       (self->start_time == 0 || (GST_CLOCK_TIME_IS_VALID(stream) && stream >= self->start_time)) &&
@@ -453,7 +485,7 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
       textburn_fields_expand(self->text, &values, self->expanded, self->expanded_capacity);
       text = self->expanded;
     }
-    show_text(self, text, &pending);
+    if (show_text(self, text, dirty != 0, &pending) && dirty) retry_refused(self, &pending);
     visible = text[0] != '\0';
   }
   unlock_settings(self);
@@ -462,8 +494,15 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
     const GstClockTime end = GST_CLOCK_TIME_IS_VALID(running) && GST_CLOCK_TIME_IS_VALID(duration)
                                  ? running + duration
                                  : running + 1;
-    const GstFlowReturn ret = take_pad_text(self, running, end, wait, &visible, &pending);
+    gboolean taken = FALSE;
+    const GstFlowReturn ret =
+        take_pad_text(self, running, end, wait, dirty != 0, &visible, &taken, &pending);
     if (ret != GST_FLOW_OK) return ret;
+    if (taken) {
+      lock_settings(self);
+      retry_refused(self, &pending);
+      unlock_settings(self);
+    }
   }
   post_warning(self, &pending);
   if (!in_range || !visible || self->text_refused) return GST_FLOW_OK;
@@ -507,6 +546,7 @@ static gboolean gst_textburn_start(GstBaseTransform* trans) {
   g_clear_pointer(&self->shown, g_free);
   self->shown_capacity = 0;
   self->text_refused = FALSE;
+  self->refused = 0;
   self->frames = 0;
   return TRUE;
 }
@@ -776,6 +816,7 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
   switch (prop_id) {
     case PROP_TEXT:
       set_text(self, g_value_get_string(value));
+      self->dirty |= DIRTY_TEXT;
       break;
     case PROP_FONT:
       g_free(self->font);

@@ -341,7 +341,8 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
     def test_overlapping_cues_take_memory_in_proportion(self):
         # 60,000 cues 1 ms apart, each shown for 2 s: 2,000 letters at once, each moment a
         # different run of them. Cut into slices each with the text of every cue shown, the
-        # file once took 250 MB; kept as cues, it takes what a single cue does, give or take.
+        # file once took 230 MB more than a single cue; kept as cues, no more (40 MB under
+        # AddressSanitizer, whose quarantine keeps what the reading frees).
         def stamp(ms):
             return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60,
                                             ms % 1000)
@@ -356,7 +357,7 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
                 args + [self.write(name + ".srt", contents.encode())], stdin=bgr_frames(10))
             self.assertEqual(status, 0, err.decode())
             self.assertEqual(len(out), W * H * 3 * 10)
-        self.assertLess(peaks["many"], peaks["one"] + 30 * 1024, peaks)
+        self.assertLess(peaks["many"], peaks["one"] + 100 * 1024, peaks)
 
     def test_ass(self):
         before, after, _ = self.burn("script.ass", self.ASS)

@@ -706,12 +706,13 @@ class TextPad : public testing::Test {
   }
 
   // Pushes a frame at pts and checks it shows the text (or nothing for null).
-  void ExpectFrame(GstClockTime pts, const char* text) {
+  void ExpectFrame(GstClockTime pts, const char* text, double size = 32) {
     BufferPtr picture = Timed(MakePicture(info_, static_cast<int>(pts / kFrame)), pts);
     std::vector<uint8_t> expected = Bytes(picture.get());
     if (text) {
       CaptionSettings s;
       s.text = text;
+      s.size = size;
       expected = Reference(s, "I420", info_, picture.get());
     }
     BufferPtr out(gst_harness_push_and_pull(video_.get(), picture.release()));
@@ -788,6 +789,24 @@ TEST_F(TextPad, UnlinkedPadGivesBackThePropertyText) {
   ExpectFrame(0, "timed");
   text_.reset();  // unlinks the text pad
   ExpectFrame(kFrame, "from the property");
+}
+
+// The text pad's texts and a size the engine refused with one of them: the refused one is handed
+// over again with the next change of the other.
+TEST_F(TextPad, RefusedTextOrSizeIsShownOnceTheOtherFits) {
+  g_object_set(video_->element, "wait-text", FALSE, nullptr);
+  gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=utf8");
+  const std::string wide(300, 'W');
+  PushText(wide.c_str(), 0, 3 * kFrame);
+  g_object_set(video_->element, "size", 1000.0, nullptr);
+  ExpectFrame(0, nullptr);  // too large at 1000 pixels
+  g_object_set(video_->element, "size", 12.0, nullptr);
+  ExpectFrame(kFrame, wide.c_str(), 12);
+  g_object_set(video_->element, "size", 1000.0, nullptr);
+  ExpectFrame(2 * kFrame, wide.c_str(), 12);  // the size is refused, the text stays
+  ExpectFrame(3 * kFrame, nullptr);           // the text has ended
+  PushText("W", 4 * kFrame, GST_SECOND);
+  ExpectFrame(4 * kFrame, "W", 1000);
 }
 
 // Captures GLib's warnings, such as the ones for values out of a property's range.
@@ -885,6 +904,73 @@ TEST(BadValues, MissingFontFileWarnsOnTheBusAndKeepsTheFont) {
   gst_message_unref(message);
   gst_element_set_bus(h->element, nullptr);
   gst_object_unref(bus);
+}
+
+// What the engine refused is handed over again when a later change makes it fit, so that the
+// caption ends as the properties say: a size too large for the text, given a shorter text; a
+// text too large for the size, given a smaller size. Each step: what is set, the caption the
+// frame must show (or none) and the warning it must post (or none).
+TEST(BadValues, RefusedSettingsAreHandedOverAgainWhenTheyFit) {
+  const std::string caps = Caps("BGRA", 160, 90);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  const std::string wide(300, 'W');  // over 16384 pixels wide at 1000 pixels, not at 20
+  struct Step {
+    const char* name;
+    std::string text;  // set with the size when not empty
+    double size;
+    const char* shown;  // the text painted, null for nothing
+    double shown_size;
+    const char* warning;  // null for none
+  };
+  const std::vector<std::vector<Step>> sequences = {
+      {{"a long text", wide, 20, wide.c_str(), 20, nullptr},
+       {"a size too large for it", "", 1000, wide.c_str(), 20, "size"},
+       {"a short text: the size fits it", "W", 0, "W", 1000, nullptr}},
+      {{"a short text, large", "W", 1000, "W", 1000, nullptr},
+       {"a text too large for the size", wide, 0, nullptr, 0, "text"},
+       {"a smaller size: the text fits it", "", 20, wide.c_str(), 20, nullptr},
+       {"an unrelated change leaves it so", "", 20, wide.c_str(), 20, nullptr}},
+  };
+  for (const std::vector<Step>& steps : sequences) {
+    HarnessPtr h = NewHarness(caps);
+    ASSERT_TRUE(h);
+    GstBus* bus = gst_bus_new();
+    gst_element_set_bus(h->element, bus);
+    int frame = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      if (!step.text.empty()) g_object_set(h->element, "text", step.text.c_str(), nullptr);
+      if (step.size > 0) g_object_set(h->element, "size", step.size, nullptr);
+      BufferPtr picture = Timed(MakePicture(info, frame), frame * kFrame);
+      ++frame;
+      std::vector<uint8_t> expected = Bytes(picture.get());
+      if (step.shown) {
+        CaptionSettings s;
+        s.text = step.shown;
+        s.size = step.shown_size;
+        expected = Reference(s, "BGRA", info, picture.get());
+      }
+      BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+      ASSERT_TRUE(out);
+      EXPECT_TRUE(Bytes(out.get()) == expected);
+      std::vector<std::string> warnings;
+      while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING)) {
+        GError* error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        warnings.emplace_back(error->message);
+        g_error_free(error);
+        gst_message_unref(message);
+      }
+      if (step.warning) {
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(std::string(step.warning) + ": ", 0), 0u) << warnings[0];
+      } else {
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+      }
+    }
+    gst_element_set_bus(h->element, nullptr);
+    gst_object_unref(bus);
+  }
 }
 
 TEST(Element, EveryPropertyHasABlurb) {
