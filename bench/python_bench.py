@@ -8,7 +8,9 @@
      outline), when python3-opencv is installed (tools/install-deps bench);
   2. the binding's own cost per paint: paint() from Python against the C call looped in C on
      the same caption and frame;
-  3. 8 threads painting their own captions into their own frames against one thread.
+  3. 8 threads painting their own captions into their own frames against one thread, by
+     paint() from Python and, as the ceiling the machine gives, by the C call looped in C
+     (the GIL released once per thread).
 
 Rounds of every contender alternate, and each figure is the median of the rounds.
 
@@ -115,7 +117,7 @@ def overhead(frame_shape, text, size, calls):
     return python, c
 
 
-def threads_round(threads, paints):
+def threads_round(threads, paints, c_loop=False):
     captions = [textburn.Caption(TEXT[:-4] + f"{i:04d}", font_file=FONT, size=SIZE, outline=2,
                                  anchor="bottom", margins=(0, 0, 0, 40)) for i in range(threads)]
     frames = [np.full((HEIGHT, WIDTH, 3), 90, np.uint8) for _ in range(threads)]
@@ -123,6 +125,9 @@ def threads_round(threads, paints):
 
     def work(i):
         barrier.wait()
+        if c_loop:
+            captions[i]._time_c_paints(frames[i], "rgb", paints)
+            return
         for _ in range(paints):
             captions[i].paint(frames[i], format="rgb")
 
@@ -181,14 +186,16 @@ def main():
               f"binding {python - c:6.3f} us")
 
     print("3. threads painting their own captions into their own 1920x1080 frames")
-    one, eight = [], []
-    for _ in range(args.rounds):
-        one.append(threads_round(1, args.calls))
-        eight.append(threads_round(8, args.calls))
-    one, eight = statistics.median(one), statistics.median(eight)
-    print(f"   1 thread {one:9.0f} paints/s, 8 threads {eight:9.0f} paints/s: {eight / one:.2f}x "
-          f"({os.cpu_count()} processors)")
-
+    for label, c_loop in (("paint() from Python", False), ("the C call looped in C", True)):
+        one, eight = [], []
+        for _ in range(args.rounds):
+            one.append(threads_round(1, args.calls * 4, c_loop))
+            eight.append(threads_round(8, args.calls * 4, c_loop))
+        one, eight = statistics.median(one), statistics.median(eight)
+        print(f"   {label:24s} 1 thread {one:8.0f} paints/s, 8 threads {eight:8.0f} paints/s: "
+              f"{eight / one:.2f}x")
+    print(f"   ({os.cpu_count()} processors, load average now "
+          f"{' '.join(f'{x:.1f}' for x in os.getloadavg())})")
 
 if __name__ == "__main__":
     main()

@@ -116,8 +116,8 @@ Plane PlaneOfView(const Py_buffer& view, const FrameFormat& format, int index, i
     fits = view.shape[1] == planeWidth && view.shape[2] == g.samples;
     if (fits && view.strides[2] != g.sampleBytes && g.samples > 1)
       RaiseValue(std::string(what) +
-                 ": the samples of a pixel must lie side by side (a view "
-                 "that reorders channels cannot be painted in place)");
+                 ": the samples of a pixel must lie side by side (a view that reorders channels "
+                 "or a Fortran-ordered array has them apart; numpy.ascontiguousarray copies it)");
     plane.pixelStride = view.strides[1];
   } else if (fits && view.ndim == 2) {
     // One column per pixel, or (interleaved chroma) the samples of each pixel side by side.
@@ -256,12 +256,20 @@ const FrameFormat& FormatOf(const py::object& value, const char* what) {
     RaiseValue(std::string(what) +
                " needs format=, e.g. \"rgb\", \"bgr\", \"rgba\", \"gray\", "
                "\"i420\", \"nv12\"");
+  // A program paints with one format string (the same object, a literal) frame after frame.
+  // The GIL guards the last one seen.
+  static PyObject* lastName = nullptr;
+  static const FrameFormat* lastFormat = nullptr;
+  if (value.ptr() == lastName) return *lastFormat;
   if (!py::isinstance<py::str>(value)) throw py::type_error("format must be a str");
   Py_ssize_t length = 0;
   const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &length);
   if (!text) throw py::error_already_set();
   const FrameFormat* format = FindFrameFormat(std::string_view(text, length));
   if (!format) RaiseValue("unknown pixel format '" + std::string(text, length) + "'");
+  Py_XDECREF(lastName);
+  lastName = value.inc_ref().ptr();
+  lastFormat = format;
   return *format;
 }
 
@@ -515,6 +523,94 @@ class CaptionBase {
   std::mutex mutex_;
 };
 
+constexpr const char* kPaintDoc =
+    "paint($self, target, format=None, *, matrix=None, range=None, palette_index=10, "
+    "transfer=None, primaries=None, white_nits=0.0)\n--\n\n"
+    R"(Paints the caption in place; only the pixels it covers change.
+
+target is one of:
+  a NumPy array (or another writable buffer) with format= naming its layout:
+    (H, W, 3) uint8 "rgb", "bgr"; (H, W, 4) uint8 "rgba", "bgra", "argb", "abgr",
+    "rgbx", "bgrx", "xrgb", "xbgr"; (H, W) uint8 "gray"; (H, W) uint16 "rgb565",
+    "rgb555"; (H, W, 2) uint8 "yuy2", "uyvy"; (H*3/2, W) uint8 "i420", "yv12",
+    "nv12", "nv21" or uint16 "i420_10le", "p010" (all planes in one array);
+    any strides: rows apart by any distance are painted in place, pixels apart by
+    more than their size through a copy of the caption's rectangle;
+  a tuple of planes with format=, e.g. (y, u, v) for "i420" or "yuv420p", (y, uv)
+    for "nv12" with uv (H/2, W/2, 2) or (H/2, W), 16-bit for "yuv420p10le", "p010";
+  a PIL.Image.Image in mode RGB, RGBA or L (painted in Pillow's own memory);
+  an av.VideoFrame (yuv420p, yuvj420p, nv12, yuv422p, yuv444p, yuyv422, rgb24,
+    bgr24, rgba, bgra, argb, abgr, gray, yuv420p10le, p010le) in its own planes.
+format names follow ffmpeg, GStreamer or the C interface and ignore case.
+matrix ("auto", "bt601", "bt709", "bt2020") and range ("limited", "full") apply to
+YUV and grey frames; by default the C interface's: auto (BT.709 above 576 rows) and
+limited, except PyAV's yuvj formats, which are full. transfer ("sdr", "pq", "hlg"),
+primaries ("auto", "bt709", "bt2020") and white_nits (0: 203 cd/m2) describe HDR
+frames, whose white the caption's white is put at. palette_index is the index a
+mono caption paints into "pal8" frames.
+
+Raises ValueError for a target that does not match its format (nothing is painted),
+TypeError for an object that is no frame. The GIL is released while painting.)";
+
+// paint() is the call made on every frame, so it takes the vectorcall protocol's arguments
+// itself: a keyword costs a comparison of a few characters, not pybind11's general matching.
+PyObject* PaintCall(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names) {
+  static const char* const kNames[] = {"target",        "format",   "matrix",    "range",
+                                       "palette_index", "transfer", "primaries", "white_nits"};
+  constexpr int kSlots = 8;
+  try {
+    CaptionBase& caption = py::handle(self).cast<CaptionBase&>();
+    if (count > 2) throw py::type_error("paint() takes the target and the format by position");
+    PyObject* values[kSlots] = {};
+    for (Py_ssize_t i = 0; i < count; ++i) values[i] = args[i];
+    const Py_ssize_t named = names ? PyTuple_GET_SIZE(names) : 0;
+    for (Py_ssize_t k = 0; k < named; ++k) {
+      PyObject* name = PyTuple_GET_ITEM(names, k);
+      int slot = 0;
+      while (slot < kSlots && PyUnicode_CompareWithASCIIString(name, kNames[slot]) != 0) ++slot;
+      if (slot == kSlots)
+        throw py::type_error("paint() got an unexpected keyword argument '" +
+                             std::string(py::str(name)) + "'");
+      if (values[slot])
+        throw py::type_error(std::string("paint() got multiple values for '") + kNames[slot] + "'");
+      values[slot] = args[count + k];
+    }
+    if (!values[0]) throw py::type_error("paint() needs a target");
+    auto given = [&](int slot) {
+      return values[slot] ? py::reinterpret_borrow<py::object>(values[slot]) : py::none();
+    };
+    int32_t paletteIndex = 10;
+    if (values[4]) {
+      if (!PyLong_Check(values[4])) throw py::type_error("palette_index must be an int");
+      paletteIndex = given(4).cast<int32_t>();
+    }
+    double whiteNits = 0;
+    if (values[7]) {
+      if (!PyLong_Check(values[7]) && !PyFloat_Check(values[7]))
+        throw py::type_error("white_nits must be a number");
+      whiteNits = given(7).cast<double>();
+    }
+    caption.Paint(given(0), given(1), given(2), given(3), paletteIndex, given(5), given(6),
+                  whiteNits);
+    Py_RETURN_NONE;
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::cast_error& e) {
+    PyErr_SetString(PyExc_TypeError, e.what());
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return nullptr;
+}
+
+PyMethodDef g_paintMethod = {"paint",
+                             reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(PaintCall)),
+                             METH_FASTCALL | METH_KEYWORDS, kPaintDoc};
+
 }  // namespace
 }  // namespace textburn::python
 
@@ -547,8 +643,8 @@ PYBIND11_MODULE(_textburn, m) {
       },
       "The library's own name of a pixel format, or None.");
 
-  py::class_<CaptionBase>(m, "CaptionBase")
-      .def(py::init<>())
+  py::class_<CaptionBase> caption(m, "CaptionBase");
+  caption.def(py::init<>())
       .def("close", &CaptionBase::Close, "Frees the caption; later calls raise ValueError.")
       .def_property_readonly("closed", &CaptionBase::Closed)
       .def("_set_text", &CaptionBase::SetText)
@@ -622,34 +718,7 @@ PYBIND11_MODULE(_textburn, m) {
              });
            })
       .def("_extent", &CaptionBase::Extent)
-      .def("_time_c_paints", &CaptionBase::TimeCPaints)
-      .def("paint", &CaptionBase::Paint, py::arg("target"), py::arg("format") = py::none(),
-           py::kw_only(), py::arg("matrix") = py::none(), py::arg("range") = py::none(),
-           py::arg("palette_index") = 10, py::arg("transfer") = py::none(),
-           py::arg("primaries") = py::none(), py::arg("white_nits") = 0.0,
-           R"(Paints the caption in place; only the pixels it covers change.
-
-target is one of:
-  a NumPy array (or another writable buffer) with format= naming its layout:
-    (H, W, 3) uint8 "rgb", "bgr"; (H, W, 4) uint8 "rgba", "bgra", "argb", "abgr",
-    "rgbx", "bgrx", "xrgb", "xbgr"; (H, W) uint8 "gray"; (H, W) uint16 "rgb565",
-    "rgb555"; (H, W, 2) uint8 "yuy2", "uyvy"; (H*3/2, W) uint8 "i420", "yv12",
-    "nv12", "nv21" or uint16 "i420_10le", "p010" (all planes in one array);
-    any strides: rows apart by any distance are painted in place, pixels apart by
-    more than their size through a copy of the caption's rectangle;
-  a tuple of planes with format=, e.g. (y, u, v) for "i420" or "yuv420p", (y, uv)
-    for "nv12" with uv (H/2, W/2, 2) or (H/2, W), 16-bit for "yuv420p10le", "p010";
-  a PIL.Image.Image in mode RGB, RGBA or L (painted in Pillow's own memory);
-  an av.VideoFrame (yuv420p, yuvj420p, nv12, yuv422p, yuv444p, yuyv422, rgb24,
-    bgr24, rgba, bgra, argb, abgr, gray, yuv420p10le, p010le) in its own planes.
-format names follow ffmpeg, GStreamer or the C interface and ignore case.
-matrix ("auto", "bt601", "bt709", "bt2020") and range ("limited", "full") apply to
-YUV and grey frames; by default the C interface's: auto (BT.709 above 576 rows) and
-limited, except PyAV's yuvj formats, which are full. transfer ("sdr", "pq", "hlg"),
-primaries ("auto", "bt709", "bt2020") and white_nits (0: 203 cd/m2) describe HDR
-frames, whose white the caption's white is put at. palette_index is the index a
-mono caption paints into "pal8" frames.
-
-Raises ValueError for a target that does not match its format (nothing is painted),
-TypeError for an object that is no frame. The GIL is released while painting.)");
+      .def("_time_c_paints", &CaptionBase::TimeCPaints);
+  caption.attr("paint") = py::reinterpret_steal<py::object>(
+      PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(caption.ptr()), &g_paintMethod));
 }

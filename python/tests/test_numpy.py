@@ -196,6 +196,10 @@ BAD = [
     (lambda: np.zeros((40, 60, 3), np.uint8), "rgb48", {}, ValueError, "unknown pixel format"),
     (lambda: np.zeros((40, 60, 3), np.uint8), None, {}, ValueError, "needs format="),
     (lambda: np.zeros((40, 60, 3), np.uint8)[..., ::-1], "rgb", {}, ValueError, "side by side"),
+    (lambda: np.zeros((40, 60, 3), np.uint8, order="F"), "rgb", {}, ValueError, "Fortran"),
+    (lambda: np.zeros((0, 0, 3), np.uint8), "rgb", {}, ValueError, "must be positive"),
+    (lambda: (np.zeros((40, 60), np.uint8)[::-1], np.zeros((20, 30), np.uint8),
+              np.zeros((20, 30), np.uint8)), "i420", {}, ValueError, "top-down"),
     (lambda: np.zeros((61, 60), np.uint8), "i420", {}, ValueError, "even width and height"),
     (lambda: np.zeros((90, 61), np.uint8), "nv12", {}, ValueError, "even width and height"),
     (lambda: np.zeros((90, 80), np.uint8)[:, :60], "i420", {}, ValueError, "contiguous rows"),
@@ -252,3 +256,19 @@ def test_a_closed_caption_refuses_every_call():
     assert (frame == 7).all()
     caption.close()  # closing twice is harmless
     assert "closed" in repr(caption)
+
+
+@pytest.mark.parametrize("call,words", [
+    (lambda c, f: c.paint(), "needs a target"),
+    (lambda c, f: c.paint(f, "rgb", "bt709"), "by position"),
+    (lambda c, f: c.paint(f, "rgb", colour="red"), "unexpected keyword argument 'colour'"),
+    (lambda c, f: c.paint(f, "rgb", format="rgb"), "multiple values for 'format'"),
+    (lambda c, f: c.paint(f, 3), "format must be a str"),
+    (lambda c, f: c.paint(f, "gray", palette_index="1"), "palette_index must be an int"),
+    (lambda c, f: c.paint(f, "gray", white_nits="300"), "white_nits must be a number"),
+])
+def test_paint_refuses_arguments_it_does_not_take(call, words):
+    frame = np.zeros((20, 40), np.uint8)
+    with pytest.raises(TypeError, match=words):
+        call(textburn.Caption("Args", box=1, box_color="white"), frame)
+    assert not frame.any()
