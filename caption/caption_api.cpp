@@ -6,6 +6,7 @@
 #include "textburn/caption.h"
 
 using textburn::caption::CaptionEngine;
+using textburn::caption::MotionProperty;
 
 namespace {
 
@@ -115,6 +116,32 @@ textburn_status textburn_caption_set_margins(textburn_caption* caption, int32_t 
 
 textburn_status textburn_caption_set_align(textburn_caption* caption, textburn_align align) {
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetAlign(align); });
+}
+
+textburn_status textburn_caption_set_x_expr(textburn_caption* caption, const char* expression) {
+  return Guarded(caption,
+                 [&](CaptionEngine& e) { return e.SetMotion(MotionProperty::kX, expression); });
+}
+
+textburn_status textburn_caption_set_y_expr(textburn_caption* caption, const char* expression) {
+  return Guarded(caption,
+                 [&](CaptionEngine& e) { return e.SetMotion(MotionProperty::kY, expression); });
+}
+
+textburn_status textburn_caption_set_alpha_expr(textburn_caption* caption, const char* expression) {
+  return Guarded(caption,
+                 [&](CaptionEngine& e) { return e.SetMotion(MotionProperty::kAlpha, expression); });
+}
+
+textburn_status textburn_caption_set_enable_expr(textburn_caption* caption,
+                                                 const char* expression) {
+  return Guarded(
+      caption, [&](CaptionEngine& e) { return e.SetMotion(MotionProperty::kEnable, expression); });
+}
+
+textburn_status textburn_caption_set_time(textburn_caption* caption, int64_t frame,
+                                          double seconds) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetTime(frame, seconds); });
 }
 
 textburn_status textburn_caption_get_extent(textburn_caption* caption, int32_t frame_width,

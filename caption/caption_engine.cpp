@@ -65,16 +65,88 @@ ImageStyle CaptionEngine::Style() const {
   return style;
 }
 
-textburn_rgba CaptionEngine::Effective(textburn_rgba colour) const {
+textburn_rgba CaptionEngine::Effective(textburn_rgba colour, std::uint8_t opacity) const {
+  if (opacity != 255)
+    colour = (colour & ~textburn_rgba{0xFF}) | (Alpha(colour) * textburn_rgba{opacity} + 127) / 255;
   // Mono paints exactly the packed colour: a layer is on or off, never translucent.
   return style_.mono && Alpha(colour) != 0 ? colour | 0xFF : colour;
+}
+
+RasterStyle CaptionEngine::GlyphStyle() const {
+  RasterStyle style = services_->Style();
+  if (style_.outlineWidth > 0 && Alpha(style_.colours.outline) != 0)
+    style.outline = static_cast<std::int32_t>(std::lround(style_.outlineWidth * 64));
+  return style;
+}
+
+textburn_status CaptionEngine::RasteriseGlyphs(
+    const std::vector<ShapedLine>& lines, const RasterStyle& style,
+    std::vector<std::shared_ptr<const CachedGlyph>>* glyphs) {
+  glyphs->clear();
+  for (const ShapedLine& line : lines) {
+    for (const ShapedGlyph& shaped : line.glyphs) {
+      GlyphKey key;
+      key.face = shaped.face;
+      key.glyph = shaped.glyph;
+      key.style = style;
+      std::shared_ptr<const CachedGlyph> glyph = cache_.Find(key);
+      if (!glyph) {
+        CachedGlyph made;
+        if (!services_->Rasterise(shaped.face, shaped.glyph, style, &made.fill, &made.outline,
+                                  &message_))
+          return TEXTBURN_ERROR_FONT;
+        ++rasterisations_;
+        TightenBitmap(&made.fill);
+        TightenBitmap(&made.outline);
+        glyph = cache_.Store(key, std::move(made));
+      }
+      glyphs->push_back(std::move(glyph));
+    }
+  }
+  return TEXTBURN_OK;
+}
+
+textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
+                                           const FontMetrics& metrics, const RasterStyle& style,
+                                           std::int32_t columns, std::int32_t rows,
+                                           const std::vector<PhaseSet>* reuse,
+                                           std::vector<PhaseSet>* out) {
+  out->resize(static_cast<std::size_t>(columns) * rows);
+  BlockLayout layout;
+  for (std::size_t i = 1; i < out->size(); ++i) {
+    PhaseSet& phase = (*out)[i];
+    const auto phaseX = static_cast<std::int32_t>(i % columns);
+    const auto phaseY = static_cast<std::int32_t>(i / columns);
+    if (reuse) {
+      phase.glyphs = (*reuse)[i].glyphs;
+    } else {
+      RasterStyle shifted = style;
+      shifted.phaseX = phaseX * 64 / kPhases;
+      shifted.phaseY = phaseY * 64 / kPhases;
+      const textburn_status status = RasteriseGlyphs(lines, shifted, &phase.glyphs);
+      if (status != TEXTBURN_OK) return status;
+    }
+    const textburn_status status = Compose(lines, metrics, phase.glyphs, &layout,
+                                           /*findSpans=*/true, &phase.images, phaseX, phaseY);
+    if (status != TEXTBURN_OK) return status;
+  }
+  return TEXTBURN_OK;
+}
+
+const CaptionImages& CaptionEngine::ImagesAt(std::int32_t phaseX, std::int32_t phaseY) const {
+  if (phaseX < 0 || phaseX >= phaseColumns_ || phaseY < 0 || phaseY >= phaseRows_ ||
+      (phaseX == 0 && phaseY == 0))
+    return images_;
+  return phases_[static_cast<std::size_t>(phaseY) * phaseColumns_ + phaseX].images;
 }
 
 textburn_status CaptionEngine::Compose(
     const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
     const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, BlockLayout* layout,
-    bool findSpans, CaptionImages* images) {
-  const ImageStyle style = Style();
+    bool findSpans, CaptionImages* images, std::int32_t phaseX, std::int32_t phaseY) {
+  ImageStyle style = Style();
+  style.phaseX = phaseX;
+  style.phaseY = phaseY;
   LayOutLines(lines, metrics, style_.spacing, style_.align, style.boxPadding, layout);
   if (layout->width > kMaxImageSide || layout->height > kMaxImageSide) {
     message_ = "the caption's block would be " + std::to_string(layout->width) + "x" +
@@ -102,9 +174,7 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
   }
   spareMetrics_ = services_->Metrics();
 
-  RasterStyle style = services_->Style();
-  if (style_.outlineWidth > 0 && Alpha(style_.colours.outline) != 0)
-    style.outline = static_cast<std::int32_t>(std::lround(style_.outlineWidth * 64));
+  const RasterStyle style = GlyphStyle();
   // What could never be shown is refused before it is rasterised: a block past the size limit,
   // or more glyph pixels than the limit allows (glyphs stacked with no advance).
   const ImageStyle images = Style();
@@ -124,33 +194,18 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
     return TEXTBURN_ERROR_TOO_LARGE;
   }
 
-  spareGlyphs_.clear();
-  for (const ShapedLine& line : spareLines_) {
-    for (const ShapedGlyph& shaped : line.glyphs) {
-      GlyphKey key;
-      key.face = shaped.face;
-      key.glyph = shaped.glyph;
-      key.style = style;
-      std::shared_ptr<const CachedGlyph> glyph = cache_.Find(key);
-      if (!glyph) {
-        CachedGlyph made;
-        if (!services_->Rasterise(shaped.face, shaped.glyph, style, &made.fill, &made.outline,
-                                  &message_))
-          return TEXTBURN_ERROR_FONT;
-        ++rasterisations_;
-        TightenBitmap(&made.fill);
-        TightenBitmap(&made.outline);
-        glyph = cache_.Store(key, std::move(made));
-      }
-      spareGlyphs_.push_back(std::move(glyph));
-    }
-  }
+  textburn_status status = RasteriseGlyphs(spareLines_, style, &spareGlyphs_);
+  if (status != TEXTBURN_OK) return status;
 
   // Spans cost more to find than one paint saves: a caption whose last images served a single
   // frame (a timecode, a frame counter) is likely to change again before the next one.
   const bool findSpans = paintsOfImages_ != 1;
-  const textburn_status status =
+  status =
       Compose(spareLines_, spareMetrics_, spareGlyphs_, &spareLayout_, findSpans, &spareImages_);
+  if (status != TEXTBURN_OK) return status;
+  const std::int32_t columns = motion_.PhaseColumns(style_.mono);
+  const std::int32_t rows = motion_.PhaseRows(style_.mono);
+  status = BuildPhases(spareLines_, spareMetrics_, style, columns, rows, nullptr, &sparePhases_);
   if (status != TEXTBURN_OK) return status;
   if (text != &text_) std::swap(text_, *text);
   std::swap(lines_, spareLines_);
@@ -159,16 +214,23 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
   spareGlyphs_.clear();
   std::swap(layout_, spareLayout_);
   std::swap(images_, spareImages_);
+  std::swap(phases_, sparePhases_);
+  phaseColumns_ = columns;
+  phaseRows_ = rows;
   paintsOfImages_ = 0;
   return Succeed();
 }
 
 textburn_status CaptionEngine::Recompose() {
-  const textburn_status status =
+  textburn_status status =
       Compose(lines_, metrics_, glyphs_, &spareLayout_, /*findSpans=*/true, &spareImages_);
+  if (status != TEXTBURN_OK) return status;
+  status = BuildPhases(lines_, metrics_, GlyphStyle(), phaseColumns_, phaseRows_, &phases_,
+                       &sparePhases_);
   if (status != TEXTBURN_OK) return status;
   std::swap(layout_, spareLayout_);
   std::swap(images_, spareImages_);
+  std::swap(phases_, sparePhases_);
   paintsOfImages_ = 0;
   return Succeed();
 }
@@ -351,15 +413,47 @@ CaptionEngine::Point CaptionEngine::Place(std::int32_t frameWidth, std::int32_t 
   return point;
 }
 
+textburn_status CaptionEngine::SetMotion(MotionProperty property, const char* source) {
+  const CaptionMotion previous = motion_;
+  if (!motion_.Set(property, source, &message_)) return TEXTBURN_ERROR_EXPRESSION;
+  const std::int32_t columns = motion_.PhaseColumns(style_.mono);
+  const std::int32_t rows = motion_.PhaseRows(style_.mono);
+  if (columns == phaseColumns_ && rows == phaseRows_) return Succeed();
+  const textburn_status status =
+      BuildPhases(lines_, metrics_, GlyphStyle(), columns, rows, nullptr, &sparePhases_);
+  if (status != TEXTBURN_OK) {
+    motion_ = previous;
+    return status;
+  }
+  std::swap(phases_, sparePhases_);
+  phaseColumns_ = columns;
+  phaseRows_ = rows;
+  return Succeed();
+}
+
+textburn_status CaptionEngine::SetTime(std::int64_t frame, double seconds) {
+  if (!std::isfinite(seconds)) return Fail(TEXTBURN_ERROR_ARGUMENT, "the time must be finite");
+  motion_.SetTime(frame, seconds);
+  return Succeed();
+}
+
+Pose CaptionEngine::PoseIn(std::int32_t frameWidth, std::int32_t frameHeight) const {
+  const Point anchored = Place(frameWidth, frameHeight);
+  return motion_.Evaluate(frameWidth, frameHeight, layout_.width, layout_.height, anchored.x,
+                          anchored.y, style_.mono);
+}
+
 textburn_status CaptionEngine::GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
                                          textburn_rect* extent) {
   if (!extent) return Fail(TEXTBURN_ERROR_ARGUMENT, "extent is null");
   if (frameWidth <= 0 || frameHeight <= 0)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "frame size must be positive");
   *extent = textburn_rect{};
-  const textburn_rect& own = images_.extent;
+  const Pose pose = PoseIn(frameWidth, frameHeight);
+  if (!pose.visible) return Succeed();
+  const textburn_rect& own = ImagesAt(pose.phaseX, pose.phaseY).extent;
   if (own.width > 0 && own.height > 0) {
-    const Point origin = Place(frameWidth, frameHeight);
+    const Point origin{pose.x, pose.y};
     extent->x = Clamp(origin.x + own.x);
     extent->y = Clamp(origin.y + own.y);
     extent->width = own.width;
@@ -368,8 +462,10 @@ textburn_status CaptionEngine::GetExtent(std::int32_t frameWidth, std::int32_t f
   return Succeed();
 }
 
-const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget& target) {
+const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget& target,
+                                                              std::uint8_t opacity) {
   TargetKey key;
+  key.opacity = opacity;
   key.format = target.frame.format;
   key.matrix = target.matrix;
   key.range = target.frame.range;
@@ -380,12 +476,14 @@ const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget&
   PackedColours& slot = packed_[nextPacked_];
   nextPacked_ = (nextPacked_ + 1) % packed_.size();
   slot.key = key;
-  slot.layer[LayerIndex(Layer::kBox)] = PackBlendColour(target, Effective(style_.colours.box));
+  slot.layer[LayerIndex(Layer::kBox)] =
+      PackBlendColour(target, Effective(style_.colours.box, opacity));
   slot.layer[LayerIndex(Layer::kShadow)] =
-      PackBlendColour(target, Effective(style_.colours.shadow));
+      PackBlendColour(target, Effective(style_.colours.shadow, opacity));
   slot.layer[LayerIndex(Layer::kOutline)] =
-      PackBlendColour(target, Effective(style_.colours.outline));
-  slot.layer[LayerIndex(Layer::kFill)] = PackBlendColour(target, Effective(style_.colours.fill));
+      PackBlendColour(target, Effective(style_.colours.outline, opacity));
+  slot.layer[LayerIndex(Layer::kFill)] =
+      PackBlendColour(target, Effective(style_.colours.fill, opacity));
   slot.valid = true;
   return slot;
 }
@@ -412,10 +510,12 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
     return Fail(TEXTBURN_ERROR_FORMAT,
                 "8-bit palette frames take mono captions only (textburn_caption_set_mono)");
   if (images_.images.empty()) return Succeed();
-  const PackedColours& colours = ColoursFor(target);
-  const Point origin = Place(frame.width, frame.height);
+  const Pose pose = PoseIn(frame.width, frame.height);
+  if (!pose.visible) return Succeed();
+  const PackedColours& colours = ColoursFor(target, pose.opacity);
+  const Point origin{pose.x, pose.y};
   if (paintsOfImages_ < 2) ++paintsOfImages_;
-  for (const LayerImage& layer : images_.images) {
+  for (const LayerImage& layer : ImagesAt(pose.phaseX, pose.phaseY).images) {
     CoverageImage image = layer.image;
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);

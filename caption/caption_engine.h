@@ -16,6 +16,7 @@
 #include "caption/caption_style.h"
 #include "caption/glyph_cache.h"
 #include "caption/layout.h"
+#include "caption/motion.h"
 #include "caption/text_services.h"
 #include "caption/utf8_text.h"
 #include "compose/coverage/coverage_blend.h"
@@ -24,7 +25,8 @@
 namespace textburn::caption {
 
 // Limits on what setters accept.
-constexpr std::size_t kMaxCodePoints = 4096;
+// Room for credits of a few hundred lines.
+constexpr std::size_t kMaxCodePoints = 16384;
 constexpr double kMaxOutline = 256;
 constexpr std::int32_t kMaxShadowOffset = 4096;
 constexpr std::int32_t kMaxBoxPadding = 4096;
@@ -57,6 +59,9 @@ class CaptionEngine {
   textburn_status SetMargins(std::int32_t left, std::int32_t top, std::int32_t right,
                              std::int32_t bottom);
   textburn_status SetAlign(textburn_align align);
+  // An expression of time that places, fades or shows the caption; null or "" removes it.
+  textburn_status SetMotion(MotionProperty property, const char* source);
+  textburn_status SetTime(std::int64_t frame, double seconds);
 
   textburn_status GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
                             textburn_rect* extent);
@@ -76,6 +81,8 @@ class CaptionEngine {
   const BlockLayout& layout() const { return layout_; }
   const std::vector<ShapedLine>& lines() const { return lines_; }
   const CaptionStyle& style() const { return style_; }
+  // The images painted at a sub-pixel phase (quarters right and down).
+  const CaptionImages& ImagesAt(std::int32_t phaseX, std::int32_t phaseY) const;
 
  private:
   struct TargetKey {
@@ -84,9 +91,11 @@ class CaptionEngine {
     textburn_range range = TEXTBURN_RANGE_LIMITED;
     std::int32_t paletteIndex = 0;
     ColourEncoding encoding;
+    std::uint8_t opacity = 255;
     bool operator==(const TargetKey& other) const {
       return format == other.format && matrix == other.matrix && range == other.range &&
-             paletteIndex == other.paletteIndex && encoding == other.encoding;
+             paletteIndex == other.paletteIndex && encoding == other.encoding &&
+             opacity == other.opacity;
     }
   };
   // Colours packed for one kind of target, so a colour is converted once, not per paint.
@@ -99,6 +108,11 @@ class CaptionEngine {
     std::int64_t x = 0;
     std::int64_t y = 0;
   };
+  // The caption rasterised at one sub-pixel phase.
+  struct PhaseSet {
+    std::vector<std::shared_ptr<const CachedGlyph>> glyphs;
+    CaptionImages images;
+  };
 
   textburn_status Succeed();
   // Shapes and rasterises `text` with the services' current font, then lays it out; on success
@@ -108,7 +122,18 @@ class CaptionEngine {
   textburn_status Recompose();
   textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
                           const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
-                          BlockLayout* layout, bool findSpans, CaptionImages* images);
+                          BlockLayout* layout, bool findSpans, CaptionImages* images,
+                          std::int32_t phaseX = 0, std::int32_t phaseY = 0);
+  // Rasterises (or finds in the cache) every glyph of `lines` in `style`, in order.
+  textburn_status RasteriseGlyphs(const std::vector<ShapedLine>& lines, const RasterStyle& style,
+                                  std::vector<std::shared_ptr<const CachedGlyph>>* glyphs);
+  // Makes the caption at every phase of a grid of `columns` by `rows` but phase 0 (images_),
+  // into `out`: glyphs rasterised again, or with `reuse` taken from it.
+  textburn_status BuildPhases(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
+                              const RasterStyle& style, std::int32_t columns, std::int32_t rows,
+                              const std::vector<PhaseSet>* reuse, std::vector<PhaseSet>* out);
+  // The style the caption's glyphs are rasterised in at phase 0.
+  RasterStyle GlyphStyle() const;
   // What a change of style makes again before it is kept.
   enum class Remake {
     kNothing,   // where the block goes: read by each paint
@@ -126,9 +151,10 @@ class CaptionEngine {
   // with `loadFont` (a file given again is read again).
   textburn_status ApplyToServices(const CaptionStyle& before, bool loadFont);
   ImageStyle Style() const;
-  textburn_rgba Effective(textburn_rgba colour) const;
-  const PackedColours& ColoursFor(const BlendTarget& target);
+  textburn_rgba Effective(textburn_rgba colour, std::uint8_t opacity) const;
+  const PackedColours& ColoursFor(const BlendTarget& target, std::uint8_t opacity);
   Point Place(std::int32_t frameWidth, std::int32_t frameHeight) const;
+  Pose PoseIn(std::int32_t frameWidth, std::int32_t frameHeight) const;
   textburn_status PrepareTarget(const textburn_frame& frame, BlendTarget* target);
 
   std::unique_ptr<TextServices> services_;
@@ -146,6 +172,13 @@ class CaptionEngine {
   BlockLayout layout_, spareLayout_;
   CaptionImages images_, spareImages_;
   std::int32_t paintsOfImages_ = 0;  // paints of images_ since they were made, counted to 2
+  // The other phases a moving caption is painted at, by phaseY * phaseColumns_ + phaseX (the
+  // first, phase 0, unused: that is images_); made with images_, so a caption that only moves
+  // or fades is never rasterised again.
+  CaptionMotion motion_;
+  std::vector<PhaseSet> phases_, sparePhases_;
+  std::int32_t phaseColumns_ = 1;
+  std::int32_t phaseRows_ = 1;
 
   std::array<PackedColours, 4> packed_;
   std::size_t nextPacked_ = 0;

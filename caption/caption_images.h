@@ -33,6 +33,9 @@ struct ImageStyle {
   bool boxPerLine = false;
   std::int32_t boxPadding = 0;
   bool mono = false;  // every coverage 0 or 255, every colour opaque: runs instead of spans
+  // The quarter pixels right and down the glyphs were rasterised at, which the box follows.
+  std::int32_t phaseX = 0;
+  std::int32_t phaseY = 0;
 };
 
 // Limits on one layer image, so a hostile size or text fails cleanly instead of exhausting
@@ -61,9 +64,10 @@ struct LayerBuffers {
 };
 
 struct CaptionImages {
-  LayerBuffers fill, outline, box;  // the shadow is the outline's image, or the fill's, moved
-  std::vector<LayerImage> images;   // back to front, pointing into the buffers above
-  textburn_rect extent{};           // relative to the block's top-left corner; empty: nothing
+  LayerBuffers fill, outline, box;       // the shadow is the outline's image, or the fill's, moved
+  std::vector<std::uint8_t> shiftedBox;  // the box between pixels, at a phase other than 0
+  std::vector<LayerImage> images;        // back to front, pointing into the buffers above
+  textburn_rect extent{};                // relative to the block's top-left corner; empty: nothing
 };
 
 // Shrinks a glyph's bitmap to its non-zero rows and columns (an empty one to 0x0), once when it

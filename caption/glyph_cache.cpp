@@ -11,6 +11,8 @@ std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
   mix(static_cast<std::uint32_t>(key.style.size));
   mix(static_cast<std::uint32_t>(key.style.outline));
   mix(unsigned{key.style.mono} | unsigned{key.style.bold} << 1 | unsigned{key.style.italic} << 2);
+  mix(static_cast<std::uint32_t>(key.style.phaseX) | static_cast<std::uint32_t>(key.style.phaseY)
+                                                         << 16);
   return static_cast<std::size_t>(h);
 }
 

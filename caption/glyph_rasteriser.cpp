@@ -79,6 +79,9 @@ bool RasteriseGlyph(FT_Face face, FT_Stroker stroker, std::uint32_t glyph, const
       FT_Outline_Transform(&slot->outline, &shear);
     }
     if (synthesis.bold) FT_Outline_Embolden(&slot->outline, EmboldenStrength(style.size));
+    // FreeType's y grows upward: down the frame is negative.
+    if (style.phaseX != 0 || style.phaseY != 0)
+      FT_Outline_Translate(&slot->outline, style.phaseX, -style.phaseY);
   }
   FT_Glyph loaded = nullptr;
   if (FT_Get_Glyph(slot, &loaded)) {

@@ -59,10 +59,15 @@ struct RasterStyle {
   bool mono = false;
   bool bold = false;    // synthesise bold where the face is not bold
   bool italic = false;  // synthesise italic where the face is upright
+  // The glyph moved right and down by this much (1/64 pixel, under one pixel) before it is
+  // rasterised, for a caption placed between pixels.
+  std::int32_t phaseX = 0;
+  std::int32_t phaseY = 0;
 
   bool operator==(const RasterStyle& other) const {
     return size == other.size && outline == other.outline && mono == other.mono &&
-           bold == other.bold && italic == other.italic;
+           bold == other.bold && italic == other.italic && phaseX == other.phaseX &&
+           phaseY == other.phaseY;
   }
 };
 

@@ -52,7 +52,8 @@ typedef TEXTBURN_ENUM(textburn_status) {
   TEXTBURN_ERROR_TEXT = 3,        /* the text is not valid UTF-8 */
   TEXTBURN_ERROR_FONT = 4,        /* no font could be loaded (a missing file, no face) */
   TEXTBURN_ERROR_FORMAT = 5,      /* the frame's format, size or planes cannot be painted */
-  TEXTBURN_ERROR_TOO_LARGE = 6    /* the caption exceeds the engine's size limit */
+  TEXTBURN_ERROR_TOO_LARGE = 6,   /* the caption exceeds the engine's size limit */
+  TEXTBURN_ERROR_EXPRESSION = 7   /* an expression cannot be parsed */
 } textburn_status;
 
 /* Pixel formats, named by the order of bytes (or 16-bit words) in memory. */
@@ -333,9 +334,37 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_margins(textburn_capti
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_align(textburn_caption *caption,
                                                                 textburn_align align);
 
+/* Expressions of time and frame size that move, fade and show the caption, parsed once and
+ * evaluated at each paint (without allocating) for the frame and time textburn_caption_set_time
+ * gave last. Variables: t (seconds), n (frame number), w and h (the frame's size; also W, H, mw,
+ * mh, main_w, main_h), tw and th (the caption's block; also text_w, text_h); constants PI and E.
+ * Operators + - * / ^ (power, right to left, above unary minus), < <= > >= == != (1 or 0);
+ * functions min max abs mod floor ceil round sin cos clip(x,lo,hi) lerp(a,b,f) if(c,a[,b])
+ * between(x,lo,hi) lt lte gt gte eq. mod(a,b) takes the sign of b.
+ *   x: the block's left edge in pixels, in place of the anchor's, margins' and offset's
+ *      horizontal placement; y: its top edge likewise. Fractions are painted at quarter-pixel
+ *      phases, rasterised once each, so a slow scroll moves smoothly.
+ *   alpha: 0 to 1 (clipped), multiplying every layer's opacity.
+ *   enable: the caption is painted only while the value is neither 0 nor NaN.
+ * A value that is NaN (0/0) paints nothing. A null or empty source removes the expression. One
+ * that cannot be parsed fails with TEXTBURN_ERROR_EXPRESSION, a message naming it and the byte
+ * offset of the fault, and the expression as it was. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_x_expr(textburn_caption *caption,
+                                                                 const char *expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_y_expr(textburn_caption *caption,
+                                                                 const char *expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_alpha_expr(textburn_caption *caption,
+                                                                     const char *expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_enable_expr(textburn_caption *caption,
+                                                                      const char *expression);
+/* The frame number (n) and time in seconds (t, finite) the expressions read from now on; both
+ * 0 for a new caption. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_time(textburn_caption *caption,
+                                                               int64_t frame, double seconds);
+
 /* The rectangle the caption covers in a frame of the given size, outline, shadow and box
- * included; it may reach beyond the frame, where painting clips it. An empty text gives an
- * empty rectangle. */
+ * included, at the time set; it may reach beyond the frame, where painting clips it. An empty
+ * text, or a caption its expressions hide, gives an empty rectangle. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_get_extent(textburn_caption *caption,
                                                                  int32_t frame_width,
                                                                  int32_t frame_height,

@@ -73,6 +73,16 @@ int main(void) {
   CHECK(textburn_caption_get_extent(caption, kWidth, kHeight, &again) == TEXTBURN_OK);
   CHECK(memcmp(&extent, &again, sizeof extent) == 0);
 
+  /* Expressions move the caption with the time set; a bad one names its byte. */
+  CHECK(textburn_caption_set_x_expr(caption, "w-mod(t*100,w+tw)") == TEXTBURN_OK);
+  CHECK(textburn_caption_set_time(caption, 25, 1.0) == TEXTBURN_OK);
+  CHECK(textburn_caption_get_extent(caption, kWidth, kHeight, &again) == TEXTBURN_OK);
+  CHECK(again.x != extent.x);
+  CHECK(textburn_caption_set_y_expr(caption, "h-(") == TEXTBURN_ERROR_EXPRESSION);
+  CHECK(OneLine(textburn_caption_last_error(caption)));
+  CHECK(strstr(textburn_caption_last_error(caption), "at byte 3") != NULL);
+  CHECK(textburn_caption_set_x_expr(caption, NULL) == TEXTBURN_OK);
+
   /* Palette frames take mono captions only. */
   frame.format = TEXTBURN_FORMAT_PAL8;
   frame.stride[0] = kWidth;

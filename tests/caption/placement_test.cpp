@@ -295,7 +295,7 @@ TEST(Limits, CaptionsPastTheSizeLimitAreRefusedAndLeaveTheCaptionAsItWas) {
       {"too_wide", Repeat("W", 600)},                     // 600 * 40 px past 16384
       {"too_tall", Repeat("a\n", 500)},                   // 500 lines of about 47 px
       {"stacked_marks", "a" + Repeat("\xCC\x81", 4000)},  // no advance, all on one spot
-      {"too_long", Repeat("a", 5000)},
+      {"too_long", Repeat("a", 17000)},
   };
   ASSERT_EQ(textburn_caption_set_size(caption.get(), 40), TEXTBURN_OK);
   for (const Case& c : cases) {
