@@ -61,3 +61,14 @@ def test_the_pyav_example_captions_every_frame(tmp_path):
         bottom, top = luma[160:], luma[:120]
         assert (np.abs(bottom.astype(int) - 126) > 60).sum() > 100  # the caption
         assert (np.abs(top.astype(int) - 126) > 30).sum() == 0       # nothing above it
+
+
+def test_the_benchmark_the_performance_section_names_runs(tmp_path):
+    bench = README.parent / "bench" / "python_bench.py"
+    assert f"bench/{bench.name}" in README.read_text()
+    out = subprocess.run([sys.executable, str(bench), "--rounds", "1", "--calls", "4"],
+                         cwd=tmp_path, check=True, capture_output=True, text=True,
+                         timeout=120).stdout
+    for line in ("textburn paint (laid out once)", "Pillow ImageDraw.text", "binding",
+                 "8 threads"):
+        assert line in out
