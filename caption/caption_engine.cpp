@@ -158,11 +158,6 @@ textburn_status CaptionEngine::Compose(
 }
 
 textburn_status CaptionEngine::Rebuild(DecodedText* text) {
-  if (text->codePoints.size() > kMaxCodePoints) {
-    message_ = "the text has " + std::to_string(text->codePoints.size()) +
-               " characters, more than the engine's limit of " + std::to_string(kMaxCodePoints);
-    return TEXTBURN_ERROR_TOO_LARGE;
-  }
   // A text without a character is an empty caption, whatever its line breaks.
   spareLines_.resize(text->codePoints.empty() ? 0 : text->lines.size());
   for (std::size_t i = 0; i < spareLines_.size(); ++i) {
@@ -282,7 +277,9 @@ textburn_status CaptionEngine::ChangeStyle(Remake remake, Change change) {
 
 textburn_status CaptionEngine::SetText(const char* utf8, std::size_t length) {
   if (!utf8 && length > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "text is null");
-  if (!DecodeUtf8(utf8 ? utf8 : "", length, &spareText_, &message_)) return TEXTBURN_ERROR_TEXT;
+  const textburn_status status =
+      DecodeUtf8(utf8 ? utf8 : "", length, kMaxCodePoints, &spareText_, &message_);
+  if (status != TEXTBURN_OK) return status;
   return Rebuild(&spareText_);
 }
 

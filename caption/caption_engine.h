@@ -25,7 +25,7 @@
 namespace textburn::caption {
 
 // Limits on what setters accept.
-// Room for credits of a few hundred lines.
+// Room for credits of a few hundred lines; characters and line breaks counted together.
 constexpr std::size_t kMaxCodePoints = 16384;
 constexpr double kMaxOutline = 256;
 constexpr std::int32_t kMaxShadowOffset = 4096;

@@ -220,27 +220,39 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
       box.height = layout.height;
       box.stride = 0;
     } else {
-      // Lines' boxes may overlap: one image of their union blends each pixel once.
-      out->box.coverage.assign(static_cast<std::size_t>(layout.width) * layout.height, 0);
+      // Lines' boxes may overlap: one image of their union blends each pixel once. It is as
+      // large as that union, which is checked against the limits before it is made.
       const std::int32_t pad = style.boxPadding;
+      const auto lineBox = [&](const LineBox& line, Box* into) {
+        const std::int64_t top = std::max<std::int64_t>(0, std::int64_t{line.top} - pad);
+        const std::int64_t bottom =
+            std::min<std::int64_t>(layout.height, std::int64_t{line.top} + line.height + pad);
+        const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{line.x} - pad);
+        const std::int64_t right =
+            std::min<std::int64_t>(layout.width, std::int64_t{line.x} + line.width + pad);
+        into->Add(left, top, right - left, bottom - top);
+      };
       Box bounds;
-      for (const LineBox& line : layout.lines) {
-        if (line.width == 0) continue;
-        const std::int32_t top = std::max(0, line.top - pad);
-        const std::int32_t bottom = std::min(layout.height, line.top + line.height + pad);
-        const std::int32_t left = std::max(0, line.x - pad);
-        const std::int32_t right = std::min(layout.width, line.x + line.width + pad);
-        for (std::int32_t r = top; r < bottom; ++r)
-          std::fill(out->box.coverage.begin() + r * layout.width + left,
-                    out->box.coverage.begin() + r * layout.width + right, std::uint8_t{255});
-        bounds.Add(left, top, right - left, bottom - top);
-      }
+      for (const LineBox& line : layout.lines)
+        if (line.width > 0) lineBox(line, &bounds);
+      if (TooLarge(bounds, message)) return TEXTBURN_ERROR_TOO_LARGE;
       box.x = static_cast<std::int32_t>(bounds.left);
       box.y = static_cast<std::int32_t>(bounds.top);
       box.width = static_cast<std::int32_t>(bounds.right - bounds.left);
       box.height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
-      box.stride = layout.width;
-      box.coverage = out->box.coverage.data() + box.y * box.stride + box.x;
+      box.stride = box.width;
+      out->box.coverage.assign(static_cast<std::size_t>(box.width) * box.height, 0);
+      for (const LineBox& line : layout.lines) {
+        if (line.width == 0) continue;
+        Box one;
+        lineBox(line, &one);
+        for (std::int64_t r = one.top; r < one.bottom; ++r) {
+          const auto row = out->box.coverage.begin() + (r - bounds.top) * box.stride;
+          std::fill(row + (one.left - bounds.left), row + (one.right - bounds.left),
+                    std::uint8_t{255});
+        }
+      }
+      box.coverage = out->box.coverage.data();
     }
   }
 

@@ -15,6 +15,14 @@ std::int32_t CeilPixels(std::int32_t value) {
   return static_cast<std::int32_t>(-FloorDiv64(-static_cast<std::int64_t>(value)));
 }
 
+// Positions are worked out in 64 bits and held within 2^30 either way: far past any block the
+// engine accepts (so the caller's limit refuses them), and sums of a few stay in 32 bits.
+constexpr std::int64_t kFar = std::int64_t{1} << 30;
+
+std::int32_t Held(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp(value, -kFar, kFar));
+}
+
 }  // namespace
 
 std::int32_t RoundPixels(std::int64_t value) {
@@ -33,8 +41,8 @@ void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metric
     LineBox& box = out->lines[i];
     box.width = std::max(0, RoundPixels(lines[i].advance));
     box.height = lineHeight;
-    box.top = padding + static_cast<std::int32_t>(i) * step;
-    box.baseline = box.top + ascender;
+    box.top = Held(padding + static_cast<std::int64_t>(i) * step);
+    box.baseline = Held(std::int64_t{box.top} + ascender);
     widest = std::max(widest, box.width);
   }
   for (LineBox& box : out->lines) {
@@ -43,10 +51,10 @@ void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metric
                        : align == TEXTBURN_ALIGN_RIGHT ? slack
                                                        : 0);
   }
-  const std::int32_t textHeight =
-      lines.empty() ? 0 : static_cast<std::int32_t>(lines.size() - 1) * step + lineHeight;
-  out->width = widest + 2 * padding;
-  out->height = textHeight + 2 * padding;
+  const std::int64_t textHeight =
+      lines.empty() ? 0 : static_cast<std::int64_t>(lines.size() - 1) * step + lineHeight;
+  out->width = Held(std::int64_t{widest} + 2 * std::int64_t{padding});
+  out->height = Held(textHeight + 2 * std::int64_t{padding});
 }
 
 }  // namespace textburn::caption

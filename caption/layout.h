@@ -29,6 +29,7 @@ struct BlockLayout {
   std::vector<LineBox> lines;
 };
 
+// Positions and sizes past 2^30 pixels are held at 2^30, which no limit of the engine allows.
 void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metrics, double spacing,
                  textburn_align align, std::int32_t padding, BlockLayout* out);
 

@@ -30,14 +30,15 @@ bool ReadLead(std::uint8_t byte, Lead* lead) {
   return true;
 }
 
-bool Fail(std::string* message, const char* what, std::size_t offset) {
+textburn_status Fail(std::string* message, const char* what, std::size_t offset) {
   *message = std::string("invalid UTF-8: ") + what + " at byte " + std::to_string(offset);
-  return false;
+  return TEXTBURN_ERROR_TEXT;
 }
 
 }  // namespace
 
-bool DecodeUtf8(const char* utf8, std::size_t length, DecodedText* out, std::string* message) {
+textburn_status DecodeUtf8(const char* utf8, std::size_t length, std::size_t limit,
+                           DecodedText* out, std::string* message) {
   out->codePoints.clear();
   out->lines.clear();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8);
@@ -59,6 +60,13 @@ bool DecodeUtf8(const char* utf8, std::size_t length, DecodedText* out, std::str
     if (value > 0x10FFFF) return Fail(message, "a value past U+10FFFF", start);
     if (value == 0) return Fail(message, "a NUL character", start);
     if (value == '\r' && i < length && bytes[i] == '\n') continue;  // the "\n" ends the line
+    // Characters and line breaks both take room: each line is shaped and laid out.
+    if ((value == '\n' || (value >= 0x20 && value != 0x7F) || value == '\t') &&
+        out->codePoints.size() + out->lines.size() >= limit) {
+      *message = "the text passes the engine's limit of " + std::to_string(limit) +
+                 " characters and line breaks at byte " + std::to_string(start);
+      return TEXTBURN_ERROR_TOO_LARGE;
+    }
     if (value == '\n') {
       line.end = out->codePoints.size();
       out->lines.push_back(line);
@@ -72,7 +80,7 @@ bool DecodeUtf8(const char* utf8, std::size_t length, DecodedText* out, std::str
   }
   line.end = out->codePoints.size();
   out->lines.push_back(line);
-  return true;
+  return TEXTBURN_OK;
 }
 
 }  // namespace textburn::caption

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "textburn/caption.h"
+
 namespace textburn::caption {
 
 // One line of decoded text: code points [begin, end) of the text's buffer.
@@ -20,11 +22,14 @@ struct DecodedText {
 };
 
 // Decodes `length` bytes into code points split at "\n" and "\r\n"; a tab becomes a space and
-// other control characters are dropped. Refuses overlong forms,
-// surrogates, values past U+10FFFF, truncated and stray continuation bytes, and NUL: on failure
-// returns false, leaves `out` unspecified and sets `message` to a one-line reason naming the
-// byte offset.
-bool DecodeUtf8(const char* utf8, std::size_t length, DecodedText* out, std::string* message);
+// other control characters are dropped. Refuses overlong forms, surrogates, values past
+// U+10FFFF, truncated and stray continuation bytes, and NUL (TEXTBURN_ERROR_TEXT), and a text of
+// more than `limit` characters and line breaks together (TEXTBURN_ERROR_TOO_LARGE, found before
+// more than that is stored, so a long text refused takes no more room than one at the limit).
+// On failure leaves `out` unspecified and sets `message` to a one-line reason naming the byte
+// offset.
+textburn_status DecodeUtf8(const char* utf8, std::size_t length, std::size_t limit,
+                           DecodedText* out, std::string* message);
 
 }  // namespace textburn::caption
 

@@ -26,7 +26,8 @@ class InvalidUtf8 : public ::testing::TestWithParam<Invalid> {};
 TEST_P(InvalidUtf8, IsRefusedWithItsReasonAndOffset) {
   DecodedText text;
   std::string message;
-  EXPECT_FALSE(DecodeUtf8(GetParam().bytes.data(), GetParam().bytes.size(), &text, &message));
+  EXPECT_EQ(DecodeUtf8(GetParam().bytes.data(), GetParam().bytes.size(), 100, &text, &message),
+            TEXTBURN_ERROR_TEXT);
   EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
   EXPECT_NE(message.find("at byte 2"), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), std::string::npos);
@@ -59,7 +60,8 @@ class LineSplitting : public ::testing::TestWithParam<Split> {};
 TEST_P(LineSplitting, BreaksAtNewlineAndCrLf) {
   DecodedText text;
   std::string message;
-  ASSERT_TRUE(DecodeUtf8(GetParam().bytes.data(), GetParam().bytes.size(), &text, &message))
+  ASSERT_EQ(DecodeUtf8(GetParam().bytes.data(), GetParam().bytes.size(), 100, &text, &message),
+            TEXTBURN_OK)
       << message;
   std::vector<std::u32string> lines;
   for (const LineRange& line : text.lines)
@@ -80,6 +82,46 @@ INSTANTIATE_TEST_SUITE_P(
                             "\x41\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
                             {U"A\u00E9\u20AC\U0001F600"}},
                       Split{"edges", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF", {U"\uFFFF\U0010FFFF"}}),
+    [](const auto& tested) { return tested.param.name; });
+
+struct Counted {
+  const char* name;
+  std::string bytes;
+  textburn_status status;
+  const char* says;  // for a refusal
+};
+
+// Cases print as their names.
+void PrintTo(const Counted& c, std::ostream* os) { *os << c.name; }
+
+class CharacterLimit : public ::testing::TestWithParam<Counted> {};
+
+// A limit of 5: characters and line breaks count, controls that are dropped do not.
+TEST_P(CharacterLimit, CountsCharactersAndLineBreaks) {
+  DecodedText text;
+  std::string message;
+  EXPECT_EQ(DecodeUtf8(GetParam().bytes.data(), GetParam().bytes.size(), 5, &text, &message),
+            GetParam().status)
+      << message;
+  if (GetParam().status != TEXTBURN_OK) {
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_LE(text.codePoints.size() + text.lines.size(), 5u) << "no more is stored";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CharacterLimit,
+    ::testing::Values(Counted{"five_characters", "abcde", TEXTBURN_OK, ""},
+                      Counted{"six_characters", "abcdef", TEXTBURN_ERROR_TOO_LARGE, "at byte 5"},
+                      Counted{"four_and_a_break", "ab\ncd", TEXTBURN_OK, ""},
+                      Counted{"five_and_a_break", "ab\ncde", TEXTBURN_ERROR_TOO_LARGE, "at byte 5"},
+                      Counted{"crlf_is_one_break", "ab\r\ncd", TEXTBURN_OK, ""},
+                      Counted{"breaks_alone", "\n\n\n\n\n\n", TEXTBURN_ERROR_TOO_LARGE,
+                              "limit of 5 characters and line breaks at byte 5"},
+                      Counted{"tab_counts", "abcd\t\t", TEXTBURN_ERROR_TOO_LARGE, "at byte 5"},
+                      Counted{"dropped_controls_do_not", "ab\x01\x7F\rcde", TEXTBURN_OK, ""},
+                      Counted{"multibyte", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+                              TEXTBURN_ERROR_TOO_LARGE, "at byte 10"}),
     [](const auto& tested) { return tested.param.name; });
 
 TEST(CaptionText, InvalidTextIsAnErrorAndLeavesTheTextAsItWas) {
