@@ -93,7 +93,8 @@ BlendColour PackBlendColour(const BlendTarget& target, textburn_rgba colour);
 // the colour's opacity over 255, and each sample becomes dst + (src - dst) * weight / 255, both
 // rounded to nearest, so full weight gives exactly the packed colour. Pixels (and chroma
 // samples) of zero coverage are not written at all. Palette frames take the index only at full
-// weight; the unused byte of 32-bit formats is cleared at full weight and kept below it; alpha
+// weight; the unused byte of 32-bit formats is the frame's, never written (the plug-in's writers
+// clear it, but a host may keep an alpha of its own there); alpha
 // formats composite over the frame's alpha. A chroma sample's weight is the mean coverage of the
 // block's pixels inside the frame, rounded (for mono images the greatest), times opacity.
 // Allocates nothing.

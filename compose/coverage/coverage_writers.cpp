@@ -41,11 +41,11 @@ BlendColour PackRgb(textburn_rgba colour) {
 // run knows how far its row reaches. Neighbouring spans are mixed as one run unless they are
 // long stretches of full coverage; a run shorter than a block is mixed as the block of 16
 // pixels that holds it inside the row, and the runs after it that the same block holds are
-// stored from it without mixing again. Long full stretches are filled with `pattern` at full
-// opacity and mixed at one weight below it (where the blocks can: not over alpha).
-template <int Bytes, typename Blocks>
+// stored from it without mixing again. Long full stretches are filled by fill(pixel, count) at
+// full opacity and mixed at one weight below it (where the blocks can: not over alpha).
+template <int Bytes, typename Blocks, typename Fill>
 void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const ClippedImage& image,
-                   const Blocks& blocks, unsigned opacity, const SpanPattern& pattern) {
+                   const Blocks& blocks, unsigned opacity, Fill&& fill) {
   constexpr std::int32_t kBlock = Blocks::kPixels;
   const std::int32_t width = image.width;
   for (std::int32_t r = 0; r < image.height; ++r) {
@@ -103,7 +103,7 @@ void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const Cl
               if (!alone) {
                 runEnd = start + n;
               } else if (opacity == 255) {
-                FillSpan<Bytes>(p, n, pattern);
+                fill(p, n);
               } else if constexpr (Blocks::kUniform) {
                 blocks.MixUniform(p, static_cast<std::size_t>(n) * Bytes);
               }
@@ -230,7 +230,8 @@ class Packed16Writer final : public CoverageWriter {
     pattern.bytes[0] = static_cast<std::uint8_t>(colour.packed);
     pattern.bytes[1] = static_cast<std::uint8_t>(colour.packed >> 8);
     pattern.Repeat(2);
-    BlendByBlocks<2>(frame, layout.pixel, image, blocks, opacity, pattern);
+    BlendByBlocks<2>(frame, layout.pixel, image, blocks, opacity,
+                     [&](std::uint8_t* p, std::int32_t n) { FillSpan<2>(p, n, pattern); });
   }
 
   void FillRuns(const textburn_frame& frame, const ClippedImage& image,
@@ -245,11 +246,23 @@ class Packed16Writer final : public CoverageWriter {
 
 using coverage::Fourth;
 
+// Stores the colour's three bytes in each of `count` 4-byte pixels from `p`, the fourth byte of
+// each (at `keep`'s bits) left as the frame has it.
+inline void FillKeepingFourth(std::uint8_t* p, std::int32_t count, std::uint32_t colour,
+                              std::uint32_t keep) {
+  for (std::int32_t i = 0; i < count; ++i, p += 4) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, p, 4);
+    pixel = (pixel & keep) | colour;
+    std::memcpy(p, &pixel, 4);
+  }
+}
+
 // 8-bit channels at byte offsets R, G, B (and E for the fourth byte) of a Bytes-byte pixel.
-// The unused byte is written 0 by a pixel of full weight, as the plug-in's 32-bit store does,
-// and kept by any other. Alpha composites over the frame's: the result's alpha is
-// a + dst_a (1 - a) and its colour the straight-alpha mean of both, so a pixel of full weight
-// is the colour, opaque.
+// The unused byte is never written: it stays the frame's (where a host may keep an alpha of
+// its own), unlike the plug-in's 32-bit store, which clears it. Alpha composites over the
+// frame's: the result's alpha is a + dst_a (1 - a) and its colour the straight-alpha mean of
+// both, so a pixel of full weight is the colour, opaque.
 template <int Bytes, int R, int G, int B, int E, Fourth Kind>
 class RgbWriter final : public CoverageWriter {
  public:
@@ -265,29 +278,57 @@ class RgbWriter final : public CoverageWriter {
     using Blocks = coverage::RgbBlocks<Bytes, R, G, B, E, Kind>;
     const Blocks blocks(colour.sample[2], colour.sample[1], colour.sample[0], opacity);
     // Full weight gives the colour whatever the frame held (opaque, where it has alpha).
-    SpanPattern pattern;
-    pattern.bytes[R] = static_cast<std::uint8_t>(colour.sample[2]);
-    pattern.bytes[G] = static_cast<std::uint8_t>(colour.sample[1]);
-    pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
-    if (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
-    pattern.Repeat(Bytes);
-    if (!image.spans && Blocks::kVectorMix)
+    const SpanPattern pattern = FullPattern(colour);
+    if (!image.spans && Blocks::kVectorMix) {
       BlendByRowBlocks<Bytes>(frame, layout.pixel, image, blocks);
-    else
-      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity, pattern);
+    } else if constexpr (Kind == Fourth::kUnused) {
+      std::uint32_t word;
+      std::memcpy(&word, pattern.bytes, 4);
+      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity,
+                           [word](std::uint8_t* p, std::int32_t n) {
+                             FillKeepingFourth(p, n, word, FourthBits());
+                           });
+    } else {
+      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity,
+                           [&](std::uint8_t* p, std::int32_t n) { FillSpan<Bytes>(p, n, pattern); });
+    }
   }
 
-  // The colour as a pixel of full weight holds it: the unused byte cleared, alpha opaque.
   void FillRuns(const textburn_frame& frame, const ClippedImage& image,
                 const BlendColour& colour) const override {
+    const SpanPattern pattern = FullPattern(colour);
+    const MaskRuns runs = coverage::ImageRuns(frame, layout.pixel, image);
+    if constexpr (Kind == Fourth::kUnused) {
+      // The plug-in's run kernels store whole pixels: these keep the fourth byte instead.
+      std::uint32_t word;
+      std::memcpy(&word, pattern.bytes, 4);
+      ForEachMaskRun(runs, 4, [word](std::uint8_t* p, std::int32_t n) {
+        FillKeepingFourth(p, n, word, FourthBits());
+      });
+    } else {
+      MonoRunFill(Bytes)(runs, pattern);
+    }
+  }
+
+ private:
+  // The colour as a pixel of full weight holds it: alpha opaque, the unused byte 0 (and masked
+  // off by FourthBits when stored).
+  static SpanPattern FullPattern(const BlendColour& colour) {
     SpanPattern pattern;
     pattern.bytes[R] = static_cast<std::uint8_t>(colour.sample[2]);
     pattern.bytes[G] = static_cast<std::uint8_t>(colour.sample[1]);
     pattern.bytes[B] = static_cast<std::uint8_t>(colour.sample[0]);
-    if constexpr (Kind == Fourth::kUnused) pattern.bytes[E] = 0;
     if constexpr (Kind == Fourth::kAlpha) pattern.bytes[E] = 255;
     pattern.Repeat(Bytes);
-    MonoRunFill(Bytes)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
+    return pattern;
+  }
+  // The bits of a 4-byte pixel, as loaded from memory, that hold the fourth byte.
+  static std::uint32_t FourthBits() {
+    std::uint8_t bytes[4] = {};
+    bytes[E] = 0xFF;
+    std::uint32_t bits;
+    std::memcpy(&bits, bytes, 4);
+    return bits;
   }
 };
 

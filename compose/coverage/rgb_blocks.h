@@ -20,8 +20,9 @@
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-// What the byte beside R, G and B holds: nothing (3-byte pixels), an unused byte (cleared at
-// full weight, kept below it) or alpha (composited over the frame's).
+// What the byte beside R, G and B holds: nothing (3-byte pixels), an unused byte (the frame's,
+// never written: a host may keep alpha or anything else there) or alpha (composited over the
+// frame's).
 enum class Fourth { kNone, kUnused, kAlpha };
 
 namespace rgb_blocks_detail {
@@ -127,7 +128,7 @@ class RgbBlocks {
     // Alpha mixed towards opaque is the composite over an opaque pixel.
     if constexpr (Kind == Fourth::kAlpha) pixel[E] = 255;
     for (std::size_t k = 0; k < sizeof values_; ++k) values_[k] = pixel[k % Bytes];
-    // Under full coverage (below full weight) the unused byte is kept.
+    // The unused byte is kept.
     for (std::size_t k = 0; k < sizeof uniformWeights_; ++k)
       uniformWeights_[k] =
           static_cast<std::uint8_t>(Kind == Fourth::kUnused && k % Bytes == E ? 0 : opacity);
@@ -157,7 +158,6 @@ class RgbBlocks {
         }
         p[E] = 255;
       }
-      if constexpr (Kind == Fourth::kUnused) p[E] = static_cast<std::uint8_t>(a == 255 ? 0 : p[E]);
       p[R] = coverage::Mix(p[R], sr_, a);
       p[G] = coverage::Mix(p[G], sg_, a);
       p[B] = coverage::Mix(p[B], sb_, a);
@@ -176,13 +176,11 @@ class RgbBlocks {
   static constexpr int kChannels = rgb_blocks_detail::kChannels;
   static constexpr int kFourth = rgb_blocks_detail::kFourth;
   static constexpr int kFourthAt = Kind == Fourth::kNone ? -1 : E;
-  // The weights of the fourth byte come from their own lane (full weight or none) where it
-  // is unused; alpha takes the pixel's weight, mixed towards 255.
+  // The fourth byte takes no weight where it is unused; alpha takes the pixel's weight, mixed
+  // towards 255.
   static constexpr int kFirstPicks = Kind == Fourth::kUnused ? kChannels : kChannels | kFourth;
   static constexpr Mask kLow = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 0, kFirstPicks);
   static constexpr Mask kHigh = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 32, kFirstPicks);
-  static constexpr Mask kLowFourth = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 0, kFourth);
-  static constexpr Mask kHighFourth = rgb_blocks_detail::PickWeights(Bytes, kFourthAt, 32, kFourth);
 
   static __m256i Load32(const std::uint8_t* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -252,12 +250,7 @@ template <int Bytes, int R, int G, int B, int E, Fourth Kind>
     const std::uint8_t* dst, const std::uint8_t* cov, std::uint8_t* out) const {
   const __m128i w = Weights(cov);
   const __m256i both = _mm256_broadcastsi128_si256(w);
-  __m256i low = _mm256_shuffle_epi8(both, Load32(kLow.b));
-  __m256i full{};
-  if constexpr (Kind == Fourth::kUnused) {
-    full = _mm256_cmpeq_epi8(both, _mm256_set1_epi8(-1));
-    low = _mm256_or_si256(low, _mm256_shuffle_epi8(full, Load32(kLowFourth.b)));
-  }
+  const __m256i low = _mm256_shuffle_epi8(both, Load32(kLow.b));
   const __m256i first = MixPairs(Load32(dst), SignedValues(0), low);
   if constexpr (Bytes == 3) {
     const __m128i high = _mm_shuffle_epi8(w, Load16(kHigh.b));
@@ -265,9 +258,7 @@ template <int Bytes, int R, int G, int B, int E, Fourth Kind>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), last);
   } else {
-    __m256i high = _mm256_shuffle_epi8(both, Load32(kHigh.b));
-    if constexpr (Kind == Fourth::kUnused)
-      high = _mm256_or_si256(high, _mm256_shuffle_epi8(full, Load32(kHighFourth.b)));
+    const __m256i high = _mm256_shuffle_epi8(both, Load32(kHigh.b));
     const __m256i second = MixPairs(Load32(dst + 32), SignedValues(32), high);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), second);
@@ -344,7 +335,7 @@ template <int Bytes, int R, int G, int B, int E, Fourth Kind>
   std::uint8_t weights[kBlockBytes];
   for (int j = 0; j < 16; ++j)
     for (int c = 0; c < Bytes; ++c)
-      weights[j * Bytes + c] = Kind == Fourth::kUnused && c == E ? (w[j] == 255 ? 255 : 0) : w[j];
+      weights[j * Bytes + c] = Kind == Fourth::kUnused && c == E ? 0 : w[j];
   if (out != dst) std::memcpy(out, dst, kBlockBytes);
   MixBytes(out, values_, weights, kBlockBytes);
 }

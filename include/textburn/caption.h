@@ -371,7 +371,9 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_get_extent(textburn_captio
                                                                  textburn_rect *extent);
 
 /* Paints the caption into the frame in place. Only pixels the caption covers are written;
- * every other byte of every plane stays as it was. Allocates nothing. */
+ * every other byte of every plane stays as it was, and so does the unused byte of BGRX, RGBX,
+ * XRGB and XBGR pixels (unlike the plug-in's 32-bit output, which clears it). Allocates
+ * nothing. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_paint(textburn_caption *caption,
                                                             const textburn_frame *frame);
 

@@ -208,3 +208,61 @@ TEST(Paint, FrameErrorsLeaveOneLineMessages) {
 
 }  // namespace
 }  // namespace textburn::test
+
+namespace textburn::test {
+namespace {
+
+struct Unused {
+  const char* name;
+  textburn_format format;
+  int at;  // the unused byte's place in the pixel
+  bool mono;
+};
+
+// Cases print as their names.
+void PrintTo(const Unused& c, std::ostream* os) { *os << c.name; }
+
+class UnusedByte : public ::testing::TestWithParam<Unused> {};
+
+// The unused byte of a 32-bit pixel is the host's (some keep an alpha there): under opaque and
+// translucent layers, filled as runs, mixed as blocks and filled as long full spans, with and
+// without the spans a caption painted more than once has, it stays as it was.
+TEST_P(UnusedByte, IsNeverWritten) {
+  const Unused& c = GetParam();
+  auto caption = MakeCaption("Keep it", 30);
+  ASSERT_EQ(textburn_caption_set_mono(caption.get(), c.mono), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 20, c.mono ? 0x2040A0FF : 0x2040A080, 0),
+            TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_anchor(caption.get(), TEXTBURN_ANCHOR_CENTER), TEXTBURN_OK);
+  for (const char* text : {"Keep it", "Keep it!", "Keep it?"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(SetText(caption.get(), text), "");
+    TestFrame frame(c.format, 200, 90, false, 0x5A);
+    for (int r = 0; r < frame.height(); ++r)
+      for (int col = 0; col < frame.width(); ++col)
+        const_cast<std::uint8_t*>(frame.Pixel(col, r))[c.at] = static_cast<std::uint8_t>(r + col);
+    const auto before = frame.Copy();
+    // Painted twice: once as the images were made, once more.
+    for (int paint = 0; paint < 2; ++paint)
+      ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+    EXPECT_GT(Count(Changed(frame, before)), 2000);
+    for (int r = 0; r < frame.height(); ++r)
+      for (int col = 0; col < frame.width(); ++col)
+        ASSERT_EQ(frame.Pixel(col, r)[c.at], static_cast<std::uint8_t>(r + col))
+            << "pixel " << col << "," << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, UnusedByte,
+    ::testing::Values(Unused{"bgrx", TEXTBURN_FORMAT_BGRX, 3, false},
+                      Unused{"rgbx", TEXTBURN_FORMAT_RGBX, 3, false},
+                      Unused{"xrgb", TEXTBURN_FORMAT_XRGB, 0, false},
+                      Unused{"xbgr", TEXTBURN_FORMAT_XBGR, 0, false},
+                      Unused{"bgrx_mono", TEXTBURN_FORMAT_BGRX, 3, true},
+                      Unused{"xrgb_mono", TEXTBURN_FORMAT_XRGB, 0, true}),
+    [](const auto& tested) { return tested.param.name; });
+
+}  // namespace
+}  // namespace textburn::test

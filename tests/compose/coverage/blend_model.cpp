@@ -132,7 +132,7 @@ void BlendPixel(const ModelFormat& f, std::uint8_t* p, int r, int g, int b, int 
         const char c = f.order[k];
         const int s = c == 'R' ? r : c == 'G' ? g : b;
         if (c == 'X') {
-          if (a == 255) p[k] = 0;
+          // The unused byte is the frame's.
         } else if (c == 'A') {
           p[k] = static_cast<std::uint8_t>(Nearest(a * 255 + da * (255 - a), 255));
         } else {

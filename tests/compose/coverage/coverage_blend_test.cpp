@@ -415,7 +415,8 @@ TEST(CoverageBlend, ZeroCoverageLeavesEveryByte) {
   }
 }
 
-// A fully covered pixel of an opaque colour holds the plug-in's packed colour, whatever it held.
+// A fully covered pixel of an opaque colour holds the plug-in's packed colour, whatever it held
+// (all but the unused byte, which stays the frame's).
 struct OpaqueRow {
   textburn_rgba colour;
   std::vector<std::uint8_t> rgb555, rgb565, bgr24, rgb24, bgrx, rgbx, xrgb, xbgr;
@@ -519,10 +520,15 @@ TEST(CoverageBlend, OpaqueColourHoldsThePluginsPackedBytes) {
         {TEXTBURN_FORMAT_BGRX, &row.bgrx},     {TEXTBURN_FORMAT_RGBX, &row.rgbx},
         {TEXTBURN_FORMAT_XRGB, &row.xrgb},     {TEXTBURN_FORMAT_XBGR, &row.xbgr},
     };
-    for (const auto& [format, want] : cases)
-      for (std::uint8_t fill : {0x00, 0xA5, 0xFF})
-        EXPECT_EQ(PaintOnePixel(format, row.colour, fill), *want)
+    // The plug-in's bytes, but for the unused byte of 32-bit formats: the frame's, kept.
+    for (const auto& [format, packed] : cases)
+      for (std::uint8_t fill : {0x00, 0xA5, 0xFF}) {
+        std::vector<std::uint8_t> want = *packed;
+        const std::size_t unused = ModelFormatOf(format).order.find('X');
+        if (unused != std::string::npos) want[unused] = fill;
+        EXPECT_EQ(PaintOnePixel(format, row.colour, fill), want)
             << ModelFormatOf(format).name << " colour " << std::hex << row.colour;
+      }
     // With alpha, the bytes of the 32-bit formats with the fourth byte opaque.
     const std::vector<std::pair<textburn_format, const std::vector<std::uint8_t>*>> alpha = {
         {TEXTBURN_FORMAT_BGRA, &row.bgrx},
