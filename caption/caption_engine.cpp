@@ -1,6 +1,7 @@
 #include "caption/caption_engine.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace textburn::caption {
@@ -536,8 +537,14 @@ textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
       return Fail(TEXTBURN_ERROR_ARGUMENT, "an image has a negative size");
     if (given.width == 0 || given.height == 0) continue;
     if (!given.coverage) return Fail(TEXTBURN_ERROR_ARGUMENT, "an image has no coverage");
-    if (given.stride != 0 && (given.stride < 0 ? -given.stride : given.stride) < given.width)
+    // Not negated (the most negative stride has no positive), and only strides that reach the
+    // last row with an address of the image's.
+    const std::uint64_t magnitude = given.stride < 0 ? 0 - static_cast<std::uint64_t>(given.stride)
+                                                     : static_cast<std::uint64_t>(given.stride);
+    if (given.stride != 0 && magnitude < static_cast<std::uint64_t>(given.width))
       return Fail(TEXTBURN_ERROR_ARGUMENT, "an image's stride is less than its width");
+    if (magnitude > static_cast<std::uint64_t>(PTRDIFF_MAX) / static_cast<unsigned>(given.height))
+      return Fail(TEXTBURN_ERROR_ARGUMENT, "an image's stride is too long to reach its rows");
   }
   for (std::size_t i = 0; i < count; ++i) {
     const textburn_image& given = images[i];

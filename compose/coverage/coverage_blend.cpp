@@ -201,9 +201,14 @@ textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* tar
     if (stride < 0 && !layout.bottom_up)
       return fail(TEXTBURN_ERROR_FORMAT,
                   "frames of this format must be top-down (positive strides)");
-    const std::int64_t magnitude = stride < 0 ? -std::int64_t{stride} : std::int64_t{stride};
-    if (magnitude < RowBytes(layout, frame.width, p))
+    // Without negating a signed value (the most negative has no positive), and only strides
+    // that reach the last row with an address of the frame's.
+    const std::uint64_t magnitude =
+        stride < 0 ? 0 - static_cast<std::uint64_t>(stride) : static_cast<std::uint64_t>(stride);
+    if (magnitude < static_cast<std::uint64_t>(RowBytes(layout, frame.width, p)))
       return fail(TEXTBURN_ERROR_FORMAT, "a stride of the frame is shorter than its rows");
+    if (magnitude > static_cast<std::uint64_t>(PTRDIFF_MAX) / static_cast<unsigned>(frame.height))
+      return fail(TEXTBURN_ERROR_FORMAT, "a stride of the frame is too long to reach its rows");
   }
   target->writer = writer;
   target->frame = frame;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -183,9 +184,12 @@ const std::uint8_t kSome[16] = {};
 
 INSTANTIATE_TEST_SUITE_P(
     Images, BlendImagesRefuses,
-    ::testing::Values(BadImages{"negative_width", {kSome, -1, 2, 2, 0, 0, 0}, "negative"},
-                      BadImages{"no_coverage", {nullptr, 2, 2, 2, 0, 0, 0}, "no coverage"},
-                      BadImages{"short_stride", {kSome, 4, 2, 3, 0, 0, 0}, "stride"}),
+    ::testing::Values(
+        BadImages{"negative_width", {kSome, -1, 2, 2, 0, 0, 0}, "negative"},
+        BadImages{"no_coverage", {nullptr, 2, 2, 2, 0, 0, 0}, "no coverage"},
+        BadImages{"short_stride", {kSome, 4, 2, 3, 0, 0, 0}, "stride"},
+        BadImages{"stride_ptrdiff_min", {kSome, 4, 2, PTRDIFF_MIN, 0, 0, 0}, "stride"},
+        BadImages{"stride_past_the_last_row", {kSome, 4, 3, PTRDIFF_MAX / 2, 0, 0, 0}, "too long"}),
     [](const auto& tested) { return tested.param.name; });
 
 TEST(Paint, FrameErrorsLeaveOneLineMessages) {
@@ -254,15 +258,14 @@ TEST_P(UnusedByte, IsNeverWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, UnusedByte,
-    ::testing::Values(Unused{"bgrx", TEXTBURN_FORMAT_BGRX, 3, false},
-                      Unused{"rgbx", TEXTBURN_FORMAT_RGBX, 3, false},
-                      Unused{"xrgb", TEXTBURN_FORMAT_XRGB, 0, false},
-                      Unused{"xbgr", TEXTBURN_FORMAT_XBGR, 0, false},
-                      Unused{"bgrx_mono", TEXTBURN_FORMAT_BGRX, 3, true},
-                      Unused{"xrgb_mono", TEXTBURN_FORMAT_XRGB, 0, true}),
-    [](const auto& tested) { return tested.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, UnusedByte,
+                         ::testing::Values(Unused{"bgrx", TEXTBURN_FORMAT_BGRX, 3, false},
+                                           Unused{"rgbx", TEXTBURN_FORMAT_RGBX, 3, false},
+                                           Unused{"xrgb", TEXTBURN_FORMAT_XRGB, 0, false},
+                                           Unused{"xbgr", TEXTBURN_FORMAT_XBGR, 0, false},
+                                           Unused{"bgrx_mono", TEXTBURN_FORMAT_BGRX, 3, true},
+                                           Unused{"xrgb_mono", TEXTBURN_FORMAT_XRGB, 0, true}),
+                         [](const auto& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace textburn::test

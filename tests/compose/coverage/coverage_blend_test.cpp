@@ -678,6 +678,15 @@ TEST(CoverageBlend, PrepareRefusesFramesItCannotPaint) {
   f = frameOf(TEXTBURN_FORMAT_PAL8, 64);
   f.palette_index = 256;
   cases.push_back({"palette index 256", f, TEXTBURN_ERROR_ARGUMENT});
+  // Strides whose magnitude cannot be negated, or whose last row lies past any address.
+  cases.push_back({"bottom-up stride PTRDIFF_MIN", frameOf(TEXTBURN_FORMAT_BGR24, PTRDIFF_MIN),
+                   TEXTBURN_ERROR_FORMAT});
+  cases.push_back(
+      {"stride PTRDIFF_MAX", frameOf(TEXTBURN_FORMAT_BGR24, PTRDIFF_MAX), TEXTBURN_ERROR_FORMAT});
+  cases.push_back({"I420 stride past the last row", frameOf(TEXTBURN_FORMAT_I420, PTRDIFF_MAX / 3),
+                   TEXTBURN_ERROR_FORMAT});
+  cases.push_back({"bottom-up stride past the last row",
+                   frameOf(TEXTBURN_FORMAT_GRAY8, -(PTRDIFF_MAX / 3)), TEXTBURN_ERROR_FORMAT});
   for (const Case& c : cases) {
     BlendTarget target;
     const char* message = nullptr;
@@ -694,7 +703,10 @@ TEST(CoverageBlend, PrepareRefusesFramesItCannotPaint) {
   for (const Fits& fit : {Fits{TEXTBURN_FORMAT_BGR24, -24}, Fits{TEXTBURN_FORMAT_RGB565, 16},
                           Fits{TEXTBURN_FORMAT_GRAY8, -8}, Fits{TEXTBURN_FORMAT_YUY2, 16},
                           Fits{TEXTBURN_FORMAT_P010, 16}, Fits{TEXTBURN_FORMAT_I420_10LE, 16},
-                          Fits{TEXTBURN_FORMAT_I444, 8}}) {
+                          Fits{TEXTBURN_FORMAT_I444, 8},
+                          // The longest a frame of 4 rows may have: its last row 3 strides on.
+                          Fits{TEXTBURN_FORMAT_GRAY8, -(PTRDIFF_MAX / 4)},
+                          Fits{TEXTBURN_FORMAT_BGR24, PTRDIFF_MAX / 4}}) {
     BlendTarget target;
     EXPECT_EQ(PrepareBlendTarget(frameOf(fit.format, fit.stride), &target, nullptr), TEXTBURN_OK)
         << ModelFormatOf(fit.format).name;
