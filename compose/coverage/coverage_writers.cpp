@@ -284,13 +284,13 @@ class RgbWriter final : public CoverageWriter {
     } else if constexpr (Kind == Fourth::kUnused) {
       std::uint32_t word;
       std::memcpy(&word, pattern.bytes, 4);
-      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity,
-                           [word](std::uint8_t* p, std::int32_t n) {
-                             FillKeepingFourth(p, n, word, FourthBits());
-                           });
+      BlendByBlocks<Bytes>(
+          frame, layout.pixel, image, blocks, opacity,
+          [word](std::uint8_t* p, std::int32_t n) { FillKeepingFourth(p, n, word, FourthBits()); });
     } else {
-      BlendByBlocks<Bytes>(frame, layout.pixel, image, blocks, opacity,
-                           [&](std::uint8_t* p, std::int32_t n) { FillSpan<Bytes>(p, n, pattern); });
+      BlendByBlocks<Bytes>(
+          frame, layout.pixel, image, blocks, opacity,
+          [&](std::uint8_t* p, std::int32_t n) { FillSpan<Bytes>(p, n, pattern); });
     }
   }
 
