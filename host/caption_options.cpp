@@ -14,9 +14,29 @@ namespace {
 constexpr std::int64_t kMaxOffset = 1 << 20;
 constexpr std::size_t kMaxTextFileBytes = 1 << 20;
 
-const char* const kAnchorNames[] = {"top-left", "top",         "top-right", "left",        "center",
-                                    "right",    "bottom-left", "bottom",    "bottom-right"};
-const char* const kAlignNames[] = {"left", "center", "right"};
+// Each name with the value it stands for. The docs spell "centre" and most tools "center", so
+// both are taken, as are the usual names of the middle of an edge.
+struct Name {
+  const char* name;
+  int value;
+};
+const Name kAnchorNames[] = {
+    {"top-left", TEXTBURN_ANCHOR_TOP_LEFT},    {"top", TEXTBURN_ANCHOR_TOP},
+    {"top-centre", TEXTBURN_ANCHOR_TOP},       {"top-center", TEXTBURN_ANCHOR_TOP},
+    {"top-right", TEXTBURN_ANCHOR_TOP_RIGHT},  {"left", TEXTBURN_ANCHOR_LEFT},
+    {"centre-left", TEXTBURN_ANCHOR_LEFT},     {"center-left", TEXTBURN_ANCHOR_LEFT},
+    {"centre", TEXTBURN_ANCHOR_CENTER},        {"center", TEXTBURN_ANCHOR_CENTER},
+    {"right", TEXTBURN_ANCHOR_RIGHT},          {"centre-right", TEXTBURN_ANCHOR_RIGHT},
+    {"center-right", TEXTBURN_ANCHOR_RIGHT},   {"bottom-left", TEXTBURN_ANCHOR_BOTTOM_LEFT},
+    {"bottom", TEXTBURN_ANCHOR_BOTTOM},        {"bottom-centre", TEXTBURN_ANCHOR_BOTTOM},
+    {"bottom-center", TEXTBURN_ANCHOR_BOTTOM}, {"bottom-right", TEXTBURN_ANCHOR_BOTTOM_RIGHT},
+};
+const Name kAlignNames[] = {
+    {"left", TEXTBURN_ALIGN_LEFT},
+    {"centre", TEXTBURN_ALIGN_CENTER},
+    {"center", TEXTBURN_ALIGN_CENTER},
+    {"right", TEXTBURN_ALIGN_RIGHT},
+};
 
 bool ParseNumber(const std::string& text, double min, double max, double* value) {
   if (text.empty() || text.size() > 32) return false;
@@ -42,11 +62,22 @@ bool SplitColour(const std::string& option, const std::string& text, std::string
   return true;
 }
 
-int FindName(const char* const* names, int count, const std::string& name) {
-  for (int i = 0; i < count; ++i) {
-    if (name == names[i]) return i;
+// Any case, and '_' or ' ' for '-': BOTTOM_RIGHT and "bottom right" are bottom-right.
+template <std::size_t count>
+int FindName(const Name (&names)[count], const std::string& written) {
+  std::string name = written;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '_' || c == ' ') c = '-';
+  }
+  for (const Name& candidate : names) {
+    if (name == candidate.name) return candidate.value;
   }
   return -1;
+}
+
+bool LooksLikeFrameSize(const std::string& value) {
+  return value.find_first_of("xX") != std::string::npos;
 }
 
 int HexDigit(char c) {
@@ -75,11 +106,12 @@ const char kCaptionOptionsHelp[] =
     "  --bold --italic      synthesised where the face has none\n"
     "  --color COLOUR       #RRGGBB, #RRGGBBAA, #RGB, R,G,B or a CSS name; NAME@0.5 for half\n"
     "                       opacity (default white)\n"
-    "  --anchor WHERE       top-left, top, top-right, left, center, right, bottom-left, bottom\n"
-    "                       or bottom-right (default top-left)\n"
+    "  --anchor WHERE       top-left, top, top-right, left, centre, right, bottom-left, bottom\n"
+    "                       or bottom-right (default top-left); centre or center, and\n"
+    "                       top-centre, bottom-centre, centre-left, centre-right too\n"
     "  --pos X,Y            offset from the anchor, negative allowed (default 0,0)\n"
     "  --margin PX          keep the anchor this far inside the picture's edges\n"
-    "  --align WHERE        left, center or right: each line within the block\n"
+    "  --align WHERE        left, centre (or center) or right: each line within the block\n"
     "  --line-spacing F     lines F times the font's line height apart, 0.1 to 10 (default 1)\n"
     "  --letter-spacing PX  PX more pixels between letters, -1000 to 1000, negative closer\n"
     "  --outline PX[:COLOUR]    a stroke around the glyphs (default colour black)\n"
@@ -226,20 +258,22 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
     options->colour = colour;
   }
   if (arguments.Has("anchor")) {
-    const int anchor = FindName(kAnchorNames, 9, arguments.Value("anchor"));
+    const int anchor = FindName(kAnchorNames, arguments.Value("anchor"));
     if (anchor < 0) {
       *error =
-          "--anchor: expected top-left, top, top-right, left, center, right, bottom-left, "
-          "bottom or bottom-right, got '" +
+          "--anchor: expected top-left, top, top-right, left, centre, right, bottom-left, "
+          "bottom or bottom-right (centre or center; top-centre, bottom-centre, centre-left and "
+          "centre-right too), got '" +
           arguments.Value("anchor") + "'";
       return false;
     }
     options->anchor = anchor;
   }
   if (arguments.Has("align")) {
-    const int align = FindName(kAlignNames, 3, arguments.Value("align"));
+    const int align = FindName(kAlignNames, arguments.Value("align"));
     if (align < 0) {
-      *error = "--align: expected left, center or right, got '" + arguments.Value("align") + "'";
+      *error = "--align: expected left, centre (or center) or right, got '" +
+               arguments.Value("align") + "'";
       return false;
     }
     options->align = align;
@@ -320,6 +354,59 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
     options->box = static_cast<std::int32_t>(padding);
   }
   return true;
+}
+
+std::string TakeFrameSize(ParsedArguments* arguments, std::vector<std::string>* warnings) {
+  std::string frameSize = arguments->Has("frame-size") ? arguments->Value("frame-size") : "";
+  if (!arguments->Has("size")) return frameSize;
+  std::vector<std::string> fontSizes;
+  for (const std::string& value : arguments->values["size"]) {
+    if (LooksLikeFrameSize(value)) {
+      frameSize = value;
+      warnings->push_back("--size " + value + " taken as the frame size: write --frame-size " +
+                          value + " (--size is the font size)");
+    } else {
+      fontSizes.push_back(value);
+    }
+  }
+  if (fontSizes.empty()) {
+    arguments->values.erase("size");
+  } else {
+    arguments->values["size"] = fontSizes;
+  }
+  return frameSize;
+}
+
+CaptionCut DescribeCut(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                       std::int32_t frameWidth, std::int32_t frameHeight, const char* frame) {
+  CaptionCut cut;
+  if (width <= 0 || height <= 0) return cut;
+  const std::string size = std::to_string(frameWidth) + "x" + std::to_string(frameHeight);
+  if (x >= frameWidth || y >= frameHeight || x + width <= 0 || y + height <= 0) {
+    cut.outside = true;
+    cut.message = std::string("the caption lies wholly outside the ") + size + " " + frame +
+                  " (see --anchor, --pos)";
+    return cut;
+  }
+  const struct {
+    std::int64_t pixels;
+    const char* edge;
+  } edges[] = {{-x, "left"},
+               {-y, "top"},
+               {x + width - frameWidth, "right"},
+               {y + height - frameHeight, "bottom"}};
+  std::string parts;
+  for (const auto& edge : edges) {
+    if (edge.pixels <= 0) continue;
+    parts += parts.empty() ? std::to_string(edge.pixels) + " pixel" + (edge.pixels == 1 ? "" : "s")
+                           : " and " + std::to_string(edge.pixels);
+    parts += std::string(" past the ") + edge.edge + " edge";
+  }
+  if (!parts.empty()) {
+    cut.message = "the caption is cut: " + parts + " of the " + size + " " + frame +
+                  " (see --anchor, --pos, --margin)";
+  }
+  return cut;
 }
 
 }  // namespace textburn::host

@@ -60,6 +60,21 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
 // characters other than newline and tab are removed, with a warning in `warnings`.
 std::string CaptionText(const std::string& written, std::vector<std::string>* warnings);
 
+// The frame size of `video`: --frame-size WxH, or --size WxH as it once was, with a warning
+// naming --frame-size (--size is the font size, and a plain number given to it stays that).
+// Every --size WxH is taken out of `arguments`; the last frame size given wins. "" when none.
+std::string TakeFrameSize(ParsedArguments* arguments, std::vector<std::string>* warnings);
+
+// A caption's extent against the frame it is painted in. `message` says how many pixels reach
+// past which edges, or that the caption lies wholly outside (`outside`); it is empty when the
+// caption fits (or is empty). `frame` names the frame in the message: "frame", "picture".
+struct CaptionCut {
+  bool outside = false;
+  std::string message;
+};
+CaptionCut DescribeCut(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                       std::int32_t frameWidth, std::int32_t frameHeight, const char* frame);
+
 extern const char kCaptionOptionsHelp[];
 
 }  // namespace textburn::host

@@ -429,12 +429,11 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
   ReportWarnings(warnings);
   textburn_rect extent;
   if (textburn_caption_get_extent(caption.get(), frame.width, frame.height, &extent) ==
-          TEXTBURN_OK &&
-      (extent.x >= frame.width || extent.y >= frame.height || extent.x + extent.width <= 0 ||
-       extent.y + extent.height <= 0)) {
-    return ReportFailure(input + ": the caption lies wholly outside the " +
-                         std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-                         " picture (see --anchor, --pos)");
+      TEXTBURN_OK) {
+    const CaptionCut cut = DescribeCut(extent.x, extent.y, extent.width, extent.height, frame.width,
+                                       frame.height, "picture");
+    if (cut.outside) return ReportFailure(input + ": " + cut.message);
+    if (!cut.message.empty()) ReportWarnings({input + ": " + cut.message});
   }
   if (textburn_caption_paint(caption.get(), &frame) != TEXTBURN_OK) {
     return ReportFailure(input + ": " + textburn_caption_last_error(caption.get()));

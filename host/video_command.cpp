@@ -38,7 +38,7 @@ const char kVideoHelp[] =
     "Reads frames from standard input, burns the caption in and writes them to standard output:\n"
     "a YUV4MPEG2 stream (ffmpeg -f yuv4mpegpipe) is recognised and written back as it came,\n"
     "otherwise raw frames (ffmpeg -f rawvideo) of --frame-size and --pix-fmt.\n"
-    "  --frame-size WxH   raw frame size in pixels (--size WxH too)\n"
+    "  --frame-size WxH   raw frame size in pixels (the old --size WxH works, with a warning)\n"
     "  --pix-fmt FMT      raw pixel format, ffmpeg's names:\n"
     "                     yuv420p, yuv422p, yuv444p, nv12, nv21, yuyv422, uyvy422, yuv420p10le,\n"
     "                     p010le, gray, bgr24, rgb24, bgra, rgba, argb, abgr, bgr0, rgb0, 0rgb,\n"
@@ -204,6 +204,14 @@ class CaptionPainter : public FramePainter {
       }
       band_ = Clipped(extent, frame_.height);
       known_ = true;
+      if (!cutReported_) {
+        const CaptionCut cut = DescribeCut(extent.x, extent.y, extent.width, extent.height,
+                                           frame_.width, frame_.height, "frame");
+        if (!cut.message.empty()) {
+          ReportWarnings({"frame " + std::to_string(number) + ": " + cut.message});
+          cutReported_ = true;  // once: a changing text would say it on every frame
+        }
+      }
     }
     *band = band_;
     return true;
@@ -224,6 +232,7 @@ class CaptionPainter : public FramePainter {
   std::optional<SubtitleCursor> cursor_;
   std::string expanded_, current_, empty_;
   bool known_ = false;
+  bool cutReported_ = false;
   Band band_;
 };
 
@@ -319,25 +328,11 @@ struct VideoStream {
 
 int Usage(const std::string& message) { return ReportUsage("video", message); }
 
-// --size is the frame size here, as it always was, and also the font size as in the other
-// commands: a value of the form WxH is the frame size, a plain number the font size.
-std::string TakeFrameSize(ParsedArguments* parsed) {
-  std::string frameSize = parsed->Has("frame-size") ? parsed->Value("frame-size") : "";
-  if (parsed->Has("size")) {
-    std::vector<std::string> heights;
-    for (const std::string& value : parsed->values["size"]) {
-      if (value.find_first_of("xX") != std::string::npos) {
-        frameSize = value;
-      } else {
-        heights.push_back(value);
-      }
-    }
-    if (heights.empty()) {
-      parsed->values.erase("size");
-    } else {
-      parsed->values["size"] = heights;
-    }
-  }
+// --frame-size WxH, or the old --size WxH with a warning; an upper-case X as a lower-case one.
+std::string FrameSizeOf(ParsedArguments* parsed) {
+  std::vector<std::string> warnings;
+  std::string frameSize = TakeFrameSize(parsed, &warnings);
+  ReportWarnings(warnings);
   std::replace(frameSize.begin(), frameSize.end(), 'X', 'x');
   return frameSize;
 }
@@ -365,7 +360,7 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
     return Usage("unexpected operand '" + parsed.operands[0] +
                  "'; frames come from standard input");
   }
-  request->frameSize = TakeFrameSize(&parsed);
+  request->frameSize = FrameSizeOf(&parsed);
   if (parsed.Has("pix-fmt")) request->pixFmt = parsed.Value("pix-fmt");
   if (parsed.Has("library")) request->library = parsed.Value("library");
   request->progress = parsed.Has("progress");
@@ -507,6 +502,11 @@ std::optional<int> OpenStream(FramePipe& pipe, const VideoRequest& request, Vide
     }
   } else {
     pipe.Unread(signature, sniffed);
+    if (sniffed == 0 && request.frameSize.empty()) {
+      return ReportFailure(
+          "standard input is empty: no frames came (pipe in ffmpeg's -f yuv4mpegpipe or -f "
+          "rawvideo output)");
+    }
     if (request.frameSize.empty()) return Usage("--frame-size WxH is required for raw frames");
     std::int64_t width = 0, height = 0;
     if (!ParseIntegerPair(request.frameSize, 'x', 1, kMaxBmpSide, &width, &height)) {

@@ -217,6 +217,30 @@ class CaptionOptions(Workdir):
             with self.subTest(warning):
                 self.burn(extra, expect_warning=warning)
 
+    def test_spellings_and_cuts(self):
+        # British and American spellings draw the same caption.
+        self.assertEqual(self.burn(["--anchor", "bottom-centre", "--align", "centre"]),
+                         self.burn(["--anchor", "bottom", "--align", "center"]))
+        self.assertEqual(self.burn(["--anchor", "centre"]), self.burn(["--anchor", "center"]))
+        # A caption pushed past the frame's edges, or a line longer than it, says what is cut;
+        # what is inside is still drawn.
+        cases = [
+            (["--anchor", "bottom-right", "--pos", "20,20"],
+             r"the caption is cut: \d+ pixels past the right edge and \d+ past the bottom edge "
+             r"of the 160x80 picture"),
+            (["--text", "WWWWWWWWWW", "--anchor", "centre"],
+             r"the caption is cut: \d+ pixels past the left edge and \d+ past the right edge"),
+        ]
+        for extra, pattern in cases:
+            with self.subTest(extra):
+                source = self.write("in.bmp", grey_bmp())
+                result = run(["image", source, self.path("out.bmp")] + self.BASE + extra)
+                err = result.stderr.decode()
+                self.assertEqual(result.returncode, 0, err)
+                self.assertRegex(err, "^textburn: warning: .*in.bmp: " + pattern)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertNotEqual(self.read("out.bmp"), grey_bmp())
+
     def test_palette_pictures(self):
         # Entry 7 is pure red, entry 3 blue; the rest greys.
         palette = [(i * 9, i * 9, i * 9) for i in range(16)]
@@ -471,6 +495,32 @@ class Streams(Workdir):
                 for a, b in zip(box, reference):
                     self.assertLessEqual(abs(a - b), 2, (box, reference))
 
+    def test_size_as_the_frame_size_and_cut_captions(self):
+        frame = bytes([40]) * (64 * 48 * 3)
+        frames = frame * 3
+        raw = ["video", "--pix-fmt", "bgr24", "--text", "Hg", "--size", "12"]
+        documented = run(raw + ["--frame-size", "64x48"], stdin=frames)
+        self.assertEqual(documented.returncode, 0, documented.stderr.decode())
+        self.assertNotIn(b"warning", documented.stderr)
+        # --size WxH, as the frame size was once given, still works, and says what to write.
+        old = run(raw + ["--size", "64x48"], stdin=frames)
+        self.assertEqual(old.returncode, 0, old.stderr.decode())
+        self.assertEqual(old.stdout, documented.stdout)
+        self.assertIn(b"textburn: warning: --size 64x48 taken as the frame size: write "
+                      b"--frame-size 64x48 (--size is the font size)", old.stderr)
+        # A cut caption is reported once, for the first frame it is cut in.
+        cut = run(raw + ["--frame-size", "64x48", "--anchor", "bottom-right", "--pos", "6,4"],
+                  stdin=frames)
+        err = cut.stderr.decode()
+        self.assertEqual(cut.returncode, 0, err)
+        self.assertRegex(err, r"textburn: warning: frame 0: the caption is cut: \d+ pixels past "
+                              r"the right edge and \d+ past the bottom edge of the 64x48 frame")
+        self.assertEqual(err.count("the caption is"), 1, err)
+        outside = run(raw + ["--frame-size", "64x48", "--pos", "100,0"], stdin=frames)
+        self.assertEqual(outside.returncode, 0, outside.stderr.decode())
+        self.assertIn(b"frame 0: the caption lies wholly outside the 64x48 frame", outside.stderr)
+        self.assertEqual(outside.stdout, frames)
+
     def test_odd_sizes(self):
         # Subsampled planes of odd sides round up, as ffmpeg lays them out; a caption at the
         # bottom-right corner paints into the last, partial, chroma column and row.
@@ -721,18 +771,18 @@ class BadInput(Workdir):
                     os.remove(self.path(leftover))
 
     def test_bad_streams(self):
-        raw = ["video", "--frame-size", "8x8", "--pix-fmt", "gray", "--text", "x"]
+        raw = ["video", "--frame-size", "8x8", "--pix-fmt", "gray", "--size", "6", "--text", "x"]
         y4m = b"YUV4MPEG2 W8 H8 F25:1 C420jpeg\n"
         frame = b"FRAME\n" + bytes(96)
         cases = [
-            ("y4m header without end", ["video", "--text", "x"], 1,
+            ("y4m header without end", ["video", "--size", "6", "--text", "x"], 1,
              "the YUV4MPEG2 header has no end", y4m[:-1], {}),
-            ("y4m chroma we cannot paint", ["video", "--text", "x"], 1,
+            ("y4m chroma we cannot paint", ["video", "--size", "6", "--text", "x"], 1,
              "chroma layout '411' cannot be painted", y4m.replace(b"420jpeg", b"411"), {}),
-            ("y4m cut inside a frame", ["video", "--text", "x"], 1,
+            ("y4m cut inside a frame", ["video", "--size", "6", "--text", "x"], 1,
              "frame 1 is short: 50 of 96 bytes (the stream is cut)",
              y4m + frame + frame[:56], {}),
-            ("y4m garbage between frames", ["video", "--text", "x"], 1,
+            ("y4m garbage between frames", ["video", "--size", "6", "--text", "x"], 1,
              "frame 1: expected a FRAME header, got 'GARBAGE'", y4m + frame + b"GARBAGE\n", {}),
             ("raw frame size that cannot divide the stream", raw, 1,
              "frame 1 is short: 10 of 64 bytes (is --frame-size or --pix-fmt wrong?)",

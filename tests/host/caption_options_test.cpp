@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/caption_options.h"
+#include "textburn/caption.h"
 
 namespace textburn::host {
 namespace {
@@ -139,6 +140,117 @@ TEST(CaptionOptionsTest, RefusesBadValues) {
     std::string error;
     EXPECT_FALSE(Read(c.arguments, &options, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(CaptionOptionsTest, AnchorAndAlignSpellings) {
+  const struct {
+    const char* option;
+    const char* written;
+    int value;
+  } cases[] = {
+      {"--anchor", "centre", TEXTBURN_ANCHOR_CENTER},
+      {"--anchor", "center", TEXTBURN_ANCHOR_CENTER},
+      {"--anchor", "Centre", TEXTBURN_ANCHOR_CENTER},
+      {"--anchor", "bottom", TEXTBURN_ANCHOR_BOTTOM},
+      {"--anchor", "bottom-centre", TEXTBURN_ANCHOR_BOTTOM},
+      {"--anchor", "bottom-center", TEXTBURN_ANCHOR_BOTTOM},
+      {"--anchor", "top-centre", TEXTBURN_ANCHOR_TOP},
+      {"--anchor", "top-center", TEXTBURN_ANCHOR_TOP},
+      {"--anchor", "centre-left", TEXTBURN_ANCHOR_LEFT},
+      {"--anchor", "center-right", TEXTBURN_ANCHOR_RIGHT},
+      {"--anchor", "BOTTOM_RIGHT", TEXTBURN_ANCHOR_BOTTOM_RIGHT},
+      {"--anchor", "top left", TEXTBURN_ANCHOR_TOP_LEFT},
+      {"--align", "centre", TEXTBURN_ALIGN_CENTER},
+      {"--align", "center", TEXTBURN_ALIGN_CENTER},
+      {"--align", "RIGHT", TEXTBURN_ALIGN_RIGHT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.written);
+    CaptionOptions options;
+    std::string error;
+    ASSERT_TRUE(Read({"--text", "a", c.option, c.written}, &options, &error)) << error;
+    EXPECT_EQ(std::string(c.option) == "--anchor" ? *options.anchor : *options.align, c.value);
+  }
+  // Names that say two things, or nothing, are still refused, naming both spellings.
+  for (const char* written : {"centre-centre", "bottom-middle", "left-bottom", "bottom-"}) {
+    SCOPED_TRACE(written);
+    CaptionOptions options;
+    std::string error;
+    EXPECT_FALSE(Read({"--text", "a", "--anchor", written}, &options, &error));
+    EXPECT_NE(error.find("centre or center"), std::string::npos) << error;
+  }
+}
+
+TEST(FrameSizeTest, SizeOfTheFormWxHIsTheFrameSizeWithAWarning) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* frameSize;
+    const char* fontSize;  // what --size holds afterwards; null: no --size left
+    std::size_t warnings;
+  } cases[] = {
+      {{"--frame-size", "640x360"}, "640x360", nullptr, 0},
+      {{"--size", "640x360"}, "640x360", nullptr, 1},
+      {{"--size", "640X360", "--size", "40"}, "640X360", "40", 1},
+      {{"--frame-size", "320x240", "--size", "40"}, "320x240", "40", 0},
+      {{"--size", "40"}, "", "40", 0},
+      {{}, "", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<OptionKind> kinds = {{"frame-size", true}};
+    AddCaptionOptionKinds(&kinds);
+    ParsedArguments parsed;
+    std::string error;
+    ASSERT_TRUE(ParseArguments(c.arguments, kinds, &parsed, &error)) << error;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(TakeFrameSize(&parsed, &warnings), c.frameSize);
+    if (c.fontSize) {
+      ASSERT_TRUE(parsed.Has("size"));
+      EXPECT_EQ(parsed.Value("size"), c.fontSize);
+    } else {
+      EXPECT_FALSE(parsed.Has("size"));
+    }
+    ASSERT_EQ(warnings.size(), c.warnings);
+    if (!warnings.empty()) {
+      EXPECT_NE(warnings[0].find("write --frame-size " + std::string(c.frameSize)),
+                std::string::npos)
+          << warnings[0];
+    }
+  }
+}
+
+TEST(CaptionCutTest, NamesThePixelsPastEachEdge) {
+  const struct {
+    std::int64_t x, y, width, height;
+    bool outside;
+    const char* message;  // "" when the caption fits
+  } cases[] = {
+      {0, 0, 640, 360, false, ""},
+      {10, 300, 100, 60, false, ""},
+      {0, 0, 0, 0, false, ""},  // an empty text
+      {560, 320, 100, 60, false,
+       "the caption is cut: 20 pixels past the right edge and 20 past the bottom edge of the "
+       "640x360 frame"},
+      {-1, 100, 100, 20, false, "the caption is cut: 1 pixel past the left edge of the"},
+      {-30, 100, 700, 20, false,
+       "the caption is cut: 30 pixels past the left edge and 30 past the right edge"},
+      {100, -5, 50, 20, false, "the caption is cut: 5 pixels past the top edge"},
+      {640, 0, 10, 10, true, "the caption lies wholly outside the 640x360 frame"},
+      {0, 360, 10, 10, true, "wholly outside"},
+      {-10, 0, 10, 10, true, "wholly outside"},
+      {0, -10, 10, 10, true, "wholly outside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) +
+                 "x" + std::to_string(c.height));
+    const CaptionCut cut = DescribeCut(c.x, c.y, c.width, c.height, 640, 360, "frame");
+    EXPECT_EQ(cut.outside, c.outside);
+    if (*c.message == 0) {
+      EXPECT_EQ(cut.message, "");
+    } else {
+      EXPECT_NE(cut.message.find(c.message), std::string::npos) << cut.message;
+    }
   }
 }
 

@@ -337,7 +337,7 @@ class Video(unittest.TestCase):
         found = []
         for fill in (0x11, 0xEE):
             frame = bytes([fill]) * (width * height * size)
-            result = run(["video", "--size", f"{width}x{height}", "--pix-fmt", pix_fmt] + TEXT_ARGS,
+            result = run(["video", "--frame-size", f"{width}x{height}", "--pix-fmt", pix_fmt] + TEXT_ARGS,
                          stdin=frame)
             self.assertEqual(result.returncode, 0, result.stderr.decode())
             found.append(changed(picture_pixels(frame, width, height, size * 8, width * size, True),
@@ -361,7 +361,7 @@ class Video(unittest.TestCase):
             encoded = os.path.join(folder, "out." + container[0])
             feed = subprocess.Popen(source, stdout=subprocess.PIPE)
             burn = subprocess.Popen(
-                TEXTBURN + ["video", "--size", f"{width}x{height}", "--pix-fmt", pix_fmt,
+                TEXTBURN + ["video", "--frame-size", f"{width}x{height}", "--pix-fmt", pix_fmt,
                  "--from", str(self.FROM), "--to", str(self.TO)] + TEXT_ARGS + list(extra),
                 stdin=feed.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             feed.stdout.close()
@@ -529,23 +529,25 @@ class BadInput(Workdir):
                     os.remove(self.path(leftover))
 
     def test_bad_video(self):
-        video = ["video", "--size", "4x2", "--pix-fmt", "bgr24", "--plugin", "--text", "x"]
+        video = ["video", "--frame-size", "4x2", "--pix-fmt", "bgr24", "--plugin", "--text", "x"]
         frame = bytes(4 * 2 * 3)
         cases = [
             ("short final frame", video, 1, "standard input: frame 2 is short: 10 of 24 bytes",
              frame * 2 + bytes(10)),
             ("no size", ["video", "--pix-fmt", "bgr24", "--text", "x"], 2,
-             "--frame-size WxH is required for raw frames", b""),
-            ("zero width", ["video", "--size", "0x2", "--pix-fmt", "bgr24", "--text", "x"], 2,
+             "--frame-size WxH is required for raw frames", frame),
+            ("empty input", ["video", "--pix-fmt", "bgr24", "--text", "x"], 1,
+             "standard input is empty: no frames came", b""),
+            ("zero width", ["video", "--frame-size", "0x2", "--pix-fmt", "bgr24", "--text", "x"], 2,
              "--frame-size: expected WxH", b""),
-            ("huge frame", ["video", "--size", "32768x32768", "--pix-fmt", "bgra", "--text", "x"], 2,
+            ("huge frame", ["video", "--frame-size", "32768x32768", "--pix-fmt", "bgra", "--text", "x"], 2,
              "exceeds the limit", b""),
-            ("no pixel format", ["video", "--size", "4x2", "--text", "x"], 2, "--pix-fmt is required",
+            ("no pixel format", ["video", "--frame-size", "4x2", "--text", "x"], 2, "--pix-fmt is required",
              b""),
-            ("palette format", ["video", "--size", "4x2", "--pix-fmt", "pal8", "--text", "x"], 2,
+            ("palette format", ["video", "--frame-size", "4x2", "--pix-fmt", "pal8", "--text", "x"], 2,
              "unsupported --pix-fmt 'pal8'", b""),
-            ("an upper-case X in the size", ["video", "--size", "4X2", "--pix-fmt", "bgr24",
-                                              "--text", "x"], 1, "frame 0 is short: 10 of 24",
+            ("an upper-case X in the size", ["video", "--frame-size", "4X2", "--pix-fmt", "bgr24",
+                                              "--plugin", "--text", "x"], 1, "frame 0 is short: 10 of 24",
              bytes(10)),
             ("range backwards", video + ["--from", "5", "--to", "2"], 2, "--from is after --to", b""),
             ("negative frame", video + ["--from", "-1"], 2, "--from: expected a frame number", b""),
@@ -560,7 +562,7 @@ class BadInput(Workdir):
                     self.assertEqual(len(result.stdout), 2 * len(frame) + 10)
 
     def test_closed_output_pipe(self):
-        burn = subprocess.Popen(TEXTBURN + ["video", "--size", "64x64", "--pix-fmt", "bgr24",
+        burn = subprocess.Popen(TEXTBURN + ["video", "--frame-size", "64x64", "--pix-fmt", "bgr24",
                                  "--text", "x"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         burn.stdout.close()  # the reader goes away before the first frame is written

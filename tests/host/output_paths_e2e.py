@@ -20,7 +20,7 @@ import host_e2e
 from host_e2e import Kind, Workdir, make_bmp
 
 TEXTBURN = None
-TEXT = ["--text", "Hi", "--font", "DejaVu Sans", "--size", "14", "--pos", "2,2"]
+TEXT = ["--text", "Hi", "--font", "DejaVu Sans", "--size", "10", "--pos", "2,1"]
 IS_ROOT = os.geteuid() == 0
 
 
