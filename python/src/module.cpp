@@ -717,6 +717,20 @@ PYBIND11_MODULE(_textburn, m) {
                return textburn_caption_set_align(c, static_cast<textburn_align>(align));
              });
            })
+      .def("_set_expr",
+           [](CaptionBase& self, const std::string& which, const std::string& expression) {
+             using Setter = textburn_status (*)(textburn_caption*, const char*);
+             Setter set = which == "x"       ? textburn_caption_set_x_expr
+                          : which == "y"     ? textburn_caption_set_y_expr
+                          : which == "alpha" ? textburn_caption_set_alpha_expr
+                                             : textburn_caption_set_enable_expr;
+             self.Run([&](textburn_caption* c) { return set(c, expression.c_str()); });
+           })
+      .def("_set_time",
+           [](CaptionBase& self, int64_t frame, double seconds) {
+             self.Run(
+                 [&](textburn_caption* c) { return textburn_caption_set_time(c, frame, seconds); });
+           })
       .def("_extent", &CaptionBase::Extent)
       .def("_time_c_paints", &CaptionBase::TimeCPaints);
   caption.attr("paint") = py::reinterpret_steal<py::object>(

@@ -47,6 +47,9 @@ _ARGTYPES = {
     "set_anchor": [ctypes.c_int32], "set_offset": [ctypes.c_int32, ctypes.c_int32],
     "set_margins": [ctypes.c_int32] * 4, "set_align": [ctypes.c_int32],
     "set_font": [ctypes.c_char_p], "set_font_file": [ctypes.c_char_p, ctypes.c_int32],
+    "set_x_expr": [ctypes.c_char_p], "set_y_expr": [ctypes.c_char_p],
+    "set_alpha_expr": [ctypes.c_char_p], "set_enable_expr": [ctypes.c_char_p],
+    "set_time": [ctypes.c_int64, ctypes.c_double],
 }
 
 

@@ -37,6 +37,9 @@ SETTINGS = [
     ({"align": "center", "line_spacing": 1.6}, [("set_align", 1), ("set_line_spacing", 1.6)]),
     ({"letter_spacing": 4.5}, [("set_letter_spacing", 4.5)]),
     ({"letter_spacing": -2}, [("set_letter_spacing", -2.0)]),
+    ({"x_expr": "w - tw - 3", "y_expr": "h/2 + 0.25"},
+     [("set_x_expr", "w - tw - 3"), ("set_y_expr", "h/2 + 0.25")]),
+    ({"alpha_expr": "0.5"}, [("set_alpha_expr", "0.5")]),
     ({"mono": True}, [("set_mono", 1)]),
     ({"mono": True, "outline": 1}, [("set_mono", 1), ("set_outline", 1.0, 0x000000FF)]),
 ]
@@ -103,6 +106,8 @@ def test_bad_colours_are_value_errors_and_keep_the_colour(given):
     ("box", -2, ValueError, "box padding"),
     ("margins", (1, 2), ValueError, "margins"),
     ("shadow", 3, ValueError, "shadow must be a pair"),
+    ("x_expr", "w - ", ValueError, "the x expression .w - . at byte 4"),
+    ("enable_expr", "between(t, 1", ValueError, "the enable expression"),
 ])
 def test_a_refused_setting_raises_the_library_message_and_changes_nothing(name, value, error,
                                                                            words):
@@ -146,3 +151,21 @@ def test_the_extent_is_empty_for_an_empty_text_and_follows_the_anchor():
     caption.anchor = "top-right"
     right = caption.extent(100, 50)
     assert right.width == left.width and right.x + right.width > 90 > left.x + left.width
+
+
+def test_expressions_read_the_time_set_last():
+    caption = textburn.Caption("Timed", size=20, x_expr="t * 10", enable_expr="lt(n, 5)")
+    reference = CCaption("Timed", ("set_size", 20.0), ("set_x_expr", "t * 10"),
+                         ("set_enable_expr", "lt(n, 5)"))
+    for frame, seconds in [(0, 0.0), (3, 2.5), (7, 4.0)]:
+        caption.set_time(frame, seconds)
+        reference.call("set_time", frame, seconds)
+        got, want = noise((40, 120, 3)), noise((40, 120, 3))
+        caption.paint(got, format="rgb")
+        reference.paint_array("rgb24", want)
+        np.testing.assert_array_equal(got, want)
+        assert tuple(caption.extent(120, 40)) == reference.extent(120, 40)
+    assert caption.time == (7, 4.0)
+    assert caption.extent(120, 40).width == 0  # hidden from frame 5 on
+    caption.enable_expr = None
+    assert caption.extent(120, 40).width > 0

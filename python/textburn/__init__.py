@@ -71,7 +71,9 @@ class Caption(CaptionBase):
                  offset: Tuple[int, int] = (0, 0),
                  margins: Union[int, Tuple[int, int, int, int]] = 0, align: str = "left",
                  line_spacing: float = 1.0, letter_spacing: float = 0,
-                 mono: bool = False) -> None:
+                 mono: bool = False, x_expr: Optional[str] = None,
+                 y_expr: Optional[str] = None, alpha_expr: Optional[str] = None,
+                 enable_expr: Optional[str] = None) -> None:
         super().__init__()
         if markup is not None:
             raise ValueError("markup is not supported by this caption library yet")
@@ -112,6 +114,12 @@ class Caption(CaptionBase):
         self.line_spacing = line_spacing
         self.letter_spacing = letter_spacing
         self.mono = mono
+        self._expressions = {"x": None, "y": None, "alpha": None, "enable": None}
+        self._frame, self._seconds = 0, 0.0
+        for which, source in (("x", x_expr), ("y", y_expr), ("alpha", alpha_expr),
+                              ("enable", enable_expr)):
+            if source is not None:
+                self._set_expression(which, source)
         if text:
             self.text = text
 
@@ -130,6 +138,38 @@ class Caption(CaptionBase):
         """The rectangle (x, y, width, height) the caption covers in a frame of this size,
         outline, shadow and box included; empty for an empty text."""
         return Extent(*self._extent(int(width), int(height)))
+
+    def set_time(self, frame: int = 0, seconds: float = 0.0) -> None:
+        """The frame number (n) and time in seconds (t) the expressions read from now on."""
+        self._set_time(int(frame), float(seconds))
+        self._frame, self._seconds = int(frame), float(seconds)
+
+    @property
+    def time(self) -> Tuple[int, float]:
+        """(frame, seconds) as set_time() set them last."""
+        return self._frame, self._seconds
+
+    def _set_expression(self, which: str, source: Optional[str]) -> None:
+        if source is not None and not isinstance(source, str):
+            raise TypeError(f"{which}_expr must be a str or None")
+        self._set_expr(which, source or "")
+        self._expressions[which] = source or None
+
+    # Expressions of t, n, w, h, tw, th evaluated at every paint (see caption.h): x and y place
+    # the block's left and top edge instead of the anchor, alpha (0 to 1) fades every layer,
+    # enable shows the caption while it is neither 0 nor NaN. None removes one.
+    x_expr = property(lambda self: self._expressions["x"],
+                      lambda self, source: self._set_expression("x", source),
+                      doc="The block's left edge as an expression, e.g. \"w - mod(t*200, w+tw)\".")
+    y_expr = property(lambda self: self._expressions["y"],
+                      lambda self, source: self._set_expression("y", source),
+                      doc="The block's top edge as an expression, e.g. \"h - th - 20\".")
+    alpha_expr = property(lambda self: self._expressions["alpha"],
+                          lambda self, source: self._set_expression("alpha", source),
+                          doc="Opacity 0 to 1 as an expression, e.g. \"clip(t, 0, 1)\".")
+    enable_expr = property(lambda self: self._expressions["enable"],
+                           lambda self, source: self._set_expression("enable", source),
+                           doc="Painted while this is neither 0 nor NaN, e.g. \"between(t,2,5)\".")
 
     @property
     def text(self) -> str:
