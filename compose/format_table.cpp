@@ -73,10 +73,13 @@ textburn_status textburn_format_planes(textburn_format format, int32_t width, in
       (style != TEXTBURN_BUFFER_FFMPEG && style != TEXTBURN_BUFFER_GSTREAMER))
     return TEXTBURN_ERROR_FORMAT;
   const bool gstreamer = style == TEXTBURN_BUFFER_GSTREAMER;
-  // GStreamer lays the planes out for a height of whole chroma blocks.
-  const std::uint64_t rowsFor = gstreamer ? RoundUp(static_cast<std::uint64_t>(height),
-                                                    std::uint64_t{1} << info->chroma_y_shift)
-                                          : static_cast<std::uint64_t>(height);
+  // GStreamer lays the planes out for a height of whole chroma blocks, and its 10-bit 4:2:2
+  // for an even height although the chroma is not halved down.
+  const unsigned heightShift =
+      info->format == TEXTBURN_FORMAT_I422_10LE ? 1u : static_cast<unsigned>(info->chroma_y_shift);
+  const std::uint64_t rowsFor =
+      gstreamer ? RoundUp(static_cast<std::uint64_t>(height), std::uint64_t{1} << heightShift)
+                : static_cast<std::uint64_t>(height);
   textburn_buffer_planes result{};
   std::uint64_t offset = 0;
   for (int p = 0; p < info->planes; ++p) {

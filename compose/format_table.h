@@ -89,6 +89,9 @@ constexpr Planes kPaired420{2, {1, 2, 0}, {1, 2, 0}, {0, 1, 0}};
 constexpr Planes kPacked422{1, {2, 0, 0}, {4, 0, 0}, {0, 0, 0}};
 constexpr Planes kPlanar420Wide{3, {1, 2, 2}, {2, 2, 2}, {0, 1, 1}};
 constexpr Planes kPaired420Wide{2, {1, 2, 0}, {2, 4, 0}, {0, 1, 0}};
+constexpr Planes kPlanar422Wide{3, {1, 2, 2}, {2, 2, 2}, {0, 0, 0}};
+constexpr Planes kPlanar444Wide{3, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}};
+constexpr Planes kPacked422Wide{1, {2, 0, 0}, {8, 0, 0}, {0, 0, 0}};
 
 constexpr textburn_format_info Grey(textburn_format_info info) {
   info = Packed(info, 1, 1);
@@ -135,6 +138,14 @@ inline constexpr textburn_format_info kFormatTable[] = {
         10, 1, 1, Site(0, 0, 2, 2), Site(1, 0, 2, 2), Site(2, 0, 2, 2)),
     Yuv(Named(TEXTBURN_FORMAT_P010, "P010", "p010le", "P010_10LE"), kPaired420Wide, 10, 1, 1,
         Site(0, 0, 2, 2), Site(1, 0, 4, 2), Site(1, 2, 4, 2)),
+    Yuv(Named(TEXTBURN_FORMAT_I422_10LE, "I422_10LE", "yuv422p10le", "I422_10LE"), kPlanar422Wide,
+        10, 1, 0, Site(0, 0, 2, 2), Site(1, 0, 2, 2), Site(2, 0, 2, 2)),
+    Yuv(Named(TEXTBURN_FORMAT_I444_10LE, "I444_10LE", "yuv444p10le", "Y444_10LE"), kPlanar444Wide,
+        10, 0, 0, Site(0, 0, 2, 2), Site(1, 0, 2, 2), Site(2, 0, 2, 2)),
+    Yuv(Named(TEXTBURN_FORMAT_I420_12LE, "I420_12LE", "yuv420p12le", "I420_12LE"), kPlanar420Wide,
+        12, 1, 1, Site(0, 0, 2, 2), Site(1, 0, 2, 2), Site(2, 0, 2, 2)),
+    Yuv(Named(TEXTBURN_FORMAT_Y210, "Y210", "y210le", "Y210"), kPacked422Wide, 10, 1, 0,
+        Site(0, 0, 4, 2), Site(0, 2, 8, 2), Site(0, 6, 8, 2)),
     Packed(Named(TEXTBURN_FORMAT_BGR24, "BGR24", "bgr24", "BGR"), 3, 1),
     Packed(Named(TEXTBURN_FORMAT_RGB24, "RGB24", "rgb24", "RGB"), 3, 1),
     Packed(Named(TEXTBURN_FORMAT_BGRX, "BGRX", "bgr0", "BGRx"), 4, 1),

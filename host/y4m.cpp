@@ -17,9 +17,10 @@ struct ChromaTag {
 
 // ffmpeg's yuv4mpegpipe names; the 4:2:0 siting variants share one layout.
 constexpr ChromaTag kChromaTags[] = {
-    {"420jpeg", "yuv420p"}, {"420mpeg2", "yuv420p"},   {"420paldv", "yuv420p"},
-    {"420", "yuv420p"},     {"422", "yuv422p"},        {"444", "yuv444p"},
-    {"mono", "gray"},       {"420p10", "yuv420p10le"},
+    {"420jpeg", "yuv420p"},    {"420mpeg2", "yuv420p"},   {"420paldv", "yuv420p"},
+    {"420", "yuv420p"},        {"422", "yuv422p"},        {"444", "yuv444p"},
+    {"mono", "gray"},          {"420p10", "yuv420p10le"}, {"422p10", "yuv422p10le"},
+    {"444p10", "yuv444p10le"}, {"420p12", "yuv420p12le"},
 };
 
 }  // namespace
@@ -87,7 +88,8 @@ bool ParseY4mHeader(const std::string& line, Y4mHeader* header, std::string* err
   }
   if (!header->format) {
     *error = "YUV4MPEG2 header: chroma layout '" + header->chroma +
-             "' cannot be painted (420jpeg, 420mpeg2, 420paldv, 422, 444, mono and 420p10 can)";
+             "' cannot be painted (420jpeg, 420mpeg2, 420paldv, 422, 444, mono, 420p10, 422p10, "
+             "444p10 and 420p12 can)";
     return false;
   }
   return true;

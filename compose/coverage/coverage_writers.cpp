@@ -607,6 +607,10 @@ const YuvWriter<Sample8, 2> kYuy2Writer{FormatOf(TEXTBURN_FORMAT_YUY2)};
 const YuvWriter<Sample8, 2> kUyvyWriter{FormatOf(TEXTBURN_FORMAT_UYVY)};
 const YuvWriter<SampleLow16, 2> kI420p10Writer{FormatOf(TEXTBURN_FORMAT_I420_10LE)};
 const YuvWriter<SampleHigh10, 2> kP010Writer{FormatOf(TEXTBURN_FORMAT_P010)};
+const YuvWriter<SampleLow16, 2> kI422p10Writer{FormatOf(TEXTBURN_FORMAT_I422_10LE)};
+const YuvWriter<SampleLow16, 2> kI444p10Writer{FormatOf(TEXTBURN_FORMAT_I444_10LE)};
+const YuvWriter<SampleLow16, 2> kI420p12Writer{FormatOf(TEXTBURN_FORMAT_I420_12LE)};
+const YuvWriter<SampleHigh10, 4> kY210Writer{FormatOf(TEXTBURN_FORMAT_Y210)};
 
 }  // namespace
 
@@ -660,6 +664,14 @@ const CoverageWriter* TEXTBURN_COVERAGE_WRITERS(int format) {
       return &kI420p10Writer;
     case TEXTBURN_FORMAT_P010:
       return &kP010Writer;
+    case TEXTBURN_FORMAT_I422_10LE:
+      return &kI422p10Writer;
+    case TEXTBURN_FORMAT_I444_10LE:
+      return &kI444p10Writer;
+    case TEXTBURN_FORMAT_I420_12LE:
+      return &kI420p12Writer;
+    case TEXTBURN_FORMAT_Y210:
+      return &kY210Writer;
     default:
       return nullptr;
   }

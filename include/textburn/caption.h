@@ -81,7 +81,11 @@ typedef TEXTBURN_ENUM(textburn_format) {
   TEXTBURN_FORMAT_YUY2 = 27,     /* packed Y0 U Y1 V */
   TEXTBURN_FORMAT_UYVY = 28,     /* packed U Y0 V Y1 */
   TEXTBURN_FORMAT_I420_10LE = 29, /* as I420, 16-bit little-endian samples holding 10 bits */
-  TEXTBURN_FORMAT_P010 = 30      /* as NV12, 16-bit little-endian samples, 10 bits at the top */
+  TEXTBURN_FORMAT_P010 = 30,     /* as NV12, 16-bit little-endian samples, 10 bits at the top */
+  TEXTBURN_FORMAT_I422_10LE = 31, /* as I422, 16-bit little-endian samples holding 10 bits */
+  TEXTBURN_FORMAT_I444_10LE = 32, /* as I444, 16-bit little-endian samples holding 10 bits */
+  TEXTBURN_FORMAT_I420_12LE = 33, /* as I420, 16-bit little-endian samples holding 12 bits */
+  TEXTBURN_FORMAT_Y210 = 34      /* as YUY2, 16-bit little-endian samples, 10 bits at the top */
 } textburn_format;
 
 typedef TEXTBURN_ENUM(textburn_matrix) {
@@ -162,7 +166,7 @@ typedef struct textburn_format_info {
   int32_t block_bytes[3];
   int32_t row_shift[3];
   int32_t sample_bytes;        /* bytes of one sample (or one 16-bit RGB word): 1 or 2 */
-  int32_t bits;                /* bits of a Y'CbCr or grey sample: 8 or 10; 8 for the others */
+  int32_t bits;                /* bits of a Y'CbCr or grey sample: 8, 10 or 12; 8 for the others */
   /* One Cb and one Cr sample per block of 2^chroma_x_shift by 2^chroma_y_shift pixels (YUV);
    * 0 for formats without chroma. */
   int32_t chroma_x_shift;

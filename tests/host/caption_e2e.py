@@ -402,7 +402,8 @@ def y4m_frames(data):
     chroma = fields.get(b"C", b"420jpeg")
     # bytes per sample, chroma subsampling across and down (0: no chroma planes)
     sample, cw, ch = {b"422": (1, 2, 1), b"444": (1, 1, 1), b"mono": (1, 0, 0),
-                      b"420p10": (2, 2, 2)}.get(chroma, (1, 2, 2))
+                      b"420p10": (2, 2, 2), b"422p10": (2, 2, 1), b"444p10": (2, 1, 1),
+                      b"420p12": (2, 2, 2)}.get(chroma, (1, 2, 2))
     luma = width * height * sample
     size = luma + (2 * ((width + cw - 1) // cw) * ((height + ch - 1) // ch) * sample if cw else 0)
     while at < len(data):
@@ -418,7 +419,8 @@ class Streams(Workdir):
 
     def test_y4m_both_ways(self):
         cases = [("yuv420p", b"C420jpeg"), ("yuv422p", b"C422"), ("yuv444p", b"C444"),
-                 ("gray", b"Cmono"), ("yuv420p10le", b"C420p10")]
+                 ("gray", b"Cmono"), ("yuv420p10le", b"C420p10"), ("yuv422p10le", b"C422p10"),
+                 ("yuv444p10le", b"C444p10"), ("yuv420p12le", b"C420p12")]
         for pix_fmt, tag in cases:
             with self.subTest(pix_fmt):
                 source = ffmpeg(["-f", "lavfi", "-i", f"testsrc2=size={self.SIZE}:rate=25",

@@ -99,7 +99,7 @@ TEST(Y4mTest, RefusesBrokenHeaders) {
       {"YUV4MPEG2 W64 H48 F25:0", "bad frame rate '25:0'"},
       {"YUV4MPEG2 W64 H48 F25", "bad frame rate '25'"},
       {"YUV4MPEG2 W64 H48 C411", "chroma layout '411' cannot be painted"},
-      {"YUV4MPEG2 W64 H48 C444p10", "chroma layout '444p10' cannot be painted"},
+      {"YUV4MPEG2 W64 H48 C444p12", "chroma layout '444p12' cannot be painted"},
       {"YUV4MPEG2 W64 H48 XCOLORRANGE=WIDE", "bad colour range 'WIDE'"},
   };
   for (const auto& c : cases) {

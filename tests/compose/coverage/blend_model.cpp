@@ -78,6 +78,16 @@ std::vector<ModelFormat> MakeFormats() {
                         {{'Y', 0, 0, 2, 1, 1}, {'U', 1, 0, 2, 2, 2}, {'V', 2, 0, 2, 2, 2}}));
   formats.push_back(Yuv(TEXTBURN_FORMAT_P010, "P010", 2, 2, true,
                         {{'Y', 0, 0, 2, 1, 1}, {'U', 1, 0, 4, 2, 2}, {'V', 1, 2, 4, 2, 2}}));
+  formats.push_back(Yuv(TEXTBURN_FORMAT_I422_10LE, "I422_10LE", 3, 2, false,
+                        {{'Y', 0, 0, 2, 1, 1}, {'U', 1, 0, 2, 2, 1}, {'V', 2, 0, 2, 2, 1}}));
+  formats.push_back(Yuv(TEXTBURN_FORMAT_I444_10LE, "I444_10LE", 3, 2, false,
+                        {{'Y', 0, 0, 2, 1, 1}, {'U', 1, 0, 2, 1, 1}, {'V', 2, 0, 2, 1, 1}}));
+  ModelFormat twelve = Yuv(TEXTBURN_FORMAT_I420_12LE, "I420_12LE", 3, 2, false,
+                           {{'Y', 0, 0, 2, 1, 1}, {'U', 1, 0, 2, 2, 2}, {'V', 2, 0, 2, 2, 2}});
+  twelve.wideBits = 12;
+  formats.push_back(twelve);
+  formats.push_back(Yuv(TEXTBURN_FORMAT_Y210, "Y210", 1, 2, true,
+                        {{'Y', 0, 0, 4, 1, 1}, {'U', 0, 2, 8, 2, 1}, {'V', 0, 6, 8, 2, 1}}));
   return formats;
 }
 

@@ -37,10 +37,11 @@ struct ModelFormat {
   int planes = 1;
   int sampleBytes = 1;  // YUV: 1, or 2 for 16-bit words
   bool high = false;    // 10 bits at the top of the word
+  int wideBits = 10;    // bits of a 16-bit word's sample
   bool bottomUp = true;
   std::vector<ModelComponent> components;
 
-  int Bits() const { return sampleBytes == 2 ? 10 : 8; }
+  int Bits() const { return sampleBytes == 2 ? wideBits : 8; }
   bool IsYuv() const { return kind == ModelKind::kYuv; }
 };
 

@@ -221,7 +221,8 @@ const char* MatrixName(textburn_matrix m) {
 TEST(CoverageColour, OpaqueSamplesAreThePublishedConversion) {
   for (const ColourRow& row : kTable) {
     for (const ModelFormat& format : test::ModelFormats()) {
-      if (!format.IsYuv()) continue;
+      // 12-bit samples are checked against the model of transfer_test.cpp.
+      if (!format.IsYuv() || format.Bits() == 12) continue;
       for (textburn_range range : {TEXTBURN_RANGE_LIMITED, TEXTBURN_RANGE_FULL}) {
         const bool full = range == TEXTBURN_RANGE_FULL;
         const Ycc want = format.Bits() == 10 ? (full ? row.full10 : row.limited10)

@@ -161,6 +161,33 @@ TEST(TransferModel, SdrKeepsCodeValues) {
     }
 }
 
+// SDR colours at 12 bits, the published conversion scaled by 16 (the 8- and 10-bit columns
+// are colour_table_test.cpp's).
+TEST(TransferModel, SdrTwelveBits) {
+  const std::uint32_t colours[] = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+  for (std::uint32_t colour : colours)
+    for (textburn_matrix matrix :
+         {TEXTBURN_MATRIX_BT601, TEXTBURN_MATRIX_BT709, TEXTBURN_MATRIX_BT2020})
+      for (bool full : {false, true}) {
+        const bool bt2020 = matrix == TEXTBURN_MATRIX_BT2020;
+        const double kr = matrix == TEXTBURN_MATRIX_BT601 ? 0.299 : bt2020 ? 0.2627 : 0.2126;
+        const double kb = matrix == TEXTBURN_MATRIX_BT601 ? 0.114 : bt2020 ? 0.0593 : 0.0722;
+        const double r = (colour >> 16 & 0xFF) / 255.0, g = (colour >> 8 & 0xFF) / 255.0,
+                     b = (colour & 0xFF) / 255.0;
+        const double ey = kr * r + (1 - kr - kb) * g + kb * b;
+        const double ecb = (b - ey) / (2 * (1 - kb)), ecr = (r - ey) / (2 * (1 - kr));
+        const double y = full ? 4095 * ey : 16 * (16 + 219 * ey);
+        const double cb = full ? 2048 + 4095 * ecb : 16 * (128 + 224 * ecb);
+        const double cr = full ? 2048 + 4095 * ecr : 16 * (128 + 224 * ecr);
+        const YCbCr got = Engine(colour, TEXTBURN_TRANSFER_SDR, TEXTBURN_PRIMARIES_AUTO, matrix,
+                                 full ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED, 12);
+        const std::string what = std::to_string(colour) + " matrix " + std::to_string(matrix);
+        EXPECT_EQ(got.y, std::min(4095.0, std::floor(y + 0.5))) << what;
+        EXPECT_EQ(got.cb, std::min(4095.0, std::floor(cb + 0.5))) << what;
+        EXPECT_EQ(got.cr, std::min(4095.0, std::floor(cr + 0.5))) << what;
+      }
+}
+
 // A white above PQ's peak or HLG's display clips at the top code instead of wrapping.
 TEST(TransferModel, LightAboveThePeakClips) {
   EXPECT_EQ(Engine(0xFFFFFF, TEXTBURN_TRANSFER_HLG, TEXTBURN_PRIMARIES_BT2020,
