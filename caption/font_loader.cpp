@@ -1,5 +1,15 @@
 #include "caption/font_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "caption/font_config.h"
 
 namespace textburn::caption {
@@ -21,6 +31,60 @@ bool HasFamily(const FcPattern* font, const char* wanted) {
                            reinterpret_cast<const FcChar8*>(wanted)) == 0)
       return true;
   }
+}
+
+// A font file read into memory of the face's own when it is opened (a large one through its
+// descriptor, a piece at a time as FreeType asks), never mapped: a file cut short or rewritten
+// while it is loaded (as `cp` over it does) cannot fault on pages that are gone, and one read
+// piece by piece reads short, which FreeType reports as an error.
+struct FileStream {
+  FT_StreamRec stream{};
+  int descriptor = -1;
+  std::vector<unsigned char> bytes;  // the whole file, or empty
+};
+
+// Files up to this size are held whole: glyphs then load without a system call each.
+constexpr unsigned long kHeldWhole = 16ul << 20;
+
+bool ReadWhole(int descriptor, std::vector<unsigned char>* bytes) {
+  std::size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t got =
+        pread(descriptor, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+unsigned long ReadFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
+  auto* file = static_cast<FileStream*>(stream->descriptor.pointer);
+  // A count of 0 asks whether the offset can be reached: 0 for yes.
+  if (count == 0) return offset > stream->size ? 1 : 0;
+  if (!file->bytes.empty()) {
+    if (offset >= file->bytes.size()) return 0;
+    const unsigned long n = std::min<unsigned long>(count, file->bytes.size() - offset);
+    std::memcpy(buffer, file->bytes.data() + offset, n);
+    return n;
+  }
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t got =
+        pread(file->descriptor, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<unsigned long>(got);
+  }
+  return done;
+}
+
+// FreeType calls it when the face is done with, or when opening the face failed.
+void CloseFile(FT_Stream stream) {
+  auto* file = static_cast<FileStream*>(stream->descriptor.pointer);
+  if (file->descriptor >= 0) ::close(file->descriptor);
+  delete file;
 }
 
 }  // namespace
@@ -74,13 +138,43 @@ bool OpenFace(FT_Library library, const std::string& path, std::int32_t faceInde
     *message = "face index " + std::to_string(faceIndex) + " is out of range";
     return false;
   }
-  FT_Face opened = nullptr;
-  const FT_Error error = FT_New_Face(library, path.c_str(), faceIndex, &opened);
-  face->reset(opened);
-  if (error == FT_Err_Cannot_Open_Resource) {
+  // Not blocking, so that a FIFO given as a font is refused rather than waited on.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat status {};
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+    if (descriptor >= 0) ::close(descriptor);
     *message = "cannot open font file " + path;
     return false;
   }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    *message = "font file " + path + " is not a regular file";
+    return false;
+  }
+  auto file = std::make_unique<FileStream>();
+  file->descriptor = descriptor;
+  file->stream.size = static_cast<unsigned long>(status.st_size);
+  if (file->stream.size <= kHeldWhole) {
+    file->bytes.resize(file->stream.size);
+    if (!ReadWhole(descriptor, &file->bytes)) {
+      ::close(descriptor);
+      *message = "cannot read font file " + path;
+      return false;
+    }
+    // Nothing more is read through it.
+    ::close(descriptor);
+    file->descriptor = -1;
+  }
+  file->stream.descriptor.pointer = file.get();
+  file->stream.read = ReadFile;
+  file->stream.close = CloseFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &file.release()->stream;
+  FT_Face opened = nullptr;
+  // From here FreeType owns the stream: it closes it with the face, or at once on failure.
+  const FT_Error error = FT_Open_Face(library, &args, faceIndex, &opened);
+  face->reset(opened);
   if (error == FT_Err_Invalid_Argument && faceIndex > 0) {
     *message = "font file " + path + " has no face " + std::to_string(faceIndex);
     return false;

@@ -4,6 +4,9 @@
 
 #include <ostream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -186,6 +189,58 @@ TEST(Fonts, BoldOfAFamilyWithABoldFaceUsesThatFace) {
   ASSERT_EQ(textburn_caption_set_style(regular.get(), 1, 0), TEXTBURN_OK);
   // The same advances as the bold face chosen by name: nothing was synthesised.
   EXPECT_EQ(Advance(regular.get()), Advance(real.get()));
+}
+
+}  // namespace
+}  // namespace textburn::test
+
+namespace textburn::test {
+namespace {
+
+// A font file cut short on disk while a caption holds it (as `cp` over it does): a font of
+// ordinary size was read whole when it was loaded and goes on drawing new glyphs; one too large
+// to hold (here the same font padded past 16 MiB) is read piece by piece, and its glyphs not yet
+// drawn then fail to load, cleanly, instead of the process faulting on a mapping's lost pages.
+TEST(Fonts, AFileCutShortWhileLoadedFailsCleanly) {
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large" : "ordinary");
+    ScratchDir scratch;
+    const std::string copy = scratch / "cut.ttf";
+    CopyFile(kSans, copy);
+    if (large) {
+      ASSERT_EQ(truncate(copy.c_str(), 17 << 20), 0);
+    }
+    auto caption = MakeCaption("Hello", 30);
+    ASSERT_EQ(textburn_caption_set_font_file(caption.get(), copy.c_str(), 0), TEXTBURN_OK);
+    ASSERT_EQ(SetText(caption.get(), "Hello"), "");
+    ASSERT_EQ(truncate(copy.c_str(), 4096), 0);
+    // Every Greek and Cyrillic capital and small letter: outlines that lay past the cut.
+    std::string text;
+    for (char32_t c = 0x391; c < 0x450; ++c) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    EXPECT_EQ(textburn_caption_set_text(caption.get(), text.data(), text.size()),
+              large ? TEXTBURN_ERROR_FONT : TEXTBURN_OK)
+        << textburn_caption_last_error(caption.get());
+    // The caption shows what it showed, or the new text.
+    TestFrame frame(TEXTBURN_FORMAT_BGRX, 160, 50, false);
+    const auto before = frame.Copy();
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+    EXPECT_GT(Count(Changed(frame, before)), 100);
+  }
+}
+
+TEST(Fonts, ANodeThatIsNotAFileIsRefusedWithoutReadingIt) {
+  ScratchDir scratch;
+  const std::string fifo = scratch / "pipe.ttf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto caption = MakeCaption("Kept");
+  for (const std::string& path : {fifo, scratch.path()}) {
+    EXPECT_EQ(textburn_caption_set_font_file(caption.get(), path.c_str(), 0), TEXTBURN_ERROR_FONT);
+    EXPECT_EQ(std::string(textburn_caption_last_error(caption.get())),
+              "font file " + path + " is not a regular file");
+  }
 }
 
 }  // namespace
