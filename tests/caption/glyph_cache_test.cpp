@@ -35,6 +35,22 @@ TEST(GlyphCache, EvictsTheLeastRecentlyUsedPastItsBudget) {
   EXPECT_NE(cache.Find(Key(3)), nullptr);
 }
 
+// A budget met exactly keeps every entry; one byte more than it evicts the oldest, and only it.
+TEST(GlyphCache, ABudgetMetExactlyEvictsNothing) {
+  const std::size_t one = GlyphCache::Charge(Glyph(1000));
+  for (const std::size_t budget : {3 * one, 3 * one - 1}) {
+    SCOPED_TRACE(budget);
+    GlyphCache cache(budget);
+    for (std::uint32_t g = 1; g <= 3; ++g) cache.Store(Key(g), Glyph(1000));
+    const bool full = budget == 3 * one;
+    EXPECT_EQ(cache.entries(), full ? 3u : 2u);
+    EXPECT_EQ(cache.bytes(), full ? 3 * one : 2 * one);
+    EXPECT_EQ(cache.Find(Key(1)) != nullptr, full);
+    EXPECT_NE(cache.Find(Key(2)), nullptr);
+    EXPECT_NE(cache.Find(Key(3)), nullptr);
+  }
+}
+
 TEST(GlyphCache, ChargesEachEntryItsPixels) {
   GlyphCache cache(1 << 20);
   cache.Store(Key(1), Glyph(10));
