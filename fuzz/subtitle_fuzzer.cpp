@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string contents(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<SubtitleCue> cues;
   std::string error;
-  if (!ParseSubtitles(contents, webVtt, &cues, &error)) {
+  if (!ParseSubtitles(contents, webVtt, 64, &cues, &error)) {
     Check(!error.empty(), "refused without a message");
     return 0;
   }
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < cues.size(); ++i) {
     Check(cues[i].startMs >= 0 && cues[i].startMs < cues[i].endMs, "empty or negative cue");
     Check(!cues[i].text.empty(), "cue without text");
+    Check(cues[i].line >= 1, "cue without its line");
     if (i > 0) Check(cues[i - 1].startMs <= cues[i].startMs, "cues out of order");
     if (i < 200) {
       times.push_back(cues[i].startMs);
@@ -60,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string* shown = cursor.At(ms);
     Check(any ? shown && *shown == expected : !shown, "the cursor showed other cues");
+    // Accepted cues fit one caption at every moment: characters and line breaks together.
+    std::size_t room = 0;
+    for (const char c : expected) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte & 0xC0) != 0x80 && (byte >= 0x20 ? byte != 0x7F : byte == '\t' || byte == '\n')) {
+        ++room;
+      }
+    }
+    Check(room <= 64, "more shown at once than the limit");
   }
   return 0;
 }

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "host/report.h"
 #include "host/y4m.h"
 
 namespace textburn::host {
 
 namespace {
 
-// Reads the FRAME header of frame `number` and passes it on; false at the end of the stream
-// (with `error` empty) or on a failure.
-bool PassFrameHeader(FramePipe& pipe, std::int64_t number, std::string* header,
+// Reads the FRAME header of frame `number`; false at the end of the stream (with `error`
+// empty) or on a failure.
+bool ReadFrameHeader(FramePipe& pipe, std::int64_t number, std::string* header,
                      std::string* error) {
   if (!pipe.ReadLine(header, kY4mFrameHeaderBytes, kMaxY4mHeaderBytes, error)) {
     if (error->empty() && !header->empty()) {
@@ -20,13 +21,12 @@ bool PassFrameHeader(FramePipe& pipe, std::int64_t number, std::string* header,
     return false;
   }
   if (!IsY4mFrameHeader(header->data(), header->size() - 1)) {
-    *error = "standard input: frame " + std::to_string(number) +
-             ": expected a FRAME header, got '" +
-             header->substr(0, std::min<std::size_t>(header->size() - 1, 40)) +
-             "' (is the stream cut or its frame size wrong?)";
+    *error = "standard input: frame " + std::to_string(number) + ": expected a FRAME header, got " +
+             QuotedBytes(header->substr(0, header->size() - 1), 40) +
+             " (is the stream cut or its frame size wrong?)";
     return false;
   }
-  return pipe.Write(reinterpret_cast<const std::uint8_t*>(header->data()), header->size(), error);
+  return true;
 }
 
 }  // namespace
@@ -37,9 +37,14 @@ bool PumpFrames(FramePipe& pipe, const PumpedStream& stream, FramePainter& paint
   const FrameGeometry& geometry = stream.geometry;
   std::string frameHeader;
   for (std::int64_t& frames = counts->frames;; ++frames) {
-    if (stream.y4m && !PassFrameHeader(pipe, frames, &frameHeader, error)) return error->empty();
+    if (stream.y4m && !ReadFrameHeader(pipe, frames, &frameHeader, error)) return error->empty();
+    // The frame is prepared before any of it is written, so a refusal leaves whole frames.
     Band band;
     if (frames >= stream.from && frames <= stream.to && !painter.Prepare(frames, &band, error)) {
+      return false;
+    }
+    if (stream.y4m && !pipe.Write(reinterpret_cast<const std::uint8_t*>(frameHeader.data()),
+                                  frameHeader.size(), error)) {
       return false;
     }
     // The planes one after another: the rows before the band pass, the band is read, painted

@@ -1,7 +1,10 @@
 #include "host/subtitle_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include "host/report.h"
 
 namespace textburn::host {
 
@@ -115,10 +118,95 @@ std::vector<std::string> Lines(const std::string& contents) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
+// Checks a line of cue text as the caption engine reads it: UTF-8 without NUL. On failure says
+// why, naming the column (a byte count from 1).
+bool CheckTextLine(const std::string& line, std::string* why) {
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    std::size_t length = 1;
+    char32_t value = lead, least = 0;
+    if (lead >= 0xC0 && lead < 0xE0) length = 2, value = lead & 0x1F, least = 0x80;
+    if (lead >= 0xE0 && lead < 0xF0) length = 3, value = lead & 0x0F, least = 0x800;
+    if (lead >= 0xF0 && lead < 0xF8) length = 4, value = lead & 0x07, least = 0x10000;
+    bool valid = (lead < 0x80 || length > 1) && i + length <= line.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(line[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      value = value << 6 | (next & 0x3F);
+    }
+    valid = valid && value >= least && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+    if (!valid || value == 0) {
+      *why = std::string(valid ? "a NUL character" : "not UTF-8") + " at column " +
+             std::to_string(i + 1);
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The room valid UTF-8 text takes in a caption: its characters and line breaks (other
+// controls take none).
+std::size_t CaptionLength(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80) continue;  // inside a character
+    if (byte >= 0x20 ? byte != 0x7F : (byte == '\t' || byte == '\n')) ++count;
+  }
+  return count;
+}
+
+std::string Quoted(const std::string& line) { return QuotedBytes(line, 80); }
+
+// The cue as a message names it: its line and its timing as the file writes it.
+std::string CueName(const std::vector<std::string>& lines, std::size_t timing) {
+  return "line " + std::to_string(timing + 1) + ", the cue " + Quoted(lines[timing]);
+}
+
+// Cues shown together make one caption: finds the first moment their text would be more
+// than `limit` characters and line breaks. `counts` are the cues' own, in the cues' order.
+bool CheckShownTogether(const std::vector<SubtitleCue>& cues,
+                        const std::vector<std::size_t>& counts,
+                        const std::vector<std::string>& lines, std::size_t limit,
+                        std::string* error) {
+  std::vector<std::size_t> byEnd(cues.size());
+  for (std::size_t c = 0; c < cues.size(); ++c) byEnd[c] = c;
+  std::sort(byEnd.begin(), byEnd.end(),
+            [&](std::size_t a, std::size_t b) { return cues[a].endMs < cues[b].endMs; });
+  std::size_t ended = 0, shown = 0, total = 0;
+  for (std::size_t c = 0; c < cues.size(); ++c) {
+    for (; ended < byEnd.size() && cues[byEnd[ended]].endMs <= cues[c].startMs; ++ended) {
+      if (byEnd[ended] < c) {
+        --shown;
+        total -= counts[byEnd[ended]];
+      }
+    }
+    ++shown;
+    total += counts[c];
+    if (total + (shown - 1) > limit) {
+      *error = CueName(lines, cues[c].line - 1) + ", is shown with " + std::to_string(shown - 1) +
+               " other cues: " + std::to_string(total + shown - 1) +
+               " characters and line breaks at once, more than the " + std::to_string(limit) +
+               " a caption holds";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<SubtitleCue>* cues,
-                    std::string* error) {
+bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLimit,
+                    std::vector<SubtitleCue>* cues, std::string* error) {
+  const std::size_t probe = std::min<std::size_t>(contents.size(), 4096);
+  if (contents.compare(0, 2, "\xFF\xFE") == 0 || contents.compare(0, 2, "\xFE\xFF") == 0 ||
+      std::memchr(contents.data(), 0, probe) != nullptr) {
+    *error =
+        "the file is UTF-16 text (it holds NUL bytes); textburn reads subtitles in UTF-8: "
+        "convert it first, e.g. with iconv -f UTF-16 -t UTF-8";
+    return false;
+  }
   const std::vector<std::string> lines = Lines(contents);
   std::size_t i = 0;
   if (webVtt) {
@@ -129,6 +217,7 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<Subtit
     while (i < lines.size() && !Blank(lines[i])) ++i;  // the header block
   }
   cues->clear();
+  std::vector<std::size_t> counts;  // each cue's characters and line breaks
   while (i < lines.size()) {
     while (i < lines.size() && Blank(lines[i])) ++i;
     if (i == lines.size()) break;
@@ -148,19 +237,46 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<Subtit
     if (!ParseTiming(lines[timing], &cue.startMs, &cue.endMs)) {
       *error = "line " + std::to_string(timing + 1) + ": expected a cue timing such as " +
                (webVtt ? "00:00:01.000 --> 00:00:02.500" : "00:00:01,000 --> 00:00:02,500") +
-               ", got '" + lines[timing].substr(0, 80) + "'";
+               ", got " + Quoted(lines[timing]);
       return false;
     }
+    cue.line = timing + 1;
     for (std::size_t k = timing + 1; k < blockEnd; ++k) {
+      std::string why;
+      if (!CheckTextLine(lines[k], &why)) {
+        *error = "line " + std::to_string(k + 1) + ": " + why + " in the cue " +
+                 Quoted(lines[timing]) + "; subtitles are read as UTF-8";
+        return false;
+      }
       if (!cue.text.empty()) cue.text += '\n';
       cue.text += PlainText(lines[k], webVtt);
     }
-    if (cue.endMs > cue.startMs && !cue.text.empty()) cues->push_back(std::move(cue));
+    const std::size_t count = CaptionLength(cue.text);
+    if (count > textLimit) {
+      *error = CueName(lines, timing) + ", holds " + std::to_string(count) +
+               " characters and line breaks, more than the " + std::to_string(textLimit) +
+               " a caption holds";
+      return false;
+    }
+    if (cue.endMs > cue.startMs && !cue.text.empty()) {
+      cues->push_back(std::move(cue));
+      counts.push_back(count);
+    }
   }
-  std::stable_sort(cues->begin(), cues->end(), [](const SubtitleCue& a, const SubtitleCue& b) {
-    return a.startMs < b.startMs;
+  std::vector<std::size_t> order(cues->size());
+  for (std::size_t c = 0; c < order.size(); ++c) order[c] = c;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return (*cues)[a].startMs < (*cues)[b].startMs;
   });
-  return true;
+  std::vector<SubtitleCue> sorted;
+  std::vector<std::size_t> sortedCounts;
+  sorted.reserve(order.size());
+  for (const std::size_t c : order) {
+    sorted.push_back(std::move((*cues)[c]));
+    sortedCounts.push_back(counts[c]);
+  }
+  *cues = std::move(sorted);
+  return CheckShownTogether(*cues, sortedCounts, lines, textLimit, error);
 }
 
 SubtitleCursor::SubtitleCursor(const std::vector<SubtitleCue>& cues)

@@ -15,13 +15,16 @@ struct SubtitleCue {
   std::int64_t startMs = 0;  // shown from here
   std::int64_t endMs = 0;    // up to, not including, here
   std::string text;
+  std::size_t line = 0;  // of its timing, counted from 1
 };
 
 // Parses the file's contents into the cues that show something (an end after the start, some
-// text), sorted by their start; cues that start together keep the file's order. A cue whose
-// timing cannot be read is an error naming its line.
-bool ParseSubtitles(const std::string& contents, bool webVtt, std::vector<SubtitleCue>* cues,
-                    std::string* error);
+// text), sorted by their start; cues that start together keep the file's order. Everything a
+// caption would refuse is found here, before any frame, as an error naming the line and the
+// cue: a timing that cannot be read, text that is not UTF-8 (or a file in UTF-16), and a cue,
+// or cues shown at once, of more than `textLimit` characters and line breaks.
+bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLimit,
+                    std::vector<SubtitleCue>* cues, std::string* error);
 
 // The text shown at a time: the cues that cover it, joined by line breaks. Frames come in
 // order, so the cues shown are kept from one call to the next and the text is built again
@@ -33,6 +36,8 @@ class SubtitleCursor {
   explicit SubtitleCursor(const std::vector<SubtitleCue>& cues);
   // The text shown at `ms`, or null when no cue covers it; valid until the next call.
   const std::string* At(std::int64_t ms);
+  // The cues of the text At returned last, as indices in their order.
+  const std::vector<std::size_t>& Shown() const { return shown_; }
 
  private:
   const std::vector<SubtitleCue>& cues_;

@@ -172,9 +172,10 @@ class CaptionPainter : public FramePainter {
       : caption_(std::move(caption)), frame_(frame), clock_(clock) {}
 
   void UseTemplate(const TextTemplate& text) { template_ = &text; }
-  void UseSubtitles(std::vector<SubtitleCue> cues) {
+  void UseSubtitles(std::vector<SubtitleCue> cues, const std::string& path) {
     cues_ = std::move(cues);
     cursor_.emplace(cues_);
+    subtitles_ = path;
   }
 
   bool Prepare(std::int64_t number, Band* band, std::string* error) override {
@@ -191,7 +192,7 @@ class CaptionPainter : public FramePainter {
         current_.assign(*text);
         if (textburn_caption_set_text(caption_.get(), current_.data(), current_.size()) !=
             TEXTBURN_OK) {
-          *error = "frame " + std::to_string(number) + ": " +
+          *error = (cursor_ ? ShownCues() : "frame " + std::to_string(number)) + ": " +
                    textburn_caption_last_error(caption_.get());
           return false;
         }
@@ -228,8 +229,20 @@ class CaptionPainter : public FramePainter {
   textburn_frame frame_;
   const FrameClock& clock_;
   const TextTemplate* template_ = nullptr;
+  // The file and the lines of the cues shown, for a message.
+  std::string ShownCues() const {
+    std::string lines;
+    const std::vector<std::size_t>& shown = cursor_->Shown();
+    for (std::size_t i = 0; i < shown.size() && i < 5; ++i) {
+      lines += (i == 0 ? "" : ", ") + std::to_string(cues_[shown[i]].line);
+    }
+    if (shown.size() > 5) lines += " and " + std::to_string(shown.size() - 5) + " more";
+    return subtitles_ + ": the cue" + (shown.size() == 1 ? " of line " : "s of lines ") + lines;
+  }
+
   std::vector<SubtitleCue> cues_;
   std::optional<SubtitleCursor> cursor_;
+  std::string subtitles_;
   std::string expanded_, current_, empty_;
   bool known_ = false;
   bool cutReported_ = false;
@@ -619,7 +632,7 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
     std::vector<std::uint8_t> data;
     if (!ReadWholeFile(request.subtitles, kMaxSubtitleFileBytes, &data, error)) return nullptr;
     if (!ParseSubtitles(std::string(data.begin(), data.end()), EndsWith(request.subtitles, ".vtt"),
-                        &cues, error)) {
+                        TEXTBURN_CAPTION_MAX_TEXT, &cues, error)) {
       *error = request.subtitles + ": " + *error;
       return nullptr;
     }
@@ -632,7 +645,7 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
   ReportWarnings(warnings);
   auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
   if (!request.subtitles.empty()) {
-    engine->UseSubtitles(std::move(cues));
+    engine->UseSubtitles(std::move(cues), request.subtitles);
   } else if (request.textTemplate.usesFields()) {
     engine->UseTemplate(request.textTemplate);
   }

@@ -270,6 +270,9 @@ TEXTBURN_CAPTION_API void textburn_caption_free(textburn_caption *caption);
 /* The message of the last call that failed on this handle, or "" after one that succeeded. */
 TEXTBURN_CAPTION_API const char *textburn_caption_last_error(const textburn_caption *caption);
 
+/* The most characters and line breaks, together, that a caption's text may hold. */
+#define TEXTBURN_CAPTION_MAX_TEXT 4096
+
 /* UTF-8 text of `length` bytes; lines end at "\n" or "\r\n". An invalid sequence is an error and
  * leaves the text as it was. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_text(textburn_caption *caption,

@@ -383,6 +383,31 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
             self.assertEqual(len(out), W * H * 3 * 10)
         self.assertLess(peaks["many"], peaks["one"] + 100 * 1024, peaks)
 
+    def test_a_cue_the_caption_refuses(self):
+        # Refused before any frame where the file shows it (a byte that is not UTF-8, too many
+        # characters), or at the frame where the engine refuses it (too wide to lay out):
+        # either way the output ends at a whole frame and the message names the file and cue.
+        y4m = b"YUV4MPEG2 W64 H48 F25:1 C420jpeg\n"
+        frame = b"FRAME\n" + bytes(64 * 48 * 3 // 2)
+        cases = [
+            ("not UTF-8", b"fine\n\n2\n00:00:01,500 --> 00:00:02,000\nbad \xff byte", 0,
+             "cues.srt: line 7: not UTF-8 at column 5 in the cue '00:00:01,500 --> 00:00:02,000'"),
+            ("too long", b"W" * 5000, 0,
+             "cues.srt: line 2, the cue '00:00:00,200 --> 00:00:00,400', holds 5000 characters"),
+            ("too wide", b"W" * 2000, 5,
+             "cues.srt: the cue of line 2: the caption would be"),
+        ]
+        for name, text, frames, message in cases:
+            with self.subTest(name):
+                self.write("cues.srt", b"1\n00:00:00,200 --> 00:00:00,400\n" + text + b"\n")
+                result = run(["video", "--subtitles", "cues.srt"], stdin=y4m + frame * 40,
+                             cwd=self.dir)
+                err = result.stderr.decode()
+                self.assertEqual(result.returncode, 1, err)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertTrue(err.startswith("textburn: " + message), err)
+                self.assertEqual(result.stdout, y4m + frame * frames if frames else b"")
+
     def test_ass(self):
         before, after, _ = self.burn("script.ass", self.ASS)
         self.check_ranges(before, after, [(5, 9), (15, 19)])
@@ -786,6 +811,9 @@ class BadInput(Workdir):
              y4m + frame + frame[:56], {}),
             ("y4m garbage between frames", ["video", "--size", "6", "--text", "x"], 1,
              "frame 1: expected a FRAME header, got 'GARBAGE'", y4m + frame + b"GARBAGE\n", {}),
+            ("y4m frame header ending in CRLF", ["video", "--text", "x"], 1,
+             "frame 1: expected a FRAME header, got 'FRAME\\x0D'",
+             y4m + frame + b"FRAME\r\n" + bytes(96), {}),
             ("raw frame size that cannot divide the stream", raw, 1,
              "frame 1 is short: 10 of 64 bytes (is --frame-size or --pix-fmt wrong?)",
              bytes(74), {}),
@@ -803,6 +831,10 @@ class BadInput(Workdir):
             ("bad cue timing", raw[:-2] + ["--rate", "25", "--subtitles", "bad.srt"], 1,
              "bad.srt: line 2: expected a cue timing", bytes(64),
              {"bad.srt": b"1\n00:00:01 --> 00:00:02\nx\n"}),
+            ("UTF-16 subtitles", raw[:-2] + ["--rate", "25", "--subtitles", "u16.srt"], 1,
+             "u16.srt: the file is UTF-16 text (it holds NUL bytes); textburn reads subtitles in "
+             "UTF-8: convert it first", bytes(64),
+             {"u16.srt": "1\n00:00:01,000 --> 00:00:02,000\nx\n".encode("utf-16")}),
             ("subtitles of an unknown kind", raw[:-2] + ["--rate", "25", "--subtitles",
                                                        "cues.txt"], 2,
              "cues.txt: unknown kind of file", b"", {}),

@@ -266,7 +266,7 @@ TEST(TextTemplateTest, FieldsPerFrame) {
 std::vector<SubtitleCue> Cues(const std::string& contents, bool webVtt) {
   std::vector<SubtitleCue> cues;
   std::string error;
-  EXPECT_TRUE(ParseSubtitles(contents, webVtt, &cues, &error)) << error;
+  EXPECT_TRUE(ParseSubtitles(contents, webVtt, 4096, &cues, &error)) << error;
   return cues;
 }
 
@@ -339,24 +339,127 @@ TEST(SubtitleFileTest, WebVtt) {
   EXPECT_EQ(cues[1].text, "<b> shown");
 }
 
-TEST(SubtitleFileTest, RefusesBadTimings) {
+TEST(SubtitleFileTest, TimesAsWritten) {
+  // Each row: a timing line and the start and end it gives, or -1 where it is refused.
   const struct {
-    const char* contents;
+    const char* timing;
     bool webVtt;
-    const char* message;
+    std::int64_t start, end;
   } cases[] = {
-      {"1\n00:00:01,000 -> 00:00:02,000\nx\n", false, "line 2: expected a cue timing"},
-      {"1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n00:61:00,000 --> 00:62:00,000\ny\n", false,
-       "line 6: expected a cue timing"},
-      {"just text\n", false, "line 1: expected a cue timing"},
-      {"00:01.000 --> 00:02.000\nx\n", true, "line 1: a WebVTT file starts with WEBVTT"},
-      {"WEBVTT\n\n00:01 --> 00:02\nx\n", true, "line 3: expected a cue timing"},
+      {"00:00:01,000 --> 00:00:02,500", false, 1000, 2500},
+      {"00:00:01.000 --> 00:00:02.500", false, 1000, 2500},  // '.' in SubRip too
+      {"01:02:03,004 --> 10:00:00,000", false, 3723004, 36000000},
+      {"123:00:00,000 --> 123:00:00,001", false, 442800000, 442800001},  // hours past 99
+      {"00:00:01,5 --> 00:00:01,75", false, 1500, 1750},  // a short fraction is tenths
+      {"00:00:01,0005 --> 00:00:02,000", false, -1, -1},  // four digits of milliseconds
+      {"00:00:60,000 --> 00:01:00,000", false, -1, -1},   // seconds past 59
+      {"00:60:00,000 --> 01:00:00,000", false, -1, -1},   // minutes past 59
+      {"00:00:01 --> 00:00:02", false, -1, -1},           // no milliseconds
+      {"00:00:01,000 --> 00:00:02,000 X1:1", false, 1000, 2000},
+      {"00:00:01,000 --> 00:00:02,000x", false, -1, -1},
+      {"00:01.000 --> 00:02.000", true, 1000, 2000},  // WebVTT's hours are optional
+      {"00:01.000 --> 00:02.000 line:0", true, 1000, 2000},
+      {"1:00:01.000 --> 1:00:02.000", true, 3601000, 3602000},
+      {"01.000 --> 02.000", true, -1, -1},  // minutes are not
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.contents);
+    SCOPED_TRACE(c.timing);
+    const std::string contents = std::string(c.webVtt ? "WEBVTT\n\n" : "1\n") + c.timing + "\nx\n";
     std::vector<SubtitleCue> cues;
     std::string error;
-    EXPECT_FALSE(ParseSubtitles(c.contents, c.webVtt, &cues, &error));
+    const bool parsed = ParseSubtitles(contents, c.webVtt, 4096, &cues, &error);
+    if (c.start < 0) {
+      EXPECT_FALSE(parsed);
+      EXPECT_NE(error.find("expected a cue timing"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].startMs, c.start);
+    EXPECT_EQ(cues[0].endMs, c.end);
+    EXPECT_EQ(cues[0].line, c.webVtt ? 3u : 2u);
+  }
+}
+
+TEST(SubtitleFileTest, BlocksThatAreNotCues) {
+  // WebVTT's NOTE, STYLE and REGION blocks hold no cue, even with a timing inside.
+  const std::vector<SubtitleCue> cues = Cues(
+      "WEBVTT\n\nNOTE\n00:00:01.000 --> 00:00:02.000\nhidden\n\nSTYLE\n::cue { color: red }"
+      "\n\nREGION\nid:r\n\nNOTE one line\n\n00:03.000 --> 00:04.000\nshown\n",
+      true);
+  ASSERT_EQ(cues.size(), 1u);
+  EXPECT_EQ(cues[0].text, "shown");
+  EXPECT_EQ(cues[0].line, 15u);
+}
+
+TEST(SubtitleFileTest, RefusesWhatACaptionCannotHold) {
+  const std::string line64(64, 'x');
+  std::string lines4096;  // 63 lines of 64 and 62 breaks: 4094
+  for (int i = 0; i < 63; ++i) lines4096 += (i ? "\n" : "") + line64;
+  const struct {
+    const char* name;
+    std::string contents;
+    bool webVtt;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {"bad timing", "1\n00:00:01,000 -> 00:00:02,000\nx\n", false,
+       "line 2: expected a cue timing such as 00:00:01,000 --> 00:00:02,500, got "
+       "'00:00:01,000 -> 00:00:02,000'"},
+      {"a later bad timing",
+       "1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n00:61:00,000 --> 00:62:00,000\ny\n", false,
+       "line 6: expected a cue timing"},
+      {"no timing", "just text\n", false, "line 1: expected a cue timing"},
+      {"no WEBVTT", "00:01.000 --> 00:02.000\nx\n", true,
+       "line 1: a WebVTT file starts with WEBVTT"},
+      {"a WebVTT time without its fraction", "WEBVTT\n\n00:01 --> 00:02\nx\n", true,
+       "line 3: expected a cue timing"},
+      {"a carriage return and a control byte in the timing shown as bytes",
+       "1\n00:00:01,000 -\r-> 00:00:02\x01\nx\n", false,
+       "got '00:00:01,000 -\\x0D-> 00:00:02\\x01'"},
+      {"byte 0xFF in a cue",
+       "1\n00:00:01,000 --> 00:00:02,000\nfine\n\n2\n00:00:01,500 --> 00:00:03,000\nab\xFF\n",
+       false, "line 7: not UTF-8 at column 3 in the cue '00:00:01,500 --> 00:00:03,000'"},
+      {"a cut sequence", "1\n00:00:01,000 --> 00:00:02,000\n\xC3\n", false,
+       "line 3: not UTF-8 at column 1"},
+      {"an overlong sequence", "1\n00:00:01,000 --> 00:00:02,000\nx\xC0\xAF\n", false,
+       "line 3: not UTF-8 at column 2"},
+      {"a surrogate", "1\n00:00:01,000 --> 00:00:02,000\n\xED\xA0\x80\n", false,
+       "line 3: not UTF-8 at column 1"},
+      {"UTF-16 with its mark",
+       std::string("\xFF\xFE"
+                   "1\0\n\0",
+                   6),
+       false, "the file is UTF-16 text"},
+      {"UTF-16 without it", std::string("1\0\n\0", 4), false, "the file is UTF-16 text"},
+      {"a cue at the limit", "1\n00:00:01,000 --> 00:00:02,000\n" + lines4096 + "xx\n", false,
+       nullptr},
+      {"a cue past it", "1\n00:00:01,000 --> 00:00:02,000\n" + lines4096 + "xxx\n", false,
+       "line 2, the cue '00:00:01,000 --> 00:00:02,000', holds 4097 characters and line breaks, "
+       "more than the 4096 a caption holds"},
+      {"tags take no room", "1\n00:00:01,000 --> 00:00:02,000\n<i>" + lines4096 + "xx</i>\n", false,
+       nullptr},
+      {"two cues past it together",
+       "1\n00:00:01,000 --> 00:00:03,000\n" + lines4096 +
+           "\n\n2\n00:00:02,000 --> 00:00:02,500"
+           "\nxx\n",
+       false,
+       "line 68, the cue '00:00:02,000 --> 00:00:02,500', is shown with 1 other cues: 4097 "
+       "characters and line breaks at once"},
+      {"two cues one after the other",
+       "1\n00:00:01,000 --> 00:00:02,000\n" + lines4096 +
+           "\n\n2\n00:00:02,000 --> 00:00:02,500\nxxxx\n",
+       false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SubtitleCue> cues;
+    std::string error;
+    const bool parsed = ParseSubtitles(c.contents, c.webVtt, 4096, &cues, &error);
+    if (!c.message) {
+      EXPECT_TRUE(parsed) << error;
+      continue;
+    }
+    EXPECT_FALSE(parsed);
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
 }
