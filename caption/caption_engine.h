@@ -26,7 +26,7 @@ namespace textburn::caption {
 
 // Limits on what setters accept.
 // Room for credits of a few hundred lines; characters and line breaks counted together.
-constexpr std::size_t kMaxCodePoints = 16384;
+constexpr std::size_t kMaxCodePoints = TEXTBURN_CAPTION_MAX_TEXT;
 constexpr double kMaxOutline = 256;
 constexpr std::int32_t kMaxShadowOffset = 4096;
 constexpr std::int32_t kMaxBoxPadding = 4096;

@@ -271,7 +271,7 @@ TEXTBURN_CAPTION_API void textburn_caption_free(textburn_caption *caption);
 TEXTBURN_CAPTION_API const char *textburn_caption_last_error(const textburn_caption *caption);
 
 /* The most characters and line breaks, together, that a caption's text may hold. */
-#define TEXTBURN_CAPTION_MAX_TEXT 4096
+#define TEXTBURN_CAPTION_MAX_TEXT 16384
 
 /* UTF-8 text of `length` bytes; lines end at "\n" or "\r\n". An invalid sequence is an error and
  * leaves the text as it was. */

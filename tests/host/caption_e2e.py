@@ -392,8 +392,9 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         cases = [
             ("not UTF-8", b"fine\n\n2\n00:00:01,500 --> 00:00:02,000\nbad \xff byte", 0,
              "cues.srt: line 7: not UTF-8 at column 5 in the cue '00:00:01,500 --> 00:00:02,000'"),
-            ("too long", b"W" * 5000, 0,
-             "cues.srt: line 2, the cue '00:00:00,200 --> 00:00:00,400', holds 5000 characters"),
+            ("too long", b"W\n" * 8200, 0,
+             "cues.srt: line 2, the cue '00:00:00,200 --> 00:00:00,400', holds 16399 characters "
+             "and line breaks, more than the 16384 a caption holds"),
             ("too wide", b"W" * 2000, 5,
              "cues.srt: the cue of line 2: the caption would be"),
         ]
