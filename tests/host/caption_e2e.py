@@ -812,7 +812,7 @@ class BadInput(Workdir):
              y4m + frame + frame[:56], {}),
             ("y4m garbage between frames", ["video", "--size", "6", "--text", "x"], 1,
              "frame 1: expected a FRAME header, got 'GARBAGE'", y4m + frame + b"GARBAGE\n", {}),
-            ("y4m frame header ending in CRLF", ["video", "--text", "x"], 1,
+            ("y4m frame header ending in CRLF", ["video", "--size", "6", "--text", "x"], 1,
              "frame 1: expected a FRAME header, got 'FRAME\\x0D'",
              y4m + frame + b"FRAME\r\n" + bytes(96), {}),
             ("raw frame size that cannot divide the stream", raw, 1,
