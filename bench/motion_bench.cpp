@@ -87,6 +87,7 @@ enum class Kind {
   kCreditsRolling,    // 200 such lines rolling up at 60 px/s, always covering the frame
   kCreditsStepping,   // the same in whole pixels
   kStillBetween,      // still, a quarter right and a half down of kStill
+  kCreditsBetween,    // as kCreditsStill, a half pixel down
 };
 
 std::string CreditLines(int lines) {
@@ -102,15 +103,20 @@ std::string CreditLines(int lines) {
 
 Caption Make(Kind kind) {
   const bool credits = kind == Kind::kCreditsStill || kind == Kind::kCreditsRolling ||
-                       kind == Kind::kCreditsStepping;
+                       kind == Kind::kCreditsStepping || kind == Kind::kCreditsBetween;
   Caption caption =
-      credits ? Styled(CreditLines(kind == Kind::kCreditsStill ? 40 : 200), 32) : Styled(kText, 48);
+      credits ? Styled(CreditLines(
+                           kind == Kind::kCreditsStill || kind == Kind::kCreditsBetween ? 40 : 200),
+                       32)
+              : Styled(kText, 48);
   textburn_caption* c = caption.get();
   if (credits) {
     Require(textburn_caption_set_anchor(c, TEXTBURN_ANCHOR_TOP), "set_anchor", c);
     Require(textburn_caption_set_align(c, TEXTBURN_ALIGN_CENTER), "set_align", c);
     if (kind == Kind::kCreditsRolling)
       Require(textburn_caption_set_y_expr(c, "-mod(t*60,th-h)"), "set_y_expr", c);
+    if (kind == Kind::kCreditsBetween)
+      Require(textburn_caption_set_y_expr(c, "0.5"), "set_y_expr", c);
     if (kind == Kind::kCreditsStepping)
       Require(textburn_caption_set_y_expr(c, "-floor(mod(t*60,th-h))"), "set_y_expr", c);
     return caption;
@@ -227,7 +233,8 @@ int main(int argc, char** argv) {
                {"fading/still", Kind::kStill, Kind::kFading},
                {"moving/still_between", Kind::kStillBetween, Kind::kMoving},
                {"credits_rolling/credits_still", Kind::kCreditsStill, Kind::kCreditsRolling},
-               {"credits_stepping/credits_still", Kind::kCreditsStill, Kind::kCreditsStepping}};
+               {"credits_stepping/credits_still", Kind::kCreditsStill, Kind::kCreditsStepping},
+               {"credits_between/credits_still", Kind::kCreditsStill, Kind::kCreditsBetween}};
   for (const auto& p : pairs)
     benchmark::RegisterBenchmark((std::string("Pair/") + p.name).c_str(), Pair, p.base, p.other);
   benchmark::Initialize(&argc, argv);

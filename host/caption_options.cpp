@@ -12,7 +12,6 @@ namespace textburn::host {
 namespace {
 
 constexpr std::int64_t kMaxOffset = 1 << 20;
-constexpr std::size_t kMaxTextFileBytes = 1 << 20;
 
 // Each name with the value it stands for. The docs spell "centre" and most tools "center", so
 // both are taken, as are the usual names of the middle of an edge.
@@ -197,6 +196,12 @@ std::string CaptionText(const std::string& written, std::vector<std::string>* wa
   return text;
 }
 
+std::string TextFileContent(std::string data) {
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
+  return data;
+}
+
 bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
                         CaptionOptions* options, std::string* error) {
   if (arguments.Has("text") && arguments.Has("text-file")) {
@@ -210,11 +215,7 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
       *error = "--text-file: " + *error;
       return false;
     }
-    written.assign(data.begin(), data.end());
-    if (written.compare(0, 3, "\xEF\xBB\xBF") == 0) written.erase(0, 3);
-    while (!written.empty() && (written.back() == '\n' || written.back() == '\r')) {
-      written.pop_back();
-    }
+    written = TextFileContent(std::string(data.begin(), data.end()));
   } else if (arguments.Has("text")) {
     written = arguments.Value("text");
   }

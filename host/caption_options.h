@@ -3,6 +3,7 @@
 #ifndef TEXTBURN_HOST_CAPTION_OPTIONS_H
 #define TEXTBURN_HOST_CAPTION_OPTIONS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 namespace textburn::host {
 
 constexpr double kMaxCaptionSize = 1000;
+constexpr std::size_t kMaxTextFileBytes = 1 << 20;
 
 // 0xRRGGBBAA, as the engine takes colours.
 using Rgba = std::uint32_t;
@@ -74,6 +76,10 @@ struct CaptionCut {
 };
 CaptionCut DescribeCut(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                        std::int32_t frameWidth, std::int32_t frameHeight, const char* frame);
+
+// A text file's bytes as a caption's text is written: a byte-order mark and the line ends at the
+// end removed.
+std::string TextFileContent(std::string data);
 
 extern const char kCaptionOptionsHelp[];
 

@@ -1,0 +1,70 @@
+// The options that move, fade and time a caption (--x, --y, --alpha, --enable, --fade,
+// --scroll), read into the expressions the caption engine takes, and the split of a command
+// line into caption groups at each --caption.
+#ifndef TEXTBURN_HOST_MOTION_OPTIONS_H
+#define TEXTBURN_HOST_MOTION_OPTIONS_H
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace textburn::host {
+
+// One end of --enable FROM-TO: seconds, or a timecode HH:MM:SS:FF (';' before FF: drop-frame)
+// of the stream's clock.
+struct TimeEnd {
+  bool timecode = false;
+  double seconds = 0;
+  std::string text;  // the timecode as written
+};
+
+struct MotionOptions {
+  std::string x, y, alpha, enable;  // expressions as written; "" for none
+  std::optional<TimeEnd> from, to;  // --enable FROM-TO
+  std::optional<double> fadeIn;     // --fade IN[,OUT] seconds
+  std::optional<double> fadeOut;
+  std::string scroll;      // left, right, up or down; "" for none
+  double scrollSpeed = 0;  // pixels per second
+  bool reload = false;     // --reload: --text-file read again when it changes
+
+  // Whether any value depends on seconds, which need the frame rate.
+  bool needsRate() const;
+};
+
+void AddMotionOptionKinds(std::vector<OptionKind>* kinds);
+extern const char kMotionOptionsHelp[];
+
+// Reads the options, refusing values that cannot be right and options that contradict each
+// other, with the option named.
+bool ReadMotionOptions(const ParsedArguments& arguments, MotionOptions* options,
+                       std::string* error);
+
+// Turns a timecode end into frames: the stream's frame of that timecode, counted from 0.
+using TimecodeToFrame =
+    std::function<bool(const std::string& timecode, std::int64_t* frame, std::string* error)>;
+
+// The expressions for the engine: --scroll and --fade written out, --enable FROM-TO as
+// between() of t (seconds) or n (the frames of timecodes). `framesPerSecond` turns frames into
+// seconds for a fade.
+struct MotionExpressions {
+  std::string x, y, alpha, enable;
+};
+bool ResolveMotion(const MotionOptions& options, double framesPerSecond,
+                   const TimecodeToFrame& toFrame, MotionExpressions* out, std::string* error);
+
+// Whether an expression reads the variable t.
+bool ReadsTime(const std::string& expression);
+
+// Splits the arguments into caption groups at each "--caption" that stands as an option (not
+// as the value of one): the first group is what comes before the first --caption. After "--"
+// nothing is split.
+std::vector<std::vector<std::string>> SplitCaptionGroups(const std::vector<std::string>& arguments,
+                                                         const std::vector<OptionKind>& kinds);
+
+}  // namespace textburn::host
+
+#endif
