@@ -139,6 +139,14 @@ textburn_status textburn_caption_set_enable_expr(textburn_caption* caption,
       caption, [&](CaptionEngine& e) { return e.SetMotion(MotionProperty::kEnable, expression); });
 }
 
+textburn_status textburn_caption_set_position(textburn_caption* caption, double x, double y) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetPosition(x, y); });
+}
+
+textburn_status textburn_caption_set_opacity(textburn_caption* caption, double opacity) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetOpacity(opacity); });
+}
+
 textburn_status textburn_caption_set_time(textburn_caption* caption, int64_t frame,
                                           double seconds) {
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetTime(frame, seconds); });

@@ -414,6 +414,35 @@ CaptionEngine::Point CaptionEngine::Place(std::int32_t frameWidth, std::int32_t 
 textburn_status CaptionEngine::SetMotion(MotionProperty property, const char* source) {
   const CaptionMotion previous = motion_;
   if (!motion_.Set(property, source, &message_)) return TEXTBURN_ERROR_EXPRESSION;
+  return ReachPhases(previous);
+}
+
+textburn_status CaptionEngine::SetPosition(double x, double y) {
+  if (std::isinf(x) || std::isinf(y))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "the position must be finite (or NaN for none)");
+  // A copy only when the grid of phases changes, so a position changing every frame does not
+  // allocate.
+  const bool grid = motion_.Get(MotionProperty::kX).empty() != std::isnan(x) ||
+                    motion_.Get(MotionProperty::kY).empty() != std::isnan(y);
+  if (!grid) {
+    motion_.SetConstant(MotionProperty::kX, x);
+    motion_.SetConstant(MotionProperty::kY, y);
+    return Succeed();
+  }
+  const CaptionMotion previous = motion_;
+  motion_.SetConstant(MotionProperty::kX, x);
+  motion_.SetConstant(MotionProperty::kY, y);
+  return ReachPhases(previous);
+}
+
+textburn_status CaptionEngine::SetOpacity(double opacity) {
+  if (!(opacity >= 0 && opacity <= 1))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "opacity must be 0 to 1");
+  motion_.SetConstant(MotionProperty::kAlpha, opacity);
+  return Succeed();
+}
+
+textburn_status CaptionEngine::ReachPhases(const CaptionMotion& previous) {
   const std::int32_t columns = motion_.PhaseColumns(style_.mono);
   const std::int32_t rows = motion_.PhaseRows(style_.mono);
   if (columns == phaseColumns_ && rows == phaseRows_) return Succeed();

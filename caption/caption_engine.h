@@ -62,6 +62,10 @@ class CaptionEngine {
   // An expression of time that places, fades or shows the caption; null or "" removes it.
   textburn_status SetMotion(MotionProperty property, const char* source);
   textburn_status SetTime(std::int64_t frame, double seconds);
+  // The block's top-left corner at x, y (NaN: that axis placed by the anchor again), and the
+  // opacity; each in place of its expression, without allocating once the phases are made.
+  textburn_status SetPosition(double x, double y);
+  textburn_status SetOpacity(double opacity);
 
   textburn_status GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
                             textburn_rect* extent);
@@ -155,6 +159,8 @@ class CaptionEngine {
   const PackedColours& ColoursFor(const BlendTarget& target, std::uint8_t opacity);
   Point Place(std::int32_t frameWidth, std::int32_t frameHeight) const;
   Pose PoseIn(std::int32_t frameWidth, std::int32_t frameHeight) const;
+  // Makes the phases the motion now reaches; on failure the motion goes back to `previous`.
+  textburn_status ReachPhases(const CaptionMotion& previous);
   textburn_status PrepareTarget(const textburn_frame& frame, BlendTarget* target);
 
   std::unique_ptr<TextServices> services_;

@@ -356,6 +356,13 @@ void Expression::Clear() {
   usesTime_ = false;
 }
 
+void Expression::SetConstant(double value) {
+  source_.clear();
+  program_.resize(1);
+  program_[0] = Step{Op::kConstant, 0, value};
+  usesTime_ = false;
+}
+
 double Expression::Evaluate(const ExprValues& values) const {
   if (program_.empty()) return 0;
   // The parser bounded the depth, so the stack never overflows.

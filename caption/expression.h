@@ -77,6 +77,8 @@ class Expression {
   // "the x expression 'w-mod(t' at byte 7: ',' or ')' expected".
   bool Compile(std::string_view source, std::string* message, const char* what = "expression");
   void Clear();
+  // Makes the expression the constant `value`, without allocating once it has held a program.
+  void SetConstant(double value);
 
   bool empty() const { return program_.empty(); }
   const std::string& source() const { return source_; }

@@ -44,6 +44,15 @@ bool CaptionMotion::Set(MotionProperty property, const char* source, std::string
   return expression.Compile(source, message, Name(property));
 }
 
+void CaptionMotion::SetConstant(MotionProperty property, double value) {
+  Expression& expression = expressions_[static_cast<std::size_t>(property)];
+  if (std::isnan(value)) {
+    expression.Clear();
+  } else {
+    expression.SetConstant(value);
+  }
+}
+
 std::int32_t CaptionMotion::PhaseColumns(bool mono) const {
   return mono || Get(MotionProperty::kX).empty() ? 1 : kPhases;
 }

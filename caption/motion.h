@@ -33,6 +33,8 @@ class CaptionMotion {
   // A null or empty source removes the expression. False with `message` when it cannot be
   // parsed, the old expression kept.
   bool Set(MotionProperty property, const char* source, std::string* message);
+  // The property as a constant; NaN removes its expression.
+  void SetConstant(MotionProperty property, double value);
   const Expression& Get(MotionProperty property) const {
     return expressions_[static_cast<std::size_t>(property)];
   }

@@ -364,6 +364,14 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_alpha_expr(textburn_ca
                                                                      const char *expression);
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_enable_expr(textburn_caption *caption,
                                                                       const char *expression);
+/* The block's top-left corner at x, y pixels, fractions painted at quarter-pixel phases (NaN
+ * on an axis: placed by the anchor again), in place of the x and y expressions; and the opacity
+ * (0 to 1) in place of the alpha expression. Neither allocates once it has been set before (a
+ * position on the same axes), so a host may animate them every frame. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_position(textburn_caption *caption,
+                                                                   double x, double y);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_opacity(textburn_caption *caption,
+                                                                  double opacity);
 /* The frame number (n) and time in seconds (t, finite) the expressions read from now on; both
  * 0 for a new caption. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_time(textburn_caption *caption,

@@ -271,6 +271,36 @@ TEST(Motion, ExtentIsWhatThePoseAtTheTimePaints) {
   EXPECT_GE(inside, 4);
 }
 
+TEST(Motion, PositionAndOpacityAreTheConstantExpressions) {
+  auto set = MakeCaption("Placed", 20);
+  auto written = MakeCaption("Placed", 20);
+  ASSERT_EQ(textburn_caption_set_box(set.get(), 2, 0x20406080, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(written.get(), 2, 0x20406080, 0), TEXTBURN_OK);
+  const struct {
+    double x, y, opacity;
+  } cases[] = {{10, 5, 1}, {10.25, 5.75, 0.5}, {-3.5, 20.5, 0.2}, {150.75, -2.25, 1}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(textburn_caption_set_position(set.get(), c.x, c.y), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_opacity(set.get(), c.opacity), TEXTBURN_OK);
+    SetX(written.get(), Number(c.x));
+    ASSERT_EQ(textburn_caption_set_y_expr(written.get(), Number(c.y).c_str()), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_alpha_expr(written.get(), Number(c.opacity).c_str()),
+              TEXTBURN_OK);
+    EXPECT_EQ(PaintGrey(set.get()), PaintGrey(written.get())) << c.x << "," << c.y;
+  }
+  // NaN hands the axis back to the anchor.
+  auto anchored = MakeCaption("Placed", 20);
+  ASSERT_EQ(textburn_caption_set_box(anchored.get(), 2, 0x20406080, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_offset(anchored.get(), 0, 7), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_offset(set.get(), 0, 7), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_position(set.get(), NAN, NAN), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_opacity(set.get(), 1), TEXTBURN_OK);
+  EXPECT_EQ(PaintGrey(set.get()), PaintGrey(anchored.get()));
+  EXPECT_EQ(textburn_caption_set_position(set.get(), INFINITY, 0), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_EQ(textburn_caption_set_opacity(set.get(), 1.5), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_EQ(textburn_caption_set_opacity(set.get(), NAN), TEXTBURN_ERROR_ARGUMENT);
+}
+
 TEST(Motion, BadExpressionsAndTimesAreRefusedAndTheOldOnesKept) {
   auto caption = MakeCaption("Kept", 20);
   SetX(caption.get(), "40");

@@ -109,6 +109,35 @@ TEST(PerFrame, PaintingAllocatesNothing) {
   EXPECT_EQ(allocations.load(), before);
 }
 
+// Moving and fading by expressions, or by a position and opacity a host changes every frame, is
+// still painting: the phases were made when the motion was set.
+TEST(PerFrame, MovingFadingAndTimingAllocateNothing) {
+  auto caption = MakeCaption("Ticker 中文", 30);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 4, 0x20202080, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_x_expr(caption.get(), "w-mod(t*100,w+tw)"), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_y_expr(caption.get(), "10+5*sin(n/7)"), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_alpha_expr(caption.get(), "if(lt(t,1),t,1)"), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_enable_expr(caption.get(), "lt(mod(n,50),45)"), TEXTBURN_OK);
+  auto placed = MakeCaption("Placed", 30);
+  ASSERT_EQ(textburn_caption_set_position(placed.get(), 0.25, 0.5), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_opacity(placed.get(), 0.5), TEXTBURN_OK);
+  TestFrame frame(TEXTBURN_FORMAT_BGRX, 400, 80, false);
+  ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_paint(placed.get(), &frame.frame()), TEXTBURN_OK);
+  const long before = allocations.load();
+  textburn_rect extent{};
+  for (int n = 0; n < 100; ++n) {
+    ASSERT_EQ(textburn_caption_set_time(caption.get(), n, n / 25.0), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_get_extent(caption.get(), 400, 80, &extent), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_position(placed.get(), n * 0.3, 40 - n * 0.1), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_opacity(placed.get(), n / 100.0), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_paint(placed.get(), &frame.frame()), TEXTBURN_OK);
+  }
+  EXPECT_EQ(allocations.load(), before);
+}
+
 // Counts every call into the services it wraps.
 class CountingServices final : public caption::TextServices {
  public:
