@@ -1,5 +1,6 @@
 #include "gsttextburn.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "text_fields.h"
@@ -38,6 +39,9 @@ GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define MAX_BOX 1000
 #define DEFAULT_BOX_COLOR 0x80000000u
 #define DEFAULT_BOX_PER_LINE FALSE
+#define DEFAULT_POS 0.0
+#define MAX_POS 1e6
+#define DEFAULT_FADE 0
 #define DEFAULT_START_TIME 0
 #define DEFAULT_END_TIME GST_CLOCK_TIME_NONE
 #define DEFAULT_WAIT_TEXT TRUE
@@ -79,7 +83,11 @@ enum {
   PROP_END_TIME,
   PROP_WAIT_TEXT,
   PROP_LINE_SPACING,
-  PROP_LETTER_SPACING
+  PROP_LETTER_SPACING,
+  PROP_XPOS,
+  PROP_YPOS,
+  PROP_FADE_IN,
+  PROP_FADE_OUT
 };
 
 /* Groups of settings handed to the engine together at the next frame after one changed. */
@@ -90,9 +98,12 @@ enum {
   DIRTY_COLOURS = 1 << 3,
   DIRTY_PLACE = 1 << 4,
   DIRTY_SPACING = 1 << 5,
-  DIRTY_ALL = (1 << 6) - 1,
+  /* Where a positioned caption goes and how opaque it is: cheap to hand over every frame, so
+   * a control source may animate them. */
+  DIRTY_MOTION = 1 << 6,
+  DIRTY_ALL = (1 << 7) - 1,
   /* Not a group: the text property changed, which may make a refused group acceptable. */
-  DIRTY_TEXT = 1 << 6
+  DIRTY_TEXT = 1 << 7
 };
 
 struct _GstTextburn {
@@ -114,6 +125,7 @@ struct _GstTextburn {
   GstTextburnValign valign;
   GstTextburnLineAlign line_alignment;
   gint deltax, deltay;
+  gdouble xpos, ypos;
   gint margin_left, margin_top, margin_right, margin_bottom;
   gdouble outline;
   guint outline_color;
@@ -124,6 +136,7 @@ struct _GstTextburn {
   gboolean box_per_line;
   gdouble line_spacing, letter_spacing;
   guint64 start_time, end_time;
+  guint64 fade_in, fade_out;
   gboolean wait_text;
   guint dirty;
 
@@ -140,6 +153,7 @@ struct _GstTextburn {
   gchar* shown; /* the text the engine holds */
   gsize shown_capacity;
   gboolean text_refused; /* the engine refused `shown`: nothing to paint */
+  gdouble shown_opacity; /* the opacity (and fade) the engine holds; negative: none yet */
   /* Groups the engine refused (a size too large for the text, a font it cannot open): handed
    * over again with the next change of a setting or the text, which may make them fit. */
   guint refused;
@@ -216,6 +230,7 @@ GType gst_textburn_halign_get_type(void) {
       {GST_TEXTBURN_HALIGN_LEFT, "Left", "left"},
       {GST_TEXTBURN_HALIGN_CENTER, "Center", "center"},
       {GST_TEXTBURN_HALIGN_RIGHT, "Right", "right"},
+      {GST_TEXTBURN_HALIGN_POSITION, "Left edge at xpos", "position"},
       {0, NULL, NULL},
   };
   if (g_once_init_enter(&type)) {
@@ -230,6 +245,7 @@ GType gst_textburn_valign_get_type(void) {
       {GST_TEXTBURN_VALIGN_TOP, "Top", "top"},
       {GST_TEXTBURN_VALIGN_CENTER, "Center", "center"},
       {GST_TEXTBURN_VALIGN_BOTTOM, "Bottom", "bottom"},
+      {GST_TEXTBURN_VALIGN_POSITION, "Top edge at ypos", "position"},
       {0, NULL, NULL},
   };
   if (g_once_init_enter(&type)) {
@@ -304,7 +320,8 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
     }
   }
   if (dirty & DIRTY_COLOURS) {
-    const gdouble o = self->opacity;
+    /* The opacity multiplies them in the engine (DIRTY_MOTION), so a fade packs no colour. */
+    const gdouble o = 1.0;
     if (textburn_caption_set_fill(caption, rgba_from_argb(self->color, o)) != TEXTBURN_OK ||
         textburn_caption_set_outline(caption, self->outline,
                                      rgba_from_argb(self->outline_color, o)) != TEXTBURN_OK ||
@@ -317,9 +334,13 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
     }
   }
   if (dirty & DIRTY_PLACE) {
-    const textburn_anchor anchor = (textburn_anchor)(self->valign * 3 + self->halign);
+    /* A positioned axis is placed as from the top-left corner: the engine then puts the block's
+     * edge at the position. */
+    const int column = self->halign == GST_TEXTBURN_HALIGN_POSITION ? 0 : (int)self->halign;
+    const int row = self->valign == GST_TEXTBURN_VALIGN_POSITION ? 0 : (int)self->valign;
+    const textburn_anchor anchor = (textburn_anchor)(row * 3 + column);
     const textburn_align align = self->line_alignment == GST_TEXTBURN_LINE_ALIGN_AUTO
-                                     ? (textburn_align)self->halign
+                                     ? (textburn_align)column
                                      : (textburn_align)(self->line_alignment - 1);
     if (textburn_caption_set_anchor(caption, anchor) != TEXTBURN_OK ||
         textburn_caption_set_align(caption, align) != TEXTBURN_OK ||
@@ -328,6 +349,16 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
                                      self->margin_right, self->margin_bottom) != TEXTBURN_OK) {
       note_failure(self, pending, "placement");
       refused |= DIRTY_PLACE;
+    }
+  }
+  if (dirty & DIRTY_MOTION) {
+    const gdouble x =
+        self->halign == GST_TEXTBURN_HALIGN_POSITION ? self->xpos + self->deltax : NAN;
+    const gdouble y =
+        self->valign == GST_TEXTBURN_VALIGN_POSITION ? self->ypos + self->deltay : NAN;
+    if (textburn_caption_set_position(caption, x, y) != TEXTBURN_OK) {
+      note_failure(self, pending, "position");
+      refused |= DIRTY_MOTION;
     }
   }
   if (dirty & DIRTY_SPACING) {
@@ -437,6 +468,32 @@ static void drop_engine(GstTextburn* self) {
   g_clear_pointer(&self->caption, textburn_caption_free);
 }
 
+/* How far a fade has come at this stream time: up from start-time over fade-in, down to
+ * end-time over fade-out. Called with the object lock held. */
+static gdouble fade_factor(const GstTextburn* self, GstClockTime stream) {
+  if (!GST_CLOCK_TIME_IS_VALID(stream)) return 1.0;
+  gdouble factor = 1.0;
+  if (self->fade_in > 0) {
+    factor = stream <= self->start_time
+                 ? 0.0
+                 : MIN(factor, (gdouble)(stream - self->start_time) / (gdouble)self->fade_in);
+  }
+  if (self->fade_out > 0 && GST_CLOCK_TIME_IS_VALID(self->end_time)) {
+    factor = stream >= self->end_time
+                 ? 0.0
+                 : MIN(factor, (gdouble)(self->end_time - stream) / (gdouble)self->fade_out);
+  }
+  return CLAMP(factor, 0.0, 1.0);
+}
+
+/* Controlled properties take their values for the buffer's stream time before it is painted. */
+static void gst_textburn_before_transform(GstBaseTransform* trans, GstBuffer* buffer) {
+  const GstClockTime pts = GST_BUFFER_PTS(buffer);
+  if (!GST_CLOCK_TIME_IS_VALID(pts) || trans->segment.format != GST_FORMAT_TIME) return;
+  const GstClockTime stream = gst_segment_to_stream_time(&trans->segment, GST_FORMAT_TIME, pts);
+  if (GST_CLOCK_TIME_IS_VALID(stream)) gst_object_sync_values(GST_OBJECT(trans), stream);
+}
+
 static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, GstVideoFrame* frame) {
   GstTextburn* self = GST_TEXTBURN(filter);
   if (take_engine(self) == NULL) {
@@ -466,6 +523,14 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
   /* A change may make what the engine refused fit (a smaller size for a long text, a shorter
    * text for a large size), so the refused groups, and a refused text, go with it. */
   if (dirty) self->refused = apply_settings(self, dirty | self->refused, &pending);
+  const gdouble opacity = self->opacity * fade_factor(self, stream);
+  if (opacity != self->shown_opacity) {
+    if (textburn_caption_set_opacity(self->caption, opacity) == TEXTBURN_OK) {
+      self->shown_opacity = opacity;
+    } else {
+      note_failure(self, &pending, "opacity");
+    }
+  }
   const gboolean wait = self->wait_text;
   const gboolean in_range =
       (self->start_time == 0 || (GST_CLOCK_TIME_IS_VALID(stream) && stream >= self->start_time)) &&
@@ -547,6 +612,7 @@ static gboolean gst_textburn_start(GstBaseTransform* trans) {
   self->shown_capacity = 0;
   self->text_refused = FALSE;
   self->refused = 0;
+  self->shown_opacity = -1.0;
   self->frames = 0;
   return TRUE;
 }
@@ -850,7 +916,6 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       break;
     case PROP_OPACITY:
       self->opacity = g_value_get_double(value);
-      self->dirty |= DIRTY_COLOURS;
       break;
     case PROP_OUTLINE:
       self->outline = g_value_get_double(value);
@@ -886,11 +951,25 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       break;
     case PROP_HALIGN:
       self->halign = (GstTextburnHalign)g_value_get_enum(value);
-      self->dirty |= DIRTY_PLACE;
+      self->dirty |= DIRTY_PLACE | DIRTY_MOTION;
       break;
     case PROP_VALIGN:
       self->valign = (GstTextburnValign)g_value_get_enum(value);
-      self->dirty |= DIRTY_PLACE;
+      self->dirty |= DIRTY_PLACE | DIRTY_MOTION;
+      break;
+    case PROP_XPOS:
+      self->xpos = g_value_get_double(value);
+      self->dirty |= DIRTY_MOTION;
+      break;
+    case PROP_YPOS:
+      self->ypos = g_value_get_double(value);
+      self->dirty |= DIRTY_MOTION;
+      break;
+    case PROP_FADE_IN:
+      self->fade_in = g_value_get_uint64(value);
+      break;
+    case PROP_FADE_OUT:
+      self->fade_out = g_value_get_uint64(value);
       break;
     case PROP_LINE_ALIGNMENT:
       self->line_alignment = (GstTextburnLineAlign)g_value_get_enum(value);
@@ -898,11 +977,11 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       break;
     case PROP_DELTAX:
       self->deltax = g_value_get_int(value);
-      self->dirty |= DIRTY_PLACE;
+      self->dirty |= DIRTY_PLACE | DIRTY_MOTION;
       break;
     case PROP_DELTAY:
       self->deltay = g_value_get_int(value);
-      self->dirty |= DIRTY_PLACE;
+      self->dirty |= DIRTY_PLACE | DIRTY_MOTION;
       break;
     case PROP_MARGIN_LEFT:
       self->margin_left = g_value_get_int(value);
@@ -1042,6 +1121,18 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
     case PROP_WAIT_TEXT:
       g_value_set_boolean(value, self->wait_text);
       break;
+    case PROP_XPOS:
+      g_value_set_double(value, self->xpos);
+      break;
+    case PROP_YPOS:
+      g_value_set_double(value, self->ypos);
+      break;
+    case PROP_FADE_IN:
+      g_value_set_uint64(value, self->fade_in);
+      break;
+    case PROP_FADE_OUT:
+      g_value_set_uint64(value, self->fade_out);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
       break;
@@ -1077,6 +1168,8 @@ static void gst_textburn_init(GstTextburn* self) {
   self->valign = DEFAULT_VALIGN;
   self->line_alignment = DEFAULT_LINE_ALIGNMENT;
   self->deltax = self->deltay = DEFAULT_DELTA;
+  self->xpos = self->ypos = DEFAULT_POS;
+  self->fade_in = self->fade_out = DEFAULT_FADE;
   self->margin_left = self->margin_top = self->margin_right = self->margin_bottom = DEFAULT_MARGIN;
   self->outline = DEFAULT_OUTLINE;
   self->outline_color = DEFAULT_OUTLINE_COLOR;
@@ -1090,6 +1183,7 @@ static void gst_textburn_init(GstTextburn* self) {
   self->start_time = DEFAULT_START_TIME;
   self->end_time = DEFAULT_END_TIME;
   self->wait_text = DEFAULT_WAIT_TEXT;
+  self->shown_opacity = -1.0;
   self->dirty = DIRTY_ALL;
   textburn_frame_init(&self->frame_template);
 
@@ -1109,18 +1203,21 @@ static void gst_textburn_init(GstTextburn* self) {
 }
 
 #define PARAM_FLAGS (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING)
+/* Placement, size, colours and opacity: a control source may animate them (per buffer, by
+ * stream time). */
+#define CONTROLLABLE (PARAM_FLAGS | GST_PARAM_CONTROLLABLE)
 
 static void install_colour(GObjectClass* gobject_class, guint id, const char* name,
                            const char* nick, const char* blurb, guint fallback) {
   g_object_class_install_property(
       gobject_class, id,
-      g_param_spec_uint(name, nick, blurb, 0, G_MAXUINT32, fallback, PARAM_FLAGS));
+      g_param_spec_uint(name, nick, blurb, 0, G_MAXUINT32, fallback, CONTROLLABLE));
 }
 
 static void install_int(GObjectClass* gobject_class, guint id, const char* name, const char* nick,
                         const char* blurb, gint min, gint max, gint fallback) {
   g_object_class_install_property(
-      gobject_class, id, g_param_spec_int(name, nick, blurb, min, max, fallback, PARAM_FLAGS));
+      gobject_class, id, g_param_spec_int(name, nick, blurb, min, max, fallback, CONTROLLABLE));
 }
 
 static void gst_textburn_class_init(GstTextburnClass* klass) {
@@ -1158,7 +1255,7 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
   g_object_class_install_property(
       gobject_class, PROP_SIZE,
       g_param_spec_double("size", "Size", "Em size of the font in pixels", MIN_SIZE, MAX_SIZE,
-                          DEFAULT_SIZE, PARAM_FLAGS));
+                          DEFAULT_SIZE, CONTROLLABLE));
   g_object_class_install_property(
       gobject_class, PROP_BOLD,
       g_param_spec_boolean("bold", "Bold", "Bold, synthesised where the face has none",
@@ -1180,23 +1277,37 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
       gobject_class, PROP_OPACITY,
       g_param_spec_double("opacity", "Opacity",
                           "Opacity of the whole caption, multiplying the alpha of every colour",
-                          0.0, 1.0, DEFAULT_OPACITY, PARAM_FLAGS));
+                          0.0, 1.0, DEFAULT_OPACITY, CONTROLLABLE));
   g_object_class_install_property(
       gobject_class, PROP_HALIGN,
       g_param_spec_enum("halign", "Horizontal alignment",
                         "Which edge or the centre of the frame (inside the margins) the caption "
-                        "is placed against",
+                        "is placed against, or position: its left edge at xpos",
                         GST_TYPE_TEXTBURN_HALIGN, DEFAULT_HALIGN, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_VALIGN,
       g_param_spec_enum("valign", "Vertical alignment",
-                        "Top, centre or bottom of the frame (inside the margins)",
+                        "Top, centre or bottom of the frame (inside the margins), or position: "
+                        "its top edge at ypos",
                         GST_TYPE_TEXTBURN_VALIGN, DEFAULT_VALIGN, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_LINE_ALIGNMENT,
       g_param_spec_enum("line-alignment", "Line alignment",
                         "Alignment of each line within the caption; auto follows halign",
                         GST_TYPE_TEXTBURN_LINE_ALIGN, DEFAULT_LINE_ALIGNMENT, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_XPOS,
+      g_param_spec_double("xpos", "X position",
+                          "With halign=position, the pixel column of the caption's left edge "
+                          "(plus deltax); fractions are drawn between pixels, so an animated "
+                          "xpos moves smoothly",
+                          -MAX_POS, MAX_POS, DEFAULT_POS, CONTROLLABLE));
+  g_object_class_install_property(
+      gobject_class, PROP_YPOS,
+      g_param_spec_double("ypos", "Y position",
+                          "With valign=position, the pixel row of the caption's top edge (plus "
+                          "deltay), fractions drawn between pixels",
+                          -MAX_POS, MAX_POS, DEFAULT_POS, CONTROLLABLE));
   install_int(gobject_class, PROP_DELTAX, "deltax", "X offset",
               "Pixels the caption moves right of its aligned place (negative: left)", -MAX_DELTA,
               MAX_DELTA, DEFAULT_DELTA);
@@ -1220,7 +1331,7 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
       g_param_spec_double("outline", "Outline",
                           "Width in pixels of the stroke around the glyphs; "
                           "0 draws none",
-                          0.0, MAX_OUTLINE, DEFAULT_OUTLINE, PARAM_FLAGS));
+                          0.0, MAX_OUTLINE, DEFAULT_OUTLINE, CONTROLLABLE));
   install_colour(gobject_class, PROP_OUTLINE_COLOR, "outline-color", "Outline colour",
                  "Colour of the outline as 0xAARRGGBB", DEFAULT_OUTLINE_COLOR);
   install_int(gobject_class, PROP_SHADOW_X, "shadow-x", "Shadow x",
@@ -1265,6 +1376,17 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
                           "painted; 18446744073709551615 (none) paints to the end",
                           0, G_MAXUINT64, DEFAULT_END_TIME, PARAM_FLAGS));
   g_object_class_install_property(
+      gobject_class, PROP_FADE_IN,
+      g_param_spec_uint64("fade-in", "Fade in",
+                          "Nanoseconds over which the caption fades in from start-time; 0 none", 0,
+                          G_MAXUINT64, DEFAULT_FADE, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_FADE_OUT,
+      g_param_spec_uint64("fade-out", "Fade out",
+                          "Nanoseconds over which the caption fades out before end-time (when "
+                          "end-time is set); 0 none",
+                          0, G_MAXUINT64, DEFAULT_FADE, PARAM_FLAGS));
+  g_object_class_install_property(
       gobject_class, PROP_WAIT_TEXT,
       g_param_spec_boolean("wait-text", "Wait for text",
                            "With the text pad linked, hold each frame until the text stream has "
@@ -1287,6 +1409,7 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
   trans_class->start = gst_textburn_start;
   trans_class->stop = gst_textburn_stop;
   trans_class->sink_event = gst_textburn_sink_event;
+  trans_class->before_transform = gst_textburn_before_transform;
   filter_class->set_info = gst_textburn_set_info;
   filter_class->transform_frame_ip = gst_textburn_transform_frame_ip;
 

@@ -19,13 +19,15 @@ GType gst_textburn_line_align_get_type(void);
 typedef enum {
   GST_TEXTBURN_HALIGN_LEFT,
   GST_TEXTBURN_HALIGN_CENTER,
-  GST_TEXTBURN_HALIGN_RIGHT
+  GST_TEXTBURN_HALIGN_RIGHT,
+  GST_TEXTBURN_HALIGN_POSITION /* the caption's left edge at xpos */
 } GstTextburnHalign;
 
 typedef enum {
   GST_TEXTBURN_VALIGN_TOP,
   GST_TEXTBURN_VALIGN_CENTER,
-  GST_TEXTBURN_VALIGN_BOTTOM
+  GST_TEXTBURN_VALIGN_BOTTOM,
+  GST_TEXTBURN_VALIGN_POSITION /* the caption's top edge at ypos */
 } GstTextburnValign;
 
 typedef enum {

@@ -1,6 +1,8 @@
 // The textburn element in a harness: every format it negotiates gets the engine's own bytes,
 // nothing outside the caption changes, and settings, caps and timed text change as buffers flow.
 #include <gst/check/gstharness.h>
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
@@ -977,6 +979,77 @@ TEST(BadValues, RefusedSettingsAreHandedOverAgainWhenTheyFit) {
   }
 }
 
+// An interpolation control source moves xpos linearly from 10 to 30 pixels over a second: each
+// frame is the caption placed, between pixels, where the line is at that frame's time.
+TEST(Element, ControlSourceAnimatesXposBetweenPixels) {
+  const std::string caps = Caps("BGRx", 120, 40);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  g_object_set(h->element, "text", "Glide", "size", 18.0, "halign", 3, "valign", 3, "ypos", 6.5,
+               "outline", 1.0, nullptr);
+  GstControlSource* source = gst_interpolation_control_source_new();
+  g_object_set(source, "mode", GST_INTERPOLATION_MODE_LINEAR, nullptr);
+  GstTimedValueControlSource* timed = GST_TIMED_VALUE_CONTROL_SOURCE(source);
+  ASSERT_TRUE(gst_timed_value_control_source_set(timed, 0, 10.0));
+  ASSERT_TRUE(gst_timed_value_control_source_set(timed, GST_SECOND, 30.0));
+  ASSERT_TRUE(gst_object_add_control_binding(
+      GST_OBJECT(h->element),
+      gst_direct_control_binding_new_absolute(GST_OBJECT(h->element), "xpos", source)));
+  gst_object_unref(source);
+
+  std::vector<uint8_t> previous;
+  for (int n = 0; n <= 25; n += 1) {
+    const GstClockTime pts = n * kFrame;
+    CaptionSettings s;
+    s.text = "Glide";
+    s.size = 18;
+    s.outline = 1;
+    s.x = 10 + 20 * (static_cast<double>(pts) / GST_SECOND);
+    s.y = 6.5;
+    BufferPtr picture = Timed(MakePicture(info, 2), pts);
+    const std::vector<uint8_t> expected = Reference(s, "BGRx", info, picture.get());
+    BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+    ASSERT_TRUE(out);
+    const std::vector<uint8_t> got = Bytes(out.get());
+    EXPECT_TRUE(got == expected) << "frame " << n << " at xpos " << s.x;
+    EXPECT_TRUE(got != previous) << "frame " << n << " did not move";
+    previous = got;
+  }
+}
+
+// fade-in and fade-out ramp the opacity over their spans of stream time inside start-time and
+// end-time; the opacity property multiplies the ramp.
+TEST(Element, FadesByStreamTime) {
+  const std::string caps = Caps("BGRA", 100, 40);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  const GstClockTime start = 4 * kFrame, end = 20 * kFrame;
+  g_object_set(h->element, "text", "Fade", "size", 18.0, "box", 2, "opacity", 0.8, "start-time",
+               static_cast<guint64>(start), "end-time", static_cast<guint64>(end), "fade-in",
+               static_cast<guint64>(5 * kFrame), "fade-out", static_cast<guint64>(8 * kFrame),
+               nullptr);
+  for (int n = 0; n < 24; ++n) {
+    const GstClockTime pts = n * kFrame;
+    BufferPtr picture = Timed(MakePicture(info, 3), pts);
+    std::vector<uint8_t> expected = Bytes(picture.get());
+    if (pts >= start && pts < end) {
+      const double in = static_cast<double>(pts - start) / static_cast<double>(5 * kFrame);
+      const double out = static_cast<double>(end - pts) / static_cast<double>(8 * kFrame);
+      CaptionSettings s;
+      s.text = "Fade";
+      s.size = 18;
+      s.box = 2;
+      s.opacity = 0.8 * std::min(1.0, std::min(in, out));
+      if (s.opacity > 0) expected = Reference(s, "BGRA", info, picture.get());
+    }
+    BufferPtr got(gst_harness_push_and_pull(h.get(), picture.release()));
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(Bytes(got.get()) == expected) << "frame " << n;
+  }
+}
+
 TEST(Element, EveryPropertyHasABlurb) {
   GObjectClass* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name("GstTextburn")));
   ASSERT_NE(klass, nullptr) << "element type not registered";
@@ -989,7 +1062,7 @@ TEST(Element, EveryPropertyHasABlurb) {
     const char* blurb = g_param_spec_get_blurb(properties[i]);
     EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
-  EXPECT_EQ(own, 31);
+  EXPECT_EQ(own, 35);
   g_free(properties);
   g_type_class_unref(klass);
 }

@@ -3,6 +3,7 @@
 #ifndef TEXTBURN_TESTS_PLUGINS_REFERENCE_CAPTION_H
 #define TEXTBURN_TESTS_PLUGINS_REFERENCE_CAPTION_H
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,10 @@ struct CaptionSettings {
   int margin_left = 0, margin_top = 0, margin_right = 0, margin_bottom = 0;
   double line_spacing = 1;
   double letter_spacing = 0;
+  // The block's top-left corner between pixels (NaN: by the anchor) and the opacity.
+  double x = NAN;
+  double y = NAN;
+  double opacity = 1;
 };
 
 struct CaptionDeleter {
