@@ -532,16 +532,20 @@ target is one of:
   a NumPy array (or another writable buffer) with format= naming its layout:
     (H, W, 3) uint8 "rgb", "bgr"; (H, W, 4) uint8 "rgba", "bgra", "argb", "abgr",
     "rgbx", "bgrx", "xrgb", "xbgr"; (H, W) uint8 "gray"; (H, W) uint16 "rgb565",
-    "rgb555"; (H, W, 2) uint8 "yuy2", "uyvy"; (H*3/2, W) uint8 "i420", "yv12",
-    "nv12", "nv21" or uint16 "i420_10le", "p010" (all planes in one array);
+    "rgb555"; (H, W, 2) uint8 "yuy2", "uyvy" or uint16 "y210"; (H*3/2, W) uint8
+    "i420", "yv12", "nv12", "nv21" or uint16 "i420_10le", "p010", "i420_12le" (all
+    planes in one array);
     any strides: rows apart by any distance are painted in place, pixels apart by
     more than their size through a copy of the caption's rectangle;
   a tuple of planes with format=, e.g. (y, u, v) for "i420" or "yuv420p", (y, uv)
-    for "nv12" with uv (H/2, W/2, 2) or (H/2, W), 16-bit for "yuv420p10le", "p010";
+    for "nv12" with uv (H/2, W/2, 2) or (H/2, W), uint16 for "yuv420p10le", "p010",
+    "yuv422p10le", "yuv444p10le", "yuv420p12le";
   a PIL.Image.Image in mode RGB, RGBA or L (painted in Pillow's own memory);
   an av.VideoFrame (yuv420p, yuvj420p, nv12, yuv422p, yuv444p, yuyv422, rgb24,
-    bgr24, rgba, bgra, argb, abgr, gray, yuv420p10le, p010le) in its own planes.
-format names follow ffmpeg, GStreamer or the C interface and ignore case.
+    bgr24, rgba, bgra, argb, abgr, gray, and the 10- and 12-bit formats) in its own
+    planes.
+format names are the library's format table's: its own, ffmpeg's or GStreamer's, case
+ignored.
 matrix ("auto", "bt601", "bt709", "bt2020") and range ("limited", "full") apply to
 YUV and grey frames; by default the C interface's: auto (BT.709 above 576 rows) and
 limited, except PyAV's yuvj formats, which are full. transfer ("sdr", "pq", "hlg"),

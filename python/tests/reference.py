@@ -16,7 +16,8 @@ _lib.textburn_caption_last_error.argtypes = [ctypes.c_void_p]
 FORMATS = {"pal8": 1, "rgb555": 2, "rgb565": 3, "bgr24": 4, "bgrx": 5, "rgb24": 6, "rgbx": 7,
            "xrgb": 8, "xbgr": 9, "bgra": 10, "rgba": 11, "argb": 12, "abgr": 13, "gray8": 20,
            "i420": 21, "yv12": 22, "nv12": 23, "nv21": 24, "i422": 25, "i444": 26, "yuy2": 27,
-           "uyvy": 28, "i420_10le": 29, "p010": 30}
+           "uyvy": 28, "i420_10le": 29, "p010": 30, "i422_10le": 31, "i444_10le": 32,
+           "i420_12le": 33, "y210": 34}
 MATRICES = {"auto": 0, "bt601": 1, "bt709": 2, "bt2020": 3}
 TRANSFERS = {"sdr": 0, "pq": 1, "hlg": 2}
 PRIMARIES = {"auto": 0, "bt709": 1, "bt2020": 2}
@@ -106,6 +107,27 @@ class CCaption:
 
     def __del__(self):
         _lib.textburn_caption_free(self.handle)
+
+
+class FormatInfo(ctypes.Structure):
+    """The leading fields of textburn_format_info, the ones the names tests read."""
+    _fields_ = [("format", ctypes.c_int32), ("name", ctypes.c_char_p),
+                ("ffmpeg_name", ctypes.c_char_p), ("gstreamer_name", ctypes.c_char_p),
+                ("planes", ctypes.c_int32)]
+
+
+def format_table():
+    """(format value, name, ffmpeg's name, GStreamer's name) of every row of the C table."""
+    _lib.textburn_format_at.restype = ctypes.POINTER(FormatInfo)
+    _lib.textburn_format_at.argtypes = [ctypes.c_size_t]
+    rows, i = [], 0
+    while _lib.textburn_format_at(i):
+        info = _lib.textburn_format_at(i).contents
+        rows.append((info.format, info.name.decode(),
+                     info.ffmpeg_name and info.ffmpeg_name.decode(),
+                     info.gstreamer_name and info.gstreamer_name.decode()))
+        i += 1
+    return rows
 
 
 def noise(shape, dtype=np.uint8, seed=1, high=None):

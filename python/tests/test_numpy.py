@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import textburn
-from reference import CCaption, noise
+from reference import FORMATS, CCaption, format_table, noise
 
 STYLE = dict(size=26, color="#ffcc00e0", outline=2, outline_color="#0000ff",
              shadow=(3, 2), shadow_color="#00000080", anchor="center", offset=(5, -3))
@@ -62,6 +62,8 @@ CASES = [
     ("abgr", "abgr", packed(4), 100, 60, {}),
     ("rgb0", "rgbx", packed(4), 100, 60, {}),
     ("bgrx", "bgrx", packed(4), 100, 60, {}),
+    ("0rgb", "xrgb", packed(4), 101, 61, {}),
+    ("xBGR", "xbgr", packed(4), 100, 60, {}),
     ("gray", "gray8", packed(1), 101, 61, {}),
     ("gray8", "gray8", packed(1), 100, 60, {"range": "full"}),
     ("rgb565", "rgb565", packed(1, np.uint16), 101, 61, {}),
@@ -82,6 +84,11 @@ CASES = [
     ("p010", "p010", stacked(np.uint16), 100, 60, {}),
     ("p010", "p010", stacked(np.uint16), 100, 60,
      {"matrix": "bt2020", "transfer": "pq", "primaries": "bt2020", "white_nits": 300.0}),
+    ("yuv422p10le", "i422_10le", planes(luma, half_across, half_across, dtype=np.uint16), 101,
+     61, {}),
+    ("Y444_10LE", "i444_10le", planes(luma, luma, luma, dtype=np.uint16), 100, 60, {}),
+    ("yuv420p12le", "i420_12le", stacked(np.uint16), 100, 60, {"range": "full"}),
+    ("y210le", "y210", packed(2, np.uint16), 100, 60, {}),
     ("yuv420p10le", "i420_10le", planes(luma, quarter, quarter, dtype=np.uint16), 100, 60,
      {"matrix": "bt2020", "transfer": "hlg"}),
 ]
@@ -90,7 +97,8 @@ CASES = [
 def reference_planes(target, format, width, height):
     if isinstance(target, tuple):
         return [(plane, plane.strides[0]) for plane in target]
-    if target.ndim == 2 and format in ("i420", "yv12", "nv12", "nv21", "i420_10le", "p010"):
+    if target.ndim == 2 and format in ("i420", "yv12", "nv12", "nv21", "i420_10le", "p010",
+                                       "i420_12le"):
         return stacked_planes(target, format, width, height)
     return [(target, target.strides[0])]
 
@@ -118,6 +126,17 @@ def test_paint_writes_the_bytes_the_c_interface_writes(name, c_format, make, wid
     for got, want, old in zip(as_list(target), as_list(expected), as_list(before)):
         np.testing.assert_array_equal(got, want)
     assert any((got != old).any() for got, old in zip(as_list(target), as_list(before)))
+
+
+def test_every_format_of_the_library_is_found_by_each_of_its_names():
+    rows = format_table()
+    assert len(rows) >= len(FORMATS)
+    painted = {c[1] for c in CASES} | {"pal8"}
+    for value, name, ffmpeg, gstreamer in rows:
+        for spelling in filter(None, (name, ffmpeg, gstreamer, name.upper(), name.lower())):
+            assert textburn._textburn._format_name(spelling) == name.lower(), spelling
+        assert FORMATS[name.lower()] == value
+        assert name.lower() in painted, f"{name} has no case in CASES"
 
 
 def test_pixels_outside_the_extent_keep_their_bytes():

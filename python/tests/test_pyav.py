@@ -22,14 +22,16 @@ FORMATS = [("yuv420p", "i420", "limited"), ("yuvj420p", "i420", "full"),
            ("rgb24", "rgb24", "limited"), ("bgr24", "bgr24", "limited"),
            ("rgba", "rgba", "limited"), ("bgra", "bgra", "limited"),
            ("argb", "argb", "limited"), ("gray", "gray8", "limited"),
-           ("yuv420p10le", "i420_10le", "limited"), ("p010le", "p010", "limited")]
+           ("yuv420p10le", "i420_10le", "limited"), ("p010le", "p010", "limited"),
+           ("yuv422p10le", "i422_10le", "limited"), ("yuv444p10le", "i444_10le", "limited"),
+           ("yuv420p12le", "i420_12le", "limited"), ("y210le", "y210", "limited")]
 
 
 @pytest.mark.parametrize("name,c_format,c_range", FORMATS, ids=[f[0] for f in FORMATS])
 @pytest.mark.parametrize("width,height", [(160, 90), (101, 61)])
 def test_a_frame_is_painted_in_its_planes_as_the_c_interface_paints(name, c_format, c_range,
                                                                      width, height):
-    if c_format in ("yuy2",) and width % 2:
+    if c_format in ("yuy2", "y210") and width % 2:
         width += 1
     frame = av.VideoFrame(width, height, name)
     expected = []
