@@ -32,7 +32,7 @@ bool ReadFrameHeader(FramePipe& pipe, std::int64_t number, std::string* header,
 }  // namespace
 
 bool PumpFrames(FramePipe& pipe, const PumpedStream& stream, FramePainter& painter,
-                std::vector<std::uint8_t>& frame, const std::function<void(std::int64_t)>& onFrame,
+                FrameBuffer& frame, const std::function<void(std::int64_t)>& onFrame,
                 PumpCounts* counts, std::string* error) {
   const FrameGeometry& geometry = stream.geometry;
   std::string frameHeader;

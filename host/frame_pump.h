@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/frame_pipe.h"
@@ -33,6 +36,32 @@ class FramePainter {
   virtual bool Paint(int plane, std::string* error) = 0;
 };
 
+// Value-initialises nothing: a vector of it is as long as asked but its bytes are left as the
+// system maps them, untouched until written.
+template <typename T>
+struct UntouchedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UntouchedAllocator<U>;
+  };
+  UntouchedAllocator() = default;
+  template <typename U>
+  explicit UntouchedAllocator(const UntouchedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+
+// A frame's bytes. Only the rows of a painter's band are ever read into it, so a frame its
+// header announces as 1 GB costs the memory of the caption's rows, not of the frame: pages
+// the reads never reach are never mapped.
+using FrameBuffer = std::vector<std::uint8_t, UntouchedAllocator<std::uint8_t>>;
+
 struct PumpedStream {
   bool y4m = false;  // each frame follows a FRAME header, which passes as it came
   FrameGeometry geometry;
@@ -49,7 +78,7 @@ struct PumpCounts {
 // `from` to `to`, until the input ends; `onFrame` hears the count after each frame. False, with
 // `error` set, when a frame cannot be read, painted or written; `counts` says how far it went.
 bool PumpFrames(FramePipe& pipe, const PumpedStream& stream, FramePainter& painter,
-                std::vector<std::uint8_t>& frame, const std::function<void(std::int64_t)>& onFrame,
+                FrameBuffer& frame, const std::function<void(std::int64_t)>& onFrame,
                 PumpCounts* counts, std::string* error);
 
 }  // namespace textburn::host

@@ -22,6 +22,8 @@ struct BufferDeleter {
 
 std::string Message(int status) { return spng_strerror(status); }
 
+constexpr std::uint64_t kMaxInflation = 1032;
+
 // Unpacks rows of 1, 2 or 4-bit samples into one byte each.
 void Unpack(const std::uint8_t* packed, std::int32_t width, std::int32_t height, int depth,
             std::uint8_t* out) {
@@ -125,6 +127,22 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelB
   if (pixelBytes > maxPixelBytes) {
     *error = "pixel data of " + std::to_string(pixelBytes) + " bytes exceeds the limit of " +
              std::to_string(maxPixelBytes);
+    return false;
+  }
+  // Deflate makes at most 1032 bytes of one (two one-bit codes for a 258-byte match), so the
+  // file's size bounds the rows it can hold: a header claiming more is refused before the
+  // memory for them is taken.
+  const std::uint64_t channels = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
+                                 : header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                                 : header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                                        : 1;
+  // The pixels' bits alone, without the filter bytes, interlaced or not.
+  const std::uint64_t scanlineBytes =
+      std::uint64_t{header.width} * header.height * channels * header.bit_depth / 8;
+  if (scanlineBytes > std::uint64_t{kMaxInflation} * size) {
+    *error = "the header claims " + std::to_string(header.width) + "x" +
+             std::to_string(header.height) + " pixels, more than a file of " +
+             std::to_string(size) + " bytes can hold (is it cut short?)";
     return false;
   }
   std::size_t decodedBytes = 0;

@@ -568,7 +568,7 @@ std::optional<int> SetClock(const VideoRequest& request, const VideoStream& stre
 
 std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
                                                 const VideoStream& stream, LoadedLibrary& library,
-                                                std::vector<std::uint8_t>& frame,
+                                                FrameBuffer& frame,
                                                 std::string* error) {
   if (!library.Load(request.library, error)) return nullptr;
   // Negative height: ffmpeg stores the top row first.
@@ -586,7 +586,7 @@ std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
 #if defined(TEXTBURN_HOST_CAPTION)
 
 // The frame buffer as the caption engine sees it: each plane where the geometry puts it.
-textburn_frame CaptionTarget(const VideoStream& stream, std::vector<std::uint8_t>& frame,
+textburn_frame CaptionTarget(const VideoStream& stream, FrameBuffer& frame,
                              const VideoRequest& request) {
   textburn_frame target;
   textburn_frame_init(&target);
@@ -618,7 +618,7 @@ void PlaceCues(std::int32_t height, CaptionOptions* options) {
 
 std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
                                                  const VideoStream& stream, const FrameClock& clock,
-                                                 std::vector<std::uint8_t>& frame,
+                                                 FrameBuffer& frame,
                                                  std::string* error) {
   const textburn_frame target = CaptionTarget(stream, frame, request);
   if (request.assFile) {
@@ -656,7 +656,7 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
 
 std::unique_ptr<FramePainter> MakePainter(const VideoRequest& request, const VideoStream& stream,
                                           const FrameClock& clock, LoadedLibrary& library,
-                                          std::vector<std::uint8_t>& frame, std::string* error) {
+                                          FrameBuffer& frame, std::string* error) {
   if (request.usePlugin) return MakePluginPainter(request, stream, library, frame, error);
 #if defined(TEXTBURN_HOST_CAPTION)
   return MakeCaptionPainter(request, stream, clock, frame, error);
@@ -684,7 +684,7 @@ int RunVideo(const std::vector<std::string>& arguments) {
     return Usage("a frame of " + std::to_string(stream.geometry.frameBytes) +
                  " bytes exceeds the limit of " + std::to_string(kMaxBmpPixelBytes));
   }
-  std::vector<std::uint8_t> frame(stream.geometry.frameBytes);
+  FrameBuffer frame(stream.geometry.frameBytes);
 
   std::string error;
   LoadedLibrary library;

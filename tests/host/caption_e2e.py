@@ -648,10 +648,12 @@ class Hdr(Workdir):
                 self.assertLessEqual(abs(self.top_luma(extra) - want), 1)
 
 
+def chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data +
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
 def png(width, height, colour_type, rows, depth=8, palette=None, trns=None, extra=()):
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
     ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0)
     body = b"".join(b"\0" + row for row in rows)
     out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
@@ -797,6 +799,38 @@ class BadInput(Workdir):
                 self.check(["image"] + args + ["--text", "Hg"], status, message, files)
                 for leftover in os.listdir(self.dir):
                     os.remove(self.path(leftover))
+
+    def test_headers_claiming_much_take_little(self):
+        # A header alone once took the memory of what it claims: about 1 GB for a 1,045-byte
+        # YUV4MPEG2 stream of 32768x21845 frames and for a 2,017-byte PNG of 32768x32767.
+        # Only rows that arrive are held, and a PNG's size bounds the pixels it can hold. (Under
+        # AddressSanitizer the frame's shadow, an eighth of it, is mapped all the same.)
+        def png_claim(width, height, body):
+            return png(width, height, 0, [])[:33] + chunk(b"IDAT", body) + chunk(b"IEND", b"")
+        big_y4m = b"YUV4MPEG2 W32768 H21845 F25:1 C420jpeg\nFRAME\n" + bytes(1000)
+        small_y4m = b"YUV4MPEG2 W64 H48 F25:1 C420jpeg\nFRAME\n" + bytes(64 * 48 * 3 // 2)
+        claim = png_claim(32768, 32767, zlib.compress(bytes(2000000))[:1950])
+        zeros = png_claim(4000, 4000, zlib.compress(bytes(4001 * 4000), 9))  # 1,000 to 1
+        cases = [  # name, arguments, input, status, message
+            ("a small stream", ["video", "--text", "x"], small_y4m, 0, "1 frames, 1 painted"),
+            ("a stream of 1 GB frames", ["video", "--text", "x"], big_y4m, 1,
+             "standard input: frame 0 is short: 1000 of"),
+            ("a PNG claiming 1 GB", ["image", "claim.png", "out.png", "--text", "x"], b"", 1,
+             "claim.png: the header claims 32768x32767 pixels, more than a file of %d bytes can "
+             "hold (is it cut short?)" % len(claim)),
+            ("a PNG of 16 MB in 16 KB", ["image", "zeros.png", "out.png", "--text", "x"], b"", 0,
+             ""),
+        ]
+        self.write("claim.png", claim)
+        self.write("zeros.png", zeros)
+        peaks = {}
+        for name, args, stdin, status, message in cases:
+            with self.subTest(name):
+                got, _, err, peaks[name] = host_e2e.run_measured(args, stdin=stdin, cwd=self.dir)
+                self.assertEqual(got, status, err.decode())
+                self.assertIn(message, err.decode())
+        for name in ("a stream of 1 GB frames", "a PNG claiming 1 GB"):
+            self.assertLess(peaks[name], peaks["a small stream"] + 200 * 1024, peaks)
 
     def test_bad_streams(self):
         raw = ["video", "--frame-size", "8x8", "--pix-fmt", "gray", "--size", "6", "--text", "x"]
