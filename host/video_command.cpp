@@ -568,8 +568,7 @@ std::optional<int> SetClock(const VideoRequest& request, const VideoStream& stre
 
 std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
                                                 const VideoStream& stream, LoadedLibrary& library,
-                                                FrameBuffer& frame,
-                                                std::string* error) {
+                                                FrameBuffer& frame, std::string* error) {
   if (!library.Load(request.library, error)) return nullptr;
   // Negative height: ffmpeg stores the top row first.
   const FrameFormat pluginFormat{stream.width, -stream.height, stream.format->pluginBits,
@@ -618,8 +617,7 @@ void PlaceCues(std::int32_t height, CaptionOptions* options) {
 
 std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
                                                  const VideoStream& stream, const FrameClock& clock,
-                                                 FrameBuffer& frame,
-                                                 std::string* error) {
+                                                 FrameBuffer& frame, std::string* error) {
   const textburn_frame target = CaptionTarget(stream, frame, request);
   if (request.assFile) {
     auto ass = std::make_unique<AssPainter>(target, clock);
