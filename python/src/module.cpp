@@ -730,6 +730,15 @@ PYBIND11_MODULE(_textburn, m) {
                                              : textburn_caption_set_enable_expr;
              self.Run([&](textburn_caption* c) { return set(c, expression.c_str()); });
            })
+      .def("_set_position",
+           [](CaptionBase& self, double x, double y) {
+             self.Run([&](textburn_caption* c) { return textburn_caption_set_position(c, x, y); });
+           })
+      .def(
+          "_set_opacity",
+          [](CaptionBase& self, double opacity) {
+            self.Run([&](textburn_caption* c) { return textburn_caption_set_opacity(c, opacity); });
+          })
       .def("_set_time",
            [](CaptionBase& self, int64_t frame, double seconds) {
              self.Run(

@@ -40,6 +40,10 @@ SETTINGS = [
     ({"x_expr": "w - tw - 3", "y_expr": "h/2 + 0.25"},
      [("set_x_expr", "w - tw - 3"), ("set_y_expr", "h/2 + 0.25")]),
     ({"alpha_expr": "0.5"}, [("set_alpha_expr", "0.5")]),
+    ({"position": (12.25, 30.5)}, [("set_position", 12.25, 30.5)]),
+    ({"anchor": "bottom", "position": (None, 4)},
+     [("set_anchor", 7), ("set_position", float("nan"), 4.0)]),
+    ({"opacity": 0.4, "box": 2}, [("set_box", 2, 0x00000080, 0), ("set_opacity", 0.4)]),
     ({"mono": True}, [("set_mono", 1)]),
     ({"mono": True, "outline": 1}, [("set_mono", 1), ("set_outline", 1.0, 0x000000FF)]),
 ]
@@ -108,6 +112,8 @@ def test_bad_colours_are_value_errors_and_keep_the_colour(given):
     ("shadow", 3, ValueError, "shadow must be a pair"),
     ("x_expr", "w - ", ValueError, "the x expression .w - . at byte 4"),
     ("enable_expr", "between(t, 1", ValueError, "the enable expression"),
+    ("position", (1, 2, 3), ValueError, "position must be"),
+    ("opacity", 1.5, ValueError, "opacity must be 0 to 1"),
 ])
 def test_a_refused_setting_raises_the_library_message_and_changes_nothing(name, value, error,
                                                                            words):

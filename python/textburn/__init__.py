@@ -73,7 +73,9 @@ class Caption(CaptionBase):
                  line_spacing: float = 1.0, letter_spacing: float = 0,
                  mono: bool = False, x_expr: Optional[str] = None,
                  y_expr: Optional[str] = None, alpha_expr: Optional[str] = None,
-                 enable_expr: Optional[str] = None) -> None:
+                 enable_expr: Optional[str] = None,
+                 position: Optional[Tuple[Optional[float], Optional[float]]] = None,
+                 opacity: Optional[float] = None) -> None:
         super().__init__()
         if markup is not None:
             raise ValueError("markup is not supported by this caption library yet")
@@ -120,6 +122,11 @@ class Caption(CaptionBase):
                               ("enable", enable_expr)):
             if source is not None:
                 self._set_expression(which, source)
+        self._position, self._opacity = None, None
+        if position is not None:
+            self.position = position
+        if opacity is not None:
+            self.opacity = opacity
         if text:
             self.text = text
 
@@ -170,6 +177,37 @@ class Caption(CaptionBase):
     enable_expr = property(lambda self: self._expressions["enable"],
                            lambda self, source: self._set_expression("enable", source),
                            doc="Painted while this is neither 0 nor NaN, e.g. \"between(t,2,5)\".")
+
+    @property
+    def position(self) -> Optional[Tuple[Optional[float], Optional[float]]]:
+        """The block's top-left corner (x, y) in pixels, fractions painted at quarter-pixel
+        phases, in place of the anchor and of x_expr and y_expr; None on an axis (or for both)
+        places it by the anchor again. Cheap to change on every frame."""
+        return self._position
+
+    @position.setter
+    def position(self, value: Optional[Tuple[Optional[float], Optional[float]]]) -> None:
+        if value is None:
+            x = y = None
+        else:
+            try:
+                x, y = value
+            except (TypeError, ValueError):
+                raise ValueError(f"position must be (x, y) or None, not {value!r}") from None
+        nan = float("nan")
+        self._set_position(nan if x is None else float(x), nan if y is None else float(y))
+        self._position = None if value is None else (x, y)
+
+    @property
+    def opacity(self) -> Optional[float]:
+        """0 to 1, multiplying every layer's opacity in place of alpha_expr; None until set.
+        Cheap to change on every frame."""
+        return self._opacity
+
+    @opacity.setter
+    def opacity(self, value: float) -> None:
+        self._set_opacity(float(value))
+        self._opacity = float(value)
 
     @property
     def text(self) -> str:
