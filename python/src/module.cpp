@@ -297,7 +297,11 @@ class CaptionBase {
     textburn_caption_free(caption_);
     caption_ = nullptr;
   }
-  bool Closed() const { return caption_ == nullptr; }
+  bool Closed() {
+    // Another thread may be closing it without the GIL.
+    std::lock_guard<std::mutex> lock(mutex_);
+    return caption_ == nullptr;
+  }
 
   // Runs `call` on the handle without the GIL, one thread at a time, and raises its failure.
   template <typename Call>
@@ -473,8 +477,9 @@ class CaptionBase {
                       FrameTarget* frame, textburn_range* rangeFallback) {
     if (!g_describer) RaiseValue("cannot paint into this object");
     py::object described = py::reinterpret_borrow<py::object>(g_describer)(target, format);
-    // (format, width, height, planes, full_range) where planes is a list of (buffer, stride)
-    // or, for Pillow, the address of the image's table of row pointers.
+    // (format, width, height, planes, full_range, keep) where planes is a list of (buffer,
+    // stride) or, for Pillow, the address of the image's table of row pointers; keep holds
+    // what owns the memory (Pillow's core image), alive while the tuple is.
     py::tuple t = described.cast<py::tuple>();
     const FrameFormat& f = FormatOf(t[0], "the target");
     frame->format = &f;

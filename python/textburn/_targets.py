@@ -37,7 +37,9 @@ def _pillow(image, format):
                          "numpy.array(image) and make the image again with Image.fromarray")
     rows = dict(core.unsafe_ptrs)["image"]
     width, height = image.size
-    return ours, width, height, rows, False
+    # The core image owns the rows: held by the tuple while they are painted, even if another
+    # thread gives the image a new core meanwhile.
+    return ours, width, height, rows, False, core
 
 
 def _pyav(frame, format):
@@ -50,7 +52,7 @@ def _pyav(frame, format):
     if format is not None and _canonical(format) != ours:
         raise ValueError(f"format={format!r} does not match the frame's format {name!r}")
     planes = [(plane, plane.line_size) for plane in frame.planes]
-    return ours, frame.width, frame.height, planes, full
+    return ours, frame.width, frame.height, planes, full, frame
 
 
 def describe(target, format):
