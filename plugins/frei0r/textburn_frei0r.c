@@ -85,9 +85,21 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_LINE_SPACING 1.0
 #define DEFAULT_LETTER_SPACING 0.0
 
-static const char* const anchor_names[] = {
-    "top-left", "top",         "top-right", "left",         "center",
-    "right",    "bottom-left", "bottom",    "bottom-right",
+/* Each alignment's names: the docs spell "centre", most hosts "center"; both are taken, as are
+ * the usual names of the middle of an edge. */
+static const struct {
+  const char* name;
+  textburn_anchor anchor;
+} anchor_names[] = {
+    {"top-left", TEXTBURN_ANCHOR_TOP_LEFT},    {"top", TEXTBURN_ANCHOR_TOP},
+    {"top-centre", TEXTBURN_ANCHOR_TOP},       {"top-center", TEXTBURN_ANCHOR_TOP},
+    {"top-right", TEXTBURN_ANCHOR_TOP_RIGHT},  {"left", TEXTBURN_ANCHOR_LEFT},
+    {"centre-left", TEXTBURN_ANCHOR_LEFT},     {"center-left", TEXTBURN_ANCHOR_LEFT},
+    {"centre", TEXTBURN_ANCHOR_CENTER},        {"center", TEXTBURN_ANCHOR_CENTER},
+    {"right", TEXTBURN_ANCHOR_RIGHT},          {"centre-right", TEXTBURN_ANCHOR_RIGHT},
+    {"center-right", TEXTBURN_ANCHOR_RIGHT},   {"bottom-left", TEXTBURN_ANCHOR_BOTTOM_LEFT},
+    {"bottom", TEXTBURN_ANCHOR_BOTTOM},        {"bottom-centre", TEXTBURN_ANCHOR_BOTTOM},
+    {"bottom-center", TEXTBURN_ANCHOR_BOTTOM}, {"bottom-right", TEXTBURN_ANCHOR_BOTTOM_RIGHT},
 };
 
 typedef struct instance {
@@ -333,15 +345,17 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
       if (name == NULL || (inst->alignment != NULL && strcmp(name, inst->alignment) == 0)) break;
       size_t i = 0;
       while (i < sizeof anchor_names / sizeof anchor_names[0] &&
-             strcmp(name, anchor_names[i]) != 0) {
+             strcmp(name, anchor_names[i].name) != 0) {
         ++i;
       }
       if (i == sizeof anchor_names / sizeof anchor_names[0]) {
-        fprintf(stderr, "textburn: alignment \"%s\" is not one of top-left ... bottom-right\n",
+        fprintf(stderr,
+                "textburn: alignment \"%s\" is not one of top-left, top, top-right, left, "
+                "centre (or center), right, bottom-left, bottom, bottom-right\n",
                 name);
         break;
       }
-      inst->anchor = (textburn_anchor)i;
+      inst->anchor = anchor_names[i].anchor;
       replace_string(inst, &inst->alignment, name, NULL);
       apply_place(inst);
       break;

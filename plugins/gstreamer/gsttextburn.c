@@ -229,6 +229,7 @@ GType gst_textburn_halign_get_type(void) {
   static const GEnumValue values[] = {
       {GST_TEXTBURN_HALIGN_LEFT, "Left", "left"},
       {GST_TEXTBURN_HALIGN_CENTER, "Center", "center"},
+      {GST_TEXTBURN_HALIGN_CENTER, "Centre", "centre"}, /* the docs' spelling */
       {GST_TEXTBURN_HALIGN_RIGHT, "Right", "right"},
       {GST_TEXTBURN_HALIGN_POSITION, "Left edge at xpos", "position"},
       {0, NULL, NULL},
@@ -244,6 +245,7 @@ GType gst_textburn_valign_get_type(void) {
   static const GEnumValue values[] = {
       {GST_TEXTBURN_VALIGN_TOP, "Top", "top"},
       {GST_TEXTBURN_VALIGN_CENTER, "Center", "center"},
+      {GST_TEXTBURN_VALIGN_CENTER, "Centre", "centre"},
       {GST_TEXTBURN_VALIGN_BOTTOM, "Bottom", "bottom"},
       {GST_TEXTBURN_VALIGN_POSITION, "Top edge at ypos", "position"},
       {0, NULL, NULL},
@@ -260,6 +262,7 @@ GType gst_textburn_line_align_get_type(void) {
       {GST_TEXTBURN_LINE_ALIGN_AUTO, "As halign", "auto"},
       {GST_TEXTBURN_LINE_ALIGN_LEFT, "Left", "left"},
       {GST_TEXTBURN_LINE_ALIGN_CENTER, "Center", "center"},
+      {GST_TEXTBURN_LINE_ALIGN_CENTER, "Centre", "centre"},
       {GST_TEXTBURN_LINE_ALIGN_RIGHT, "Right", "right"},
       {0, NULL, NULL},
   };

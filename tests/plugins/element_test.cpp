@@ -1050,6 +1050,29 @@ TEST(Element, FadesByStreamTime) {
   }
 }
 
+// Written as a pipeline description writes them: the docs' "centre" is "center".
+TEST(Element, CentreAndCenterAreTheSameAlignment) {
+  GstElement* e = gst_element_factory_make("textburn", nullptr);
+  ASSERT_NE(e, nullptr);
+  const struct {
+    const char* property;
+    const char* other;  // set before each, so that a name refused shows as that value
+  } cases[] = {{"halign", "left"}, {"valign", "top"}, {"line-alignment", "left"}};
+  for (const auto& c : cases) {
+    gint other = -1, centre = -1, center = -1;
+    gst_util_set_object_arg(G_OBJECT(e), c.property, c.other);
+    g_object_get(e, c.property, &other, nullptr);
+    gst_util_set_object_arg(G_OBJECT(e), c.property, "centre");
+    g_object_get(e, c.property, &centre, nullptr);
+    gst_util_set_object_arg(G_OBJECT(e), c.property, c.other);
+    gst_util_set_object_arg(G_OBJECT(e), c.property, "center");
+    g_object_get(e, c.property, &center, nullptr);
+    EXPECT_EQ(centre, center) << c.property;
+    EXPECT_NE(centre, other) << c.property;
+  }
+  gst_object_unref(e);
+}
+
 TEST(Element, EveryPropertyHasABlurb) {
   GObjectClass* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name("GstTextburn")));
   ASSERT_NE(klass, nullptr) << "element type not registered";

@@ -232,6 +232,13 @@ const PlacementCase kPlacements[] = {
     {"bottom-right", 0.75, 0.75, TEXTBURN_ANCHOR_BOTTOM_RIGHT, TEXTBURN_ALIGN_RIGHT, -80, -60},
     {"top-left", 10, 1.5, TEXTBURN_ANCHOR_TOP_LEFT, TEXTBURN_ALIGN_LEFT, 10, 2},
     {"bottom-right", 300, 0.5, TEXTBURN_ANCHOR_BOTTOM_RIGHT, TEXTBURN_ALIGN_RIGHT, -20, -120},
+    // British spellings and the names of an edge's middle.
+    {"centre", 0.5, 0.5, TEXTBURN_ANCHOR_CENTER, TEXTBURN_ALIGN_CENTER, 0, 0},
+    {"bottom-centre", 0.5, 0.95, TEXTBURN_ANCHOR_BOTTOM, TEXTBURN_ALIGN_CENTER, 0, -12},
+    {"bottom-center", 0.5, 0.95, TEXTBURN_ANCHOR_BOTTOM, TEXTBURN_ALIGN_CENTER, 0, -12},
+    {"top-centre", 0.5, 0.0, TEXTBURN_ANCHOR_TOP, TEXTBURN_ALIGN_CENTER, 0, 0},
+    {"centre-left", 0.25, 0.5, TEXTBURN_ANCHOR_LEFT, TEXTBURN_ALIGN_LEFT, 80, 0},
+    {"center-right", 1.0, 0.25, TEXTBURN_ANCHOR_RIGHT, TEXTBURN_ALIGN_RIGHT, 0, -60},
 };
 
 TEST(Frei0r, EveryAlignmentPlacesTheCaptionAtThePosition) {
