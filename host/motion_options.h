@@ -56,6 +56,12 @@ struct MotionExpressions {
 bool ResolveMotion(const MotionOptions& options, double framesPerSecond,
                    const TimecodeToFrame& toFrame, MotionExpressions* out, std::string* error);
 
+// The frames from 00:00:00:00 to a timecode HH:MM:SS:FF (';' before FF: drop-frame, for the
+// rates of 30 and 60 nominal frames a second) at `rateNumerator`/`rateDenominator` frames a
+// second. False with `error` for a timecode that is not one at this rate.
+bool TimecodeFrames(const std::string& timecode, std::int64_t rateNumerator,
+                    std::int64_t rateDenominator, std::int64_t* frames, std::string* error);
+
 // Whether an expression reads the variable t.
 bool ReadsTime(const std::string& expression);
 
