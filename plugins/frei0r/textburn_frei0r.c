@@ -28,6 +28,10 @@ enum {
   PARAM_BOX_OPACITY,
   PARAM_LINE_SPACING,
   PARAM_LETTER_SPACING,
+  PARAM_X_EXPRESSION,
+  PARAM_Y_EXPRESSION,
+  PARAM_ALPHA_EXPRESSION,
+  PARAM_ENABLE_EXPRESSION,
   PARAM_COUNT
 };
 
@@ -68,6 +72,16 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
      "Distance between lines as a factor of the font's line height, 0.1 to 10 (1 by default)"},
     {"letter-spacing", F0R_PARAM_DOUBLE,
      "Pixels added between neighbouring letters, -1000 to 1000 (negative: closer)"},
+    {"x-expression", F0R_PARAM_STRING,
+     "The caption's left edge in pixels as an expression of t (the host's time in seconds), n "
+     "(updates counted from 0), w, h (the frame) and tw, th (the caption), e.g. "
+     "w-mod(t*100,w+tw); fractions move by quarter pixels; empty: placed by x and alignment"},
+    {"y-expression", F0R_PARAM_STRING,
+     "The caption's top edge in pixels as an expression, as x-expression; empty: by y"},
+    {"alpha-expression", F0R_PARAM_STRING,
+     "Opacity from 0 to 1 as an expression, e.g. if(lt(t,1),t,1); empty: fully opaque"},
+    {"enable-expression", F0R_PARAM_STRING,
+     "The caption shows while this expression is not 0, e.g. between(t,2,5); empty: always"},
 };
 
 #define DEFAULT_TEXT ""
@@ -122,6 +136,8 @@ typedef struct instance {
   double box_opacity;
   double line_spacing;
   double letter_spacing;
+  char* expressions[4]; /* x, y, alpha, enable, as accepted */
+  uint64_t updates;     /* n of the expressions */
 } instance;
 
 static void report(const instance* inst, const char* what) {
@@ -236,6 +252,28 @@ static void apply_place(instance* inst) {
   }
 }
 
+static int apply_expression(instance* inst, int param_index, const char* source) {
+  static textburn_status (*const setters[4])(textburn_caption*, const char*) = {
+      textburn_caption_set_x_expr, textburn_caption_set_y_expr, textburn_caption_set_alpha_expr,
+      textburn_caption_set_enable_expr};
+  if (setters[param_index - PARAM_X_EXPRESSION](inst->caption, source) == TEXTBURN_OK) return 1;
+  report(inst, param_infos[param_index].name);
+  return 0;
+}
+
+static int apply_x_expression(instance* inst, const char* s) {
+  return apply_expression(inst, PARAM_X_EXPRESSION, s);
+}
+static int apply_y_expression(instance* inst, const char* s) {
+  return apply_expression(inst, PARAM_Y_EXPRESSION, s);
+}
+static int apply_alpha_expression(instance* inst, const char* s) {
+  return apply_expression(inst, PARAM_ALPHA_EXPRESSION, s);
+}
+static int apply_enable_expression(instance* inst, const char* s) {
+  return apply_expression(inst, PARAM_ENABLE_EXPRESSION, s);
+}
+
 /* Replaces *slot with a copy of value when it differs and accept (if given) takes it. */
 static void replace_string(instance* inst, char** slot, const char* value,
                            int (*accept)(instance*, const char*)) {
@@ -284,6 +322,7 @@ F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
   free(inst->text);
   free(inst->font);
   free(inst->alignment);
+  for (int i = 0; i < 4; ++i) free(inst->expressions[i]);
   free(inst);
 }
 
@@ -298,8 +337,10 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
     replace_string(inst, &inst->text, DEFAULT_TEXT, apply_text);
     replace_string(inst, &inst->font, DEFAULT_FONT, apply_font);
     replace_string(inst, &inst->alignment, DEFAULT_ALIGNMENT, NULL);
+    for (int i = 0; i < 4; ++i) replace_string(inst, &inst->expressions[i], "", NULL);
   }
-  if (inst->text == NULL || inst->font == NULL || inst->alignment == NULL) {
+  if (inst->text == NULL || inst->font == NULL || inst->alignment == NULL ||
+      inst->expressions[3] == NULL) {
     f0r_destruct(inst);
     return NULL;
   }
@@ -339,6 +380,20 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
       break;
     case PARAM_FONT:
       replace_string(inst, &inst->font, *(f0r_param_string*)param, apply_font);
+      break;
+    case PARAM_X_EXPRESSION:
+      replace_string(inst, &inst->expressions[0], *(f0r_param_string*)param, apply_x_expression);
+      break;
+    case PARAM_Y_EXPRESSION:
+      replace_string(inst, &inst->expressions[1], *(f0r_param_string*)param, apply_y_expression);
+      break;
+    case PARAM_ALPHA_EXPRESSION:
+      replace_string(inst, &inst->expressions[2], *(f0r_param_string*)param,
+                     apply_alpha_expression);
+      break;
+    case PARAM_ENABLE_EXPRESSION:
+      replace_string(inst, &inst->expressions[3], *(f0r_param_string*)param,
+                     apply_enable_expression);
       break;
     case PARAM_ALIGNMENT: {
       const char* name = *(f0r_param_string*)param;
@@ -433,6 +488,12 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_FONT:
       *(f0r_param_string*)param = inst->font;
       break;
+    case PARAM_X_EXPRESSION:
+    case PARAM_Y_EXPRESSION:
+    case PARAM_ALPHA_EXPRESSION:
+    case PARAM_ENABLE_EXPRESSION:
+      *(f0r_param_string*)param = inst->expressions[param_index - PARAM_X_EXPRESSION];
+      break;
     case PARAM_ALIGNMENT:
       *(f0r_param_string*)param = inst->alignment;
       break;
@@ -482,9 +543,13 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
 
 F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const uint32_t* inframe,
                            uint32_t* outframe) {
-  (void)time;
   instance* inst = instance_handle;
   if (inst == NULL || inframe == NULL || outframe == NULL) return;
+  /* The expressions read the host's time and the updates so far. */
+  textburn_caption_set_time(inst->caption,
+                            inst->updates <= INT64_MAX ? (int64_t)inst->updates : INT64_MAX,
+                            isfinite(time) ? time : 0.0);
+  ++inst->updates;
   const size_t row = (size_t)inst->width * 4;
   if (inframe != outframe) memcpy(outframe, inframe, row * inst->height);
   if (inst->text[0] == '\0') return;

@@ -75,6 +75,10 @@ enum Param {
   kBoxOpacity,
   kLineSpacing,
   kLetterSpacing,
+  kXExpression,
+  kYExpression,
+  kAlphaExpression,
+  kEnableExpression,
   kParamCount
 };
 
@@ -102,9 +106,9 @@ class Instance {
     Set(kY, y);
   }
 
-  std::vector<uint32_t> Update(const std::vector<uint32_t>& in) {
+  std::vector<uint32_t> Update(const std::vector<uint32_t>& in, double time = 0.0) {
     std::vector<uint32_t> out(in.size(), 0xDEADBEEF);
-    filter_.update(instance_, 0.0, in.data(), out.data());
+    filter_.update(instance_, time, in.data(), out.data());
     return out;
   }
 
@@ -175,6 +179,10 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
       {"box-opacity", F0R_PARAM_DOUBLE},
       {"line-spacing", F0R_PARAM_DOUBLE},
       {"letter-spacing", F0R_PARAM_DOUBLE},
+      {"x-expression", F0R_PARAM_STRING},
+      {"y-expression", F0R_PARAM_STRING},
+      {"alpha-expression", F0R_PARAM_STRING},
+      {"enable-expression", F0R_PARAM_STRING},
   };
   for (int i = 0; i < kParamCount; ++i) {
     f0r_param_info_t p;
@@ -296,6 +304,40 @@ TEST(Frei0r, EveryParameterReachesTheEngine) {
     inst.Set(kBoxOpacity, 0.25);
     s.size = l.pixels;
     EXPECT_EQ(inst.Update(in), Reference(s, 320, 240, in)) << "size " << l.size;
+  }
+}
+
+// The expressions read the host's time and the count of updates: each frame is the engine's
+// caption with the same expressions at that time; a bad expression is refused and the old one
+// kept.
+TEST(Frei0r, ExpressionsMoveFadeAndShowByTheHostsTime) {
+  const std::vector<uint32_t> in = Picture(240, 80);
+  Instance inst(240, 80);
+  inst.Set(kText, "Ticker");
+  inst.Set(kSize, 20.0);
+  inst.Set(kXExpression, "w-mod(t*100,w+150)");
+  inst.Set(kYExpression, "10+n/4");
+  inst.Set(kAlphaExpression, "if(lt(t,1),t,1)");
+  inst.Set(kEnableExpression, "lt(n,10)");
+  inst.Set(kXExpression, "w-mod(t*100");  // refused: the old one stays
+  f0r_param_string kept = nullptr;
+  TheFilter().get_param_value(inst.get(), &kept, kXExpression);
+  EXPECT_STREQ(kept, "w-mod(t*100,w+150)");
+  CaptionSettings s;
+  s.text = "Ticker";
+  s.size = 20;
+  s.anchor = TEXTBURN_ANCHOR_BOTTOM;
+  s.align = TEXTBURN_ALIGN_CENTER;
+  for (int n = 0; n < 12; ++n) {
+    const double t = 0.3 + n * 0.1;
+    std::vector<uint32_t> expected = in;
+    if (n < 10) {
+      s.x = 240 - std::fmod(t * 100, 240 + 150);
+      s.y = 10 + n / 4.0;
+      s.opacity = t < 1 ? t : 1;
+      expected = Reference(s, 240, 80, in);
+    }
+    EXPECT_EQ(inst.Update(in, t), expected) << "update " << n;
   }
 }
 
