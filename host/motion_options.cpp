@@ -101,8 +101,10 @@ const char kMotionOptionsHelp[] =
     "                       stream), and out over OUT seconds before its end\n"
     "  --scroll DIR:SPEED   left, right, up or down at SPEED pixels per second, coming in again\n"
     "                       when it has gone (a ticker; credits roll up)\n"
-    "  --reload             read --text-file again whenever it changes (an unreadable or bad\n"
-    "                       version keeps the text shown, with a warning)\n"
+    "  --reload             read --text-file again whenever it changes: write the new text\n"
+    "                       beside it and rename it over the file (shown from the next frame);\n"
+    "                       a file rewritten in place is read once it has not changed for a\n"
+    "                       frame. An unreadable or bad version keeps the text, with a warning\n"
     "  --caption            start another caption: the options after it are its own; options\n"
     "                       before the first --caption belong to the first caption\n";
 

@@ -19,7 +19,10 @@
 #include "host/frame_clock.h"
 #include "host/frame_pipe.h"
 #include "host/frame_pump.h"
+#include "host/live_text_file.h"
+#include "host/motion_options.h"
 #include "host/overlay_setup.h"
+#include "host/painter_stack.h"
 #include "host/pixel_formats.h"
 #include "host/raw_stream.h"
 #include "host/report.h"
@@ -34,7 +37,8 @@ constexpr std::int64_t kMaxFrameNumber = std::numeric_limits<std::int32_t>::max(
 constexpr std::size_t kMaxSubtitleFileBytes = std::size_t{64} << 20;
 
 const char kVideoHelp[] =
-    "Usage: textburn video [--frame-size WxH --pix-fmt FMT] --text TEXT [options] < IN > OUT\n"
+    "Usage: textburn video [--frame-size WxH --pix-fmt FMT] --text TEXT [options]\n"
+    "                      [--caption --text TEXT [options]]... < IN > OUT\n"
     "Reads frames from standard input, burns the caption in and writes them to standard output:\n"
     "a YUV4MPEG2 stream (ffmpeg -f yuv4mpegpipe) is recognised and written back as it came,\n"
     "otherwise raw frames (ffmpeg -f rawvideo) of --frame-size and --pix-fmt.\n"
@@ -58,7 +62,10 @@ const char kVideoHelp[] =
     "  --from N           first frame to paint, counted from 0 (default 0)\n"
     "  --to N             last frame to paint (default: to the end)\n"
     "  --progress         show progress on standard error even when it is not a terminal\n"
-    "The text may hold %{frame} (counted from 0), %{timecode}, %{time} (seconds) and %%.\n";
+    "The text may hold %{frame} (counted from 0), %{timecode}, %{time} (seconds) and %%.\n"
+    "Each --caption starts another caption with its own text (or --subtitles), look, place,\n"
+    "motion and times; they are painted in the order given. The stream's options may stand\n"
+    "anywhere, once.\n";
 
 struct Progress {
   bool shown;
@@ -164,8 +171,10 @@ Band Clipped(const textburn_rect& rect, std::int32_t height) {
               static_cast<std::int32_t>(std::clamp<std::int64_t>(bottom, 0, height))};
 }
 
-// The caption engine: a fixed text, a template expanded per frame, or the cue of an .srt or
-// .vtt file. The text is set (and so shaped and rasterised) only when it changes.
+// The caption engine: a fixed text, a template expanded per frame, the cue of an .srt or .vtt
+// file, or a text file read again when it changes. The text is set (and so shaped and
+// rasterised) only when it changes; a caption that moves or fades by its expressions is told
+// each frame's number and time, and names its band anew each frame.
 class CaptionPainter : public FramePainter {
  public:
   CaptionPainter(CaptionPointer caption, const textburn_frame& frame, const FrameClock& clock)
@@ -177,8 +186,20 @@ class CaptionPainter : public FramePainter {
     cursor_.emplace(cues_);
     subtitles_ = path;
   }
+  // `framesPerSecond` 0: the stream has no rate (and the expressions read no t).
+  void Move(double framesPerSecond) {
+    moving_ = true;
+    framesPerSecond_ = framesPerSecond;
+  }
+  void Reload(const std::string& path) { live_.emplace(path, kMaxTextFileBytes); }
 
   bool Prepare(std::int64_t number, Band* band, std::string* error) override {
+    if (moving_) {
+      const double seconds =
+          framesPerSecond_ > 0 ? static_cast<double>(number) / framesPerSecond_ : 0;
+      textburn_caption_set_time(caption_.get(), number, seconds);
+    }
+    if (live_) TakeReloaded();
     const std::string* text = nullptr;
     if (cursor_) {
       text = cursor_->At(clock_.Milliseconds(number));
@@ -186,15 +207,25 @@ class CaptionPainter : public FramePainter {
     } else if (template_) {
       template_->Expand(number, clock_, &expanded_);
       text = &expanded_;
+    } else if (fixed_) {
+      text = &*fixed_;
     }
-    if (!known_ || (text && *text != current_)) {
-      if (text) {
-        current_.assign(*text);
-        if (textburn_caption_set_text(caption_.get(), current_.data(), current_.size()) !=
-            TEXTBURN_OK) {
-          *error = (cursor_ ? ShownCues() : "frame " + std::to_string(number)) + ": " +
-                   textburn_caption_last_error(caption_.get());
-          return false;
+    if (!known_ || moving_ || (text && *text != current_)) {
+      if (text && (!known_ || *text != current_)) {
+        if (textburn_caption_set_text(caption_.get(), text->data(), text->size()) != TEXTBURN_OK) {
+          // A reloaded text the caption cannot take keeps the one shown; the run goes on.
+          if (fixed_ && text == &*fixed_) {
+            std::string warning;
+            live_->Refuse(textburn_caption_last_error(caption_.get()), &warning);
+            if (!warning.empty()) ReportWarnings({warning});
+            fixed_ = current_;
+          } else {
+            *error = (cursor_ ? ShownCues() : "frame " + std::to_string(number)) + ": " +
+                     textburn_caption_last_error(caption_.get());
+            return false;
+          }
+        } else {
+          current_.assign(*text);
         }
       }
       textburn_rect extent;
@@ -205,7 +236,8 @@ class CaptionPainter : public FramePainter {
       }
       band_ = Clipped(extent, frame_.height);
       known_ = true;
-      if (!cutReported_) {
+      // A moving caption comes and goes past the edges by design.
+      if (!cutReported_ && !moving_) {
         const CaptionCut cut = DescribeCut(extent.x, extent.y, extent.width, extent.height,
                                            frame_.width, frame_.height, "frame");
         if (!cut.message.empty()) {
@@ -225,10 +257,27 @@ class CaptionPainter : public FramePainter {
   }
 
  private:
-  CaptionPointer caption_;
-  textburn_frame frame_;
-  const FrameClock& clock_;
-  const TextTemplate* template_ = nullptr;
+  // Looks at the text file once: a new whole version becomes the text, or the template when
+  // it has fields; one that cannot be read or parsed keeps the text shown, with a warning.
+  void TakeReloaded() {
+    std::string text, warning;
+    if (live_->Poll(&text, &warning)) {
+      TextTemplate fields;
+      std::string reason;
+      if (!fields.Parse(text, &reason)) {
+        live_->Refuse(reason, &warning);
+      } else if (fields.usesFields()) {
+        reloaded_ = std::move(fields);
+        template_ = &*reloaded_;
+        fixed_.reset();
+      } else {
+        template_ = nullptr;
+        fixed_ = std::move(text);
+      }
+    }
+    if (!warning.empty()) ReportWarnings({warning});
+  }
+
   // The file and the lines of the cues shown, for a message.
   std::string ShownCues() const {
     std::string lines;
@@ -240,10 +289,19 @@ class CaptionPainter : public FramePainter {
     return subtitles_ + ": the cue" + (shown.size() == 1 ? " of line " : "s of lines ") + lines;
   }
 
+  CaptionPointer caption_;
+  textburn_frame frame_;
+  const FrameClock& clock_;
+  const TextTemplate* template_ = nullptr;
+  std::optional<TextTemplate> reloaded_;
+  std::optional<std::string> fixed_;  // a reloaded text without fields
+  std::optional<LiveTextFile> live_;
   std::vector<SubtitleCue> cues_;
   std::optional<SubtitleCursor> cursor_;
   std::string subtitles_;
   std::string expanded_, current_, empty_;
+  bool moving_ = false;
+  double framesPerSecond_ = 0;
   bool known_ = false;
   bool cutReported_ = false;
   Band band_;
@@ -318,12 +376,18 @@ struct VideoRequest {
   int transfer = TEXTBURN_TRANSFER_SDR;
   int primaries = TEXTBURN_PRIMARIES_AUTO;
   float whiteNits = 0;  // the engine's graphics white
-  std::string subtitles;
-  bool assFile = false;
   bool progress = false;
   TextOptions pluginOptions;
-  CaptionOptions captionOptions;
-  TextTemplate textTemplate;
+  // Each caption of the engine, in the order painted.
+  struct Caption {
+    CaptionOptions options;
+    MotionOptions motion;
+    std::string subtitles;
+    bool assFile = false;
+    TextTemplate textTemplate;
+    std::string textFile;  // with --reload
+  };
+  std::vector<Caption> captions;
 };
 
 // The stream as its first bytes show it.
@@ -350,6 +414,46 @@ std::string FrameSizeOf(ParsedArguments* parsed) {
   return frameSize;
 }
 
+// Options of the stream and the run rather than of one caption.
+bool IsStreamOption(const std::string& name) {
+  for (const char* stream :
+       {"help", "frame-size", "pix-fmt", "from", "to", "progress", "rate", "start-timecode",
+        "colorspace", "range", "transfer", "primaries", "white-nits", "plugin", "library"}) {
+    if (name == stream) return true;
+  }
+  return false;
+}
+
+// Reads one caption's options into a new caption of `request`; the reason when they are
+// refused.
+std::optional<std::string> ReadCaption(const ParsedArguments& parsed, VideoRequest* request) {
+  VideoRequest::Caption caption;
+  std::string error;
+  const std::string& subtitles = caption.subtitles =
+      parsed.Has("subtitles") ? parsed.Value("subtitles") : "";
+  caption.assFile = EndsWith(subtitles, ".ass") || EndsWith(subtitles, ".ssa");
+  if (!subtitles.empty() && !caption.assFile && !EndsWith(subtitles, ".srt") &&
+      !EndsWith(subtitles, ".vtt")) {
+    return "--subtitles: " + subtitles + ": unknown kind of file (use .srt, .vtt, .ass or .ssa)";
+  }
+  if (!subtitles.empty() && (parsed.Has("text") || parsed.Has("text-file"))) {
+    return std::string("--subtitles and --text: give one of them");
+  }
+  if (!ReadCaptionOptions(parsed, subtitles.empty(), &caption.options, &error)) return error;
+  if (!ReadMotionOptions(parsed, &caption.motion, &error)) return error;
+  if (caption.assFile &&
+      (!caption.motion.x.empty() || !caption.motion.y.empty() || !caption.motion.scroll.empty() ||
+       caption.motion.fadeIn || !caption.motion.alpha.empty() || parsed.Has("enable"))) {
+    return std::string(
+        "--subtitles with an .ass or .ssa file places and times its own events: "
+        "no --x, --y, --alpha, --enable, --fade or --scroll");
+  }
+  if (!caption.textTemplate.Parse(caption.options.text, &error)) return "--text: " + error;
+  if (caption.motion.reload) caption.textFile = parsed.Value("text-file");
+  request->captions.push_back(std::move(caption));
+  return std::nullopt;
+}
+
 // Reads the options into `request`. Returns the exit status when the command ends here (its
 // help, or a usage error), nothing when it goes on.
 std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
@@ -360,20 +464,43 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
       {"subtitles", true}, {"colorspace", true}, {"range", true},   {"transfer", true},
       {"primaries", true}, {"white-nits", true}};
   AddCaptionOptionKinds(&kinds);
-  ParsedArguments parsed;
+  AddMotionOptionKinds(&kinds);
+  const std::vector<std::vector<std::string>> groups = SplitCaptionGroups(arguments, kinds);
+  std::vector<ParsedArguments> captions(groups.size());
   std::string error;
-  if (!ParseArguments(arguments, kinds, &parsed, &error)) return Usage(error);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!ParseArguments(groups[i], kinds, &captions[i], &error)) {
+      return Usage(groups.size() > 1 ? "caption " + std::to_string(i + 1) + ": " + error : error);
+    }
+    if (!captions[i].operands.empty()) {
+      return Usage("unexpected operand '" + captions[i].operands[0] +
+                   "'; frames come from standard input");
+    }
+  }
+  // The stream's own options may stand with any caption, once; they are read from `parsed`.
+  ParsedArguments parsed = captions[0];
+  for (std::size_t i = 1; i < captions.size(); ++i) {
+    for (const OptionKind& kind : kinds) {
+      const std::string name = kind.name;
+      if (!IsStreamOption(name) || !captions[i].Has(name)) continue;
+      if (parsed.Has(name)) return Usage("--" + name + " is given twice: give it once");
+      parsed.values[name] = captions[i].values[name];
+    }
+  }
   if (parsed.Has("help")) {
     std::fputs(kVideoHelp, stdout);
     std::fputs(kCaptionOptionsHelp, stdout);
+    std::fputs(kMotionOptionsHelp, stdout);
     std::fputs(kTextOptionsHelp, stdout);
     return kExitSuccess;
   }
-  if (!parsed.operands.empty()) {
-    return Usage("unexpected operand '" + parsed.operands[0] +
-                 "'; frames come from standard input");
-  }
   request->frameSize = FrameSizeOf(&parsed);
+  // What is left of --size is the first caption's font size.
+  if (parsed.Has("size")) {
+    captions[0].values["size"] = parsed.values["size"];
+  } else {
+    captions[0].values.erase("size");
+  }
   if (parsed.Has("pix-fmt")) request->pixFmt = parsed.Value("pix-fmt");
   if (parsed.Has("library")) request->library = parsed.Value("library");
   request->progress = parsed.Has("progress");
@@ -388,6 +515,14 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
   }
   if (usePlugin && (parsed.Has("subtitles") || parsed.Has("start-timecode"))) {
     return Usage("--subtitles and templates need the caption engine; drop --plugin");
+  }
+  if (usePlugin && groups.size() > 1) {
+    return Usage("--caption needs the caption engine; drop --plugin");
+  }
+  for (const char* name : {"x", "y", "alpha", "enable", "fade", "scroll", "reload"}) {
+    if (usePlugin && parsed.Has(name)) {
+      return Usage(std::string("--") + name + " needs the caption engine; drop --plugin");
+    }
   }
   if (parsed.Has("from") &&
       !ParseInteger(parsed.Value("from"), 0, kMaxFrameNumber, &request->from)) {
@@ -448,27 +583,17 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
                              parsed.Has("primaries") || parsed.Has("white-nits")))
     return Usage("--transfer, --primaries and --white-nits need the caption engine, not --plugin");
 
-  // What to draw.
-  const std::string& subtitles = request->subtitles =
-      parsed.Has("subtitles") ? parsed.Value("subtitles") : "";
-  request->assFile = EndsWith(subtitles, ".ass") || EndsWith(subtitles, ".ssa");
-  if (!subtitles.empty() && !request->assFile && !EndsWith(subtitles, ".srt") &&
-      !EndsWith(subtitles, ".vtt")) {
-    return Usage("--subtitles: " + subtitles +
-                 ": unknown kind of file (use .srt, .vtt, .ass or .ssa)");
-  }
-  if (!subtitles.empty() && (parsed.Has("text") || parsed.Has("text-file"))) {
-    return Usage("--subtitles and --text: give one of them");
-  }
   if (usePlugin) {
     if (!ReadTextOptions(parsed, &request->pluginOptions, &error)) return Usage(error);
     return std::nullopt;
   }
-  if (!ReadCaptionOptions(parsed, subtitles.empty(), &request->captionOptions, &error)) {
-    return Usage(error);
-  }
-  if (!request->textTemplate.Parse(request->captionOptions.text, &error)) {
-    return Usage("--text: " + error);
+  // What to draw: each caption's own options.
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    const std::string prefix =
+        captions.size() > 1 ? "caption " + std::to_string(i + 1) + ": " : std::string();
+    if (const std::optional<std::string> refused = ReadCaption(captions[i], request)) {
+      return Usage(prefix + *refused);
+    }
   }
   return std::nullopt;
 }
@@ -552,11 +677,18 @@ std::optional<int> OpenStream(FramePipe& pipe, const VideoRequest& request, Vide
 std::optional<int> SetClock(const VideoRequest& request, const VideoStream& stream,
                             FrameClock* clock) {
   const bool rated = stream.rate.numerator > 0;
-  if (!request.usePlugin && (request.textTemplate.needsRate() || !request.subtitles.empty()) &&
-      !rated) {
-    return Usage(std::string(request.subtitles.empty() ? "%{timecode} and %{time} need"
-                                                       : "--subtitles needs") +
-                 " the frame rate: give --rate");
+  for (const VideoRequest::Caption& caption : request.captions) {
+    if (rated) break;
+    if (caption.textTemplate.needsRate() || !caption.subtitles.empty()) {
+      return Usage(std::string(caption.subtitles.empty() ? "%{timecode} and %{time} need"
+                                                         : "--subtitles needs") +
+                   " the frame rate: give --rate");
+    }
+    if (caption.motion.needsRate()) {
+      return Usage(
+          "t in --x, --y, --alpha and --enable, --enable FROM-TO in seconds, --fade and "
+          "--scroll need the frame rate: give --rate");
+    }
   }
   if (!rated && !request.startTimecode.empty()) {
     return Usage("--start-timecode needs the frame rate: give --rate");
@@ -615,16 +747,68 @@ void PlaceCues(std::int32_t height, CaptionOptions* options) {
   }
 }
 
-std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
-                                                 const VideoStream& stream, const FrameClock& clock,
-                                                 FrameBuffer& frame, std::string* error) {
-  const textburn_frame target = CaptionTarget(stream, frame, request);
+// Gives the caption the expressions its motion options make; the option at fault names a
+// refusal.
+bool SetMotion(const VideoRequest::Caption& request, const VideoRequest& video,
+               const VideoStream& stream, textburn_caption* caption, std::string* error) {
+  const MotionOptions& motion = request.motion;
+  const FrameRate& rate = stream.rate;
+  std::int64_t start = 0;
+  if (!video.startTimecode.empty() &&
+      !TimecodeFrames(video.startTimecode, rate.numerator, rate.denominator, &start, error)) {
+    *error = "--start-timecode: " + *error;
+    return false;
+  }
+  const TimecodeToFrame toFrame = [&](const std::string& timecode, std::int64_t* frame,
+                                      std::string* why) {
+    if (rate.numerator <= 0) {
+      *why = "timecodes need the frame rate: give --rate";
+      return false;
+    }
+    if (!TimecodeFrames(timecode, rate.numerator, rate.denominator, frame, why)) return false;
+    *frame -= start;
+    if (*frame < 0) {
+      *why = "'" + timecode + "' is before the first frame's timecode";
+      return false;
+    }
+    return true;
+  };
+  const double fps = rate.numerator > 0 ? static_cast<double>(rate.numerator) /
+                                              static_cast<double>(rate.denominator)
+                                        : 0.0;
+  MotionExpressions expressions;
+  if (!ResolveMotion(motion, fps, toFrame, &expressions, error)) return false;
+  const struct {
+    const std::string& source;
+    textburn_status (*set)(textburn_caption*, const char*);
+    const char* option;
+  } sets[] = {
+      {expressions.x, textburn_caption_set_x_expr, motion.x.empty() ? "--scroll" : "--x"},
+      {expressions.y, textburn_caption_set_y_expr, motion.y.empty() ? "--scroll" : "--y"},
+      {expressions.alpha, textburn_caption_set_alpha_expr,
+       motion.alpha.empty() ? "--fade" : "--alpha"},
+      {expressions.enable, textburn_caption_set_enable_expr, "--enable"},
+  };
+  for (const auto& set : sets) {
+    if (set.source.empty()) continue;
+    if (set.set(caption, set.source.c_str()) != TEXTBURN_OK) {
+      *error = std::string(set.option) + ": " + textburn_caption_last_error(caption);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<FramePainter> MakeOneCaption(const VideoRequest::Caption& request,
+                                             const VideoRequest& video, const VideoStream& stream,
+                                             const FrameClock& clock, const textburn_frame& target,
+                                             std::string* error) {
   if (request.assFile) {
     auto ass = std::make_unique<AssPainter>(target, clock);
     if (!ass->Load(request.subtitles, error)) return nullptr;
     return ass;
   }
-  CaptionOptions options = request.captionOptions;
+  CaptionOptions options = request.options;
   std::vector<SubtitleCue> cues;
   if (!request.subtitles.empty()) {
     std::vector<std::uint8_t> data;
@@ -641,13 +825,44 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
   CaptionPointer caption = MakeCaption(options, &warnings, error);
   if (!caption) return nullptr;
   ReportWarnings(warnings);
+  const MotionOptions& motion = request.motion;
+  const bool moving = !motion.x.empty() || !motion.y.empty() || !motion.alpha.empty() ||
+                      !motion.enable.empty() || motion.from || motion.fadeIn ||
+                      !motion.scroll.empty();
+  if (moving && !SetMotion(request, video, stream, caption.get(), error)) return nullptr;
   auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
   if (!request.subtitles.empty()) {
     engine->UseSubtitles(std::move(cues), request.subtitles);
   } else if (request.textTemplate.usesFields()) {
     engine->UseTemplate(request.textTemplate);
   }
+  if (moving) {
+    const FrameRate& rate = stream.rate;
+    engine->Move(rate.numerator > 0
+                     ? static_cast<double>(rate.numerator) / static_cast<double>(rate.denominator)
+                     : 0.0);
+  }
+  if (!request.textFile.empty()) engine->Reload(request.textFile);
   return engine;
+}
+
+std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
+                                                 const VideoStream& stream, const FrameClock& clock,
+                                                 FrameBuffer& frame, std::string* error) {
+  const textburn_frame target = CaptionTarget(stream, frame, request);
+  if (request.captions.size() == 1)
+    return MakeOneCaption(request.captions[0], request, stream, clock, target, error);
+  auto stack = std::make_unique<PainterStack>();
+  for (std::size_t i = 0; i < request.captions.size(); ++i) {
+    std::unique_ptr<FramePainter> painter =
+        MakeOneCaption(request.captions[i], request, stream, clock, target, error);
+    if (!painter) {
+      *error = "caption " + std::to_string(i + 1) + ": " + *error;
+      return nullptr;
+    }
+    stack->Add(std::move(painter));
+  }
+  return stack;
 }
 
 #endif

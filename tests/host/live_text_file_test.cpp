@@ -69,6 +69,23 @@ TEST_F(LiveTextFileTest, TakesAVersionOnceItHasStoodStillForALook) {
   EXPECT_EQ(Poll(live), "Home 2 - 1 Away\nExtra time");
 }
 
+#if !defined(_WIN32)
+// A file written beside and renamed over the name is whole: it is taken at the first look.
+TEST_F(LiveTextFileTest, AFileReplacedByARenameIsTakenAtOnce) {
+  Write("before");
+  LiveTextFile live(path_, 1024);
+  EXPECT_EQ(Poll(live), "before");
+  const std::string beside = (dir_ / "score.new").string();
+  {
+    std::ofstream out(beside, std::ios::binary);
+    out << "after";
+  }
+  fs::rename(beside, path_);
+  EXPECT_EQ(Poll(live), "after");
+  EXPECT_EQ(Poll(live), "-");
+}
+#endif
+
 TEST_F(LiveTextFileTest, AMissingOrUnreadableFileWarnsOnceAndKeepsTheText) {
   Write("first");
   LiveTextFile live(path_, 16);
