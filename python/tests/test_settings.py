@@ -78,6 +78,15 @@ def test_properties_set_after_construction_paint_as_keywords_do():
         (30.0, "#ff0000ff", 4, "center", True)
 
 
+@pytest.mark.parametrize("given,anchor", [
+    ("bottom-right", "bottom-right"), ("BOTTOM_RIGHT", "bottom-right"), ("centre", "center"),
+    ("middle", "center"), ("bottom-centre", "bottom"), ("top-center", "top"),
+    ("centre-left", "left"), ("right-centre", "right"),
+])
+def test_anchor_names_of_the_other_front_ends_are_read(given, anchor):
+    assert textburn.Caption(anchor=given).anchor == anchor
+
+
 @pytest.mark.parametrize("given,rgba", [
     ("#fff", 0xFFFFFFFF), ("#1234", 0x11223344), ("#A0B0C0", 0xA0B0C0FF),
     ("#a0b0c0d0", 0xA0B0C0D0), ("White", 0xFFFFFFFF), ("dark slate gray", 0x2F4F4FFF),

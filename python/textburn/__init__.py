@@ -32,11 +32,16 @@ class Extent(NamedTuple):
     height: int
 
 
+# The names of an edge's middle and of the centre that the other front-ends take too.
+_SAME = {"middle": "center", "top-center": "top", "bottom-center": "bottom",
+         "center-left": "left", "left-center": "left", "center-right": "right",
+         "right-center": "right"}
+
+
 def _choice(value, names, what):
     if isinstance(value, str):
         key = value.lower().replace("_", "-").replace("centre", "center")
-        if key == "middle":
-            key = "center"
+        key = _SAME.get(key, key)
         if key in names:
             return names.index(key)
     raise ValueError(f"unknown {what} {value!r}: one of {', '.join(names)}")
