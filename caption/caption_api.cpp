@@ -48,6 +48,11 @@ textburn_status textburn_caption_set_text(textburn_caption* caption, const char*
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetText(utf8, length); });
 }
 
+textburn_status textburn_caption_set_markup(textburn_caption* caption, const char* markup,
+                                            size_t length) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetMarkup(markup, length); });
+}
+
 textburn_status textburn_caption_set_font(textburn_caption* caption, const char* pattern) {
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetFont(pattern); });
 }

@@ -1,5 +1,6 @@
 #include "caption/caption_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -84,17 +85,28 @@ textburn_status CaptionEngine::RasteriseGlyphs(
     const std::vector<ShapedLine>& lines, const RasterStyle& style,
     std::vector<std::shared_ptr<const CachedGlyph>>* glyphs) {
   glyphs->clear();
+  // Each face has its own size and synthesis (a styled stretch's font); the outline and phase
+  // are the caption's.
+  RasterStyle faceStyle = style;
+  std::uint32_t styledFace = 0;
   for (const ShapedLine& line : lines) {
     for (const ShapedGlyph& shaped : line.glyphs) {
+      if (shaped.face != styledFace) {
+        styledFace = shaped.face;
+        faceStyle = services_->FaceStyle(shaped.face);
+        faceStyle.outline = style.outline;
+        faceStyle.phaseX = style.phaseX;
+        faceStyle.phaseY = style.phaseY;
+      }
       GlyphKey key;
       key.face = shaped.face;
       key.glyph = shaped.glyph;
-      key.style = style;
+      key.style = faceStyle;
       std::shared_ptr<const CachedGlyph> glyph = cache_.Find(key);
       if (!glyph) {
         CachedGlyph made;
-        if (!services_->Rasterise(shaped.face, shaped.glyph, style, &made.fill, &made.outline,
-                                  &message_))
+        if (!services_->Rasterise(shaped.face, shaped.glyph, faceStyle, &made.fill,
+                                  &made.outline, &message_))
           return TEXTBURN_ERROR_FONT;
         ++rasterisations_;
         TightenBitmap(&made.fill);
@@ -108,8 +120,9 @@ textburn_status CaptionEngine::RasteriseGlyphs(
 }
 
 textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
-                                           const FontMetrics& metrics, const RasterStyle& style,
-                                           std::int32_t columns, std::int32_t rows,
+                                           const FontMetrics& metrics, const Styling& styling,
+                                           const RasterStyle& style, std::int32_t columns,
+                                           std::int32_t rows,
                                            const std::vector<PhaseSet>* reuse,
                                            std::vector<PhaseSet>* out) {
   out->resize(static_cast<std::size_t>(columns) * rows);
@@ -127,7 +140,7 @@ textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
       const textburn_status status = RasteriseGlyphs(lines, shifted, &phase.glyphs);
       if (status != TEXTBURN_OK) return status;
     }
-    const textburn_status status = Compose(lines, metrics, phase.glyphs, &layout,
+    const textburn_status status = Compose(lines, metrics, phase.glyphs, styling, &layout,
                                            /*findSpans=*/true, &phase.images, phaseX, phaseY);
     if (status != TEXTBURN_OK) return status;
   }
@@ -143,8 +156,9 @@ const CaptionImages& CaptionEngine::ImagesAt(std::int32_t phaseX, std::int32_t p
 
 textburn_status CaptionEngine::Compose(
     const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
-    const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, BlockLayout* layout,
-    bool findSpans, CaptionImages* images, std::int32_t phaseX, std::int32_t phaseY) {
+    const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, const Styling& styling,
+    BlockLayout* layout, bool findSpans, CaptionImages* images, std::int32_t phaseX,
+    std::int32_t phaseY) {
   ImageStyle style = Style();
   style.phaseX = phaseX;
   style.phaseY = phaseY;
@@ -155,22 +169,162 @@ textburn_status CaptionEngine::Compose(
                std::to_string(kMaxImageSide) + " a side";
     return TEXTBURN_ERROR_TOO_LARGE;
   }
-  return BuildImages(*layout, lines, glyphs, style, findSpans, images, &message_);
+  StyleFills(lines, *layout, styling, &fills_);
+  return BuildImages(*layout, lines, glyphs, fills_,
+                     static_cast<std::int32_t>(std::lround(style_.outlineWidth)), style,
+                     findSpans, images, &message_);
 }
 
-textburn_status CaptionEngine::Rebuild(DecodedText* text) {
+void CaptionEngine::StyleFills(const std::vector<ShapedLine>& lines, const BlockLayout& layout,
+                               const Styling& styling, FillColours* fills) {
+  fills->colours.clear();
+  fills->decorations.clear();
+  fills->glyphColours.clear();
+  if (!styling.marks || styling.marks->styles.empty()) return;
+  const TextMarks& marks = *styling.marks;
+  const std::vector<std::uint16_t>& glyphStyles = *styling.glyphStyles;
+  const std::vector<FontMetrics>& variantMetrics = *styling.variantMetrics;
+  const ResolvedMarks& resolved = *styling.resolved;
+  const textburn_rgba fill = style_.colours.fill;
+  // Each style's fill: the caption's, its colour or alpha replaced.
+  colourOf_.assign(marks.styles.size(), 0);
+  for (std::size_t i = 0; i < marks.styles.size(); ++i) {
+    const MarkupStyle& m = marks.styles[i];
+    textburn_rgba colour = fill;
+    if (m.set & MarkupStyle::kColour) colour = m.rgb << 8 | (colour & 0xFF);
+    if (m.set & MarkupStyle::kAlpha) colour = (colour & ~0xFFu) | m.alpha;
+    if (colour == fill) continue;
+    std::size_t k = 0;
+    while (k < fills->colours.size() && fills->colours[k] != colour) ++k;
+    if (k == fills->colours.size()) fills->colours.push_back(colour);
+    colourOf_[i] = static_cast<std::uint16_t>(k + 1);
+  }
+  fills->glyphColours.resize(glyphStyles.size());
+  for (std::size_t g = 0; g < glyphStyles.size(); ++g)
+    fills->glyphColours[g] = colourOf_[glyphStyles[g]];
+
+  // Underlines and strikethroughs: one rectangle per stretch of neighbouring glyphs of the same
+  // style, at the place and thickness its font gives.
+  std::size_t next = 0;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const LineBox& box = layout.lines[l];
+    const std::vector<ShapedGlyph>& glyphs = lines[l].glyphs;
+    for (std::size_t g = 0; g < glyphs.size();) {
+      const std::uint16_t styleIndex = glyphStyles[next + g];
+      const MarkupStyle& m = marks.styles[styleIndex];
+      std::size_t end = g + 1;
+      while (end < glyphs.size() && glyphStyles[next + end] == styleIndex) ++end;
+      if (m.underline || m.strikethrough) {
+        const std::int64_t left = glyphs[g].x;
+        const std::int64_t right = glyphs[end - 1].x + glyphs[end - 1].advance;
+        const FontMetrics& font = variantMetrics[resolved.variantOf[styleIndex]];
+        Decoration decoration;
+        decoration.x = box.x + std::int64_t{RoundPixels(std::min(left, right))};
+        decoration.width = RoundPixels(std::max(left, right)) - RoundPixels(std::min(left, right));
+        decoration.colour = colourOf_[styleIndex];
+        const auto add = [&](std::int32_t top, std::int32_t thickness) {
+          decoration.y = box.baseline - std::int64_t{RoundPixels(top)};
+          decoration.height = std::max(1, RoundPixels(thickness));
+          fills->decorations.push_back(decoration);
+        };
+        if (m.underline) add(font.underlineTop, font.underlineThickness);
+        if (m.strikethrough) add(font.strikeoutTop, font.strikeoutThickness);
+      }
+      g = end;
+    }
+    next += glyphs.size();
+  }
+}
+
+textburn_status CaptionEngine::Resolve(const TextMarks& marks, ResolvedMarks* resolved) {
+  resolved->variantOf.assign(marks.styles.size(), 0);
+  resolved->spacingOf.assign(marks.styles.size(), style_.letterSpacing);
+  resolved->variants.clear();
+  resolved->charVariants.clear();
+  resolved->charSpacing.clear();
+  if (marks.styles.empty()) return TEXTBURN_OK;
+  const double base = style_.size;
+  const std::int32_t size = static_cast<std::int32_t>(std::lround(base * 64));
+  const FontRequest& font = style_.font;
+  for (std::size_t i = 0; i < marks.styles.size(); ++i) {
+    const MarkupStyle& m = marks.styles[i];
+    if (m.set & MarkupStyle::kLetterSpacing)
+      resolved->spacingOf[i] = static_cast<std::int32_t>(std::lround(m.letterSpacing * 64));
+    FontVariant variant;
+    if (m.set & MarkupStyle::kFamily) variant.family = m.family;
+    variant.bold = m.set & MarkupStyle::kBold ? m.bold : font.bold;
+    variant.italic = m.set & MarkupStyle::kItalic ? m.italic : font.italic;
+    const double pixels = m.set & MarkupStyle::kSize    ? m.size
+                          : m.set & MarkupStyle::kScale ? base * m.scale
+                                                        : base;
+    if (!(pixels >= 1 && pixels <= 1000)) {
+      message_ = "a span's size comes to " + std::to_string(pixels) + " pixels, outside 1 to 1000";
+      return TEXTBURN_ERROR_ARGUMENT;
+    }
+    variant.size = static_cast<std::int32_t>(std::lround(pixels * 64));
+    if (variant.family.empty() && variant.bold == font.bold && variant.italic == font.italic &&
+        variant.size == size)
+      continue;
+    std::size_t k = 0;
+    while (k < resolved->variants.size() && !(resolved->variants[k] == variant)) ++k;
+    if (k == resolved->variants.size()) resolved->variants.push_back(variant);
+    resolved->variantOf[i] = static_cast<std::uint16_t>(k + 1);
+  }
+  resolved->charVariants.resize(marks.styleOf.size());
+  resolved->charSpacing.resize(marks.styleOf.size());
+  for (std::size_t c = 0; c < marks.styleOf.size(); ++c) {
+    resolved->charVariants[c] = resolved->variantOf[marks.styleOf[c]];
+    resolved->charSpacing[c] = resolved->spacingOf[marks.styleOf[c]];
+  }
+  return TEXTBURN_OK;
+}
+
+void CaptionEngine::AdoptImages() {
+  std::swap(images_, spareImages_);
+  paintsOfImages_ = 0;
+  // Run colours are packed with the layers' when a paint first meets a target; a new set of
+  // them needs room, made here rather than in a paint.
+  if (images_.colours != spareImages_.colours) {
+    for (PackedColours& packed : packed_) {
+      packed.runs.resize(images_.colours.size());
+      packed.valid = false;
+    }
+  }
+}
+
+textburn_status CaptionEngine::Rebuild(DecodedText* text, TextMarks* marks) {
+  textburn_status status = Resolve(*marks, &spareResolved_);
+  if (status != TEXTBURN_OK) return status;
+  status = services_->SetVariants(spareResolved_.variants, &message_);
+  if (status != TEXTBURN_OK) return status;
+  const bool styled = !marks->styleOf.empty();
   // A text without a character is an empty caption, whatever its line breaks.
   spareLines_.resize(text->codePoints.empty() ? 0 : text->lines.size());
+  spareGlyphStyles_.clear();
   for (std::size_t i = 0; i < spareLines_.size(); ++i) {
     const LineRange& range = text->lines[i];
-    const textburn_status status =
-        services_->ShapeLine(text->codePoints.data() + range.begin, range.end - range.begin,
-                             style_.letterSpacing, &spareLines_[i], &message_);
+    CharStyles chars;
+    if (styled) {
+      chars.fonts = spareResolved_.charVariants.data() + range.begin;
+      chars.spacing = spareResolved_.charSpacing.data() + range.begin;
+    }
+    status = services_->ShapeLine(text->codePoints.data() + range.begin, range.end - range.begin,
+                                  style_.letterSpacing, chars, &spareLines_[i], &message_);
     if (status != TEXTBURN_OK) return status;
+    if (styled)
+      for (const ShapedGlyph& glyph : spareLines_[i].glyphs)
+        spareGlyphStyles_.push_back(marks->styleOf[range.begin + glyph.cluster]);
   }
   spareMetrics_ = services_->Metrics();
+  spareVariantMetrics_.assign(1, spareMetrics_);
+  for (std::size_t v = 1; v <= spareResolved_.variants.size(); ++v)
+    spareVariantMetrics_.push_back(services_->VariantMetrics(static_cast<std::uint16_t>(v)));
+  const Styling styling{&spareGlyphStyles_, marks, &spareVariantMetrics_, &spareResolved_};
 
   const RasterStyle style = GlyphStyle();
+  std::int32_t largest = style.size;
+  for (const FontVariant& variant : spareResolved_.variants)
+    largest = std::max(largest, variant.size);
   // What could never be shown is refused before it is rasterised: a block past the size limit,
   // or more glyph pixels than the limit allows (glyphs stacked with no advance).
   const ImageStyle images = Style();
@@ -180,7 +334,7 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
   std::int64_t glyphCount = 0;
   for (const ShapedLine& line : spareLines_)
     glyphCount += static_cast<std::int64_t>(line.glyphs.size());
-  const std::int64_t side = std::int64_t{style.size} / 64 * 2 + reach;
+  const std::int64_t side = std::int64_t{largest} / 64 * 2 + reach;
   if (spareLayout_.width + reach > kMaxImageSide || spareLayout_.height + reach > kMaxImageSide ||
       glyphCount * side * side > kMaxGlyphPixels) {
     message_ = "the caption would be " + std::to_string(spareLayout_.width) + "x" +
@@ -190,44 +344,47 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text) {
     return TEXTBURN_ERROR_TOO_LARGE;
   }
 
-  textburn_status status = RasteriseGlyphs(spareLines_, style, &spareGlyphs_);
+  status = RasteriseGlyphs(spareLines_, style, &spareGlyphs_);
   if (status != TEXTBURN_OK) return status;
 
   // Spans cost more to find than one paint saves: a caption whose last images served a single
   // frame (a timecode, a frame counter) is likely to change again before the next one.
   const bool findSpans = paintsOfImages_ != 1;
-  status =
-      Compose(spareLines_, spareMetrics_, spareGlyphs_, &spareLayout_, findSpans, &spareImages_);
+  status = Compose(spareLines_, spareMetrics_, spareGlyphs_, styling, &spareLayout_, findSpans,
+                   &spareImages_);
   if (status != TEXTBURN_OK) return status;
   const std::int32_t columns = motion_.PhaseColumns(style_.mono);
   const std::int32_t rows = motion_.PhaseRows(style_.mono);
-  status = BuildPhases(spareLines_, spareMetrics_, style, columns, rows, nullptr, &sparePhases_);
+  status = BuildPhases(spareLines_, spareMetrics_, styling, style, columns, rows, nullptr,
+                       &sparePhases_);
   if (status != TEXTBURN_OK) return status;
   if (text != &text_) std::swap(text_, *text);
+  if (marks != &marks_) std::swap(marks_, *marks);
+  std::swap(resolved_, spareResolved_);
   std::swap(lines_, spareLines_);
   std::swap(metrics_, spareMetrics_);
+  std::swap(variantMetrics_, spareVariantMetrics_);
   std::swap(glyphs_, spareGlyphs_);
+  std::swap(glyphStyles_, spareGlyphStyles_);
   spareGlyphs_.clear();
   std::swap(layout_, spareLayout_);
-  std::swap(images_, spareImages_);
+  AdoptImages();
   std::swap(phases_, sparePhases_);
   phaseColumns_ = columns;
   phaseRows_ = rows;
-  paintsOfImages_ = 0;
   return Succeed();
 }
 
 textburn_status CaptionEngine::Recompose() {
-  textburn_status status =
-      Compose(lines_, metrics_, glyphs_, &spareLayout_, /*findSpans=*/true, &spareImages_);
+  textburn_status status = Compose(lines_, metrics_, glyphs_, Shown(), &spareLayout_,
+                                   /*findSpans=*/true, &spareImages_);
   if (status != TEXTBURN_OK) return status;
-  status = BuildPhases(lines_, metrics_, GlyphStyle(), phaseColumns_, phaseRows_, &phases_,
-                       &sparePhases_);
+  status = BuildPhases(lines_, metrics_, Shown(), GlyphStyle(), phaseColumns_, phaseRows_,
+                       &phases_, &sparePhases_);
   if (status != TEXTBURN_OK) return status;
   std::swap(layout_, spareLayout_);
-  std::swap(images_, spareImages_);
+  AdoptImages();
   std::swap(phases_, sparePhases_);
-  paintsOfImages_ = 0;
   return Succeed();
 }
 
@@ -261,7 +418,7 @@ textburn_status CaptionEngine::ChangeStyle(Remake remake, Change change) {
       case Remake::kGlyphs:
       case Remake::kServices:
       case Remake::kFont:
-        status = Rebuild(&text_);
+        status = Rebuild();
         break;
     }
   }
@@ -281,7 +438,36 @@ textburn_status CaptionEngine::SetText(const char* utf8, std::size_t length) {
   const textburn_status status =
       DecodeUtf8(utf8 ? utf8 : "", length, kMaxCodePoints, &spareText_, &message_);
   if (status != TEXTBURN_OK) return status;
-  return Rebuild(&spareText_);
+  spareMarks_.styles.clear();
+  spareMarks_.styleOf.clear();
+  return Rebuild(&spareText_, &spareMarks_);
+}
+
+textburn_status CaptionEngine::SetMarkup(const char* markup, std::size_t length) {
+  if (!markup && length > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "markup is null");
+  // Tags take room too, but not without end.
+  if (length > kMaxMarkupBytes)
+    return Fail(TEXTBURN_ERROR_TOO_LARGE, "the markup is longer than the engine's limit of 1 MiB");
+  textburn_status status = ParseMarkup(markup ? markup : "", length, &marked_, &message_);
+  if (status != TEXTBURN_OK) return status;
+  status = DecodeUtf8(marked_.text.data(), marked_.text.size(), kMaxCodePoints, &spareText_,
+                      &message_, &offsets_);
+  if (status != TEXTBURN_OK) return status;
+  spareMarks_.styleOf.clear();
+  spareMarks_.styles.clear();
+  if (marked_.styles.size() > 1) {
+    if (marked_.styles.size() > 0xFFFF)
+      return Fail(TEXTBURN_ERROR_TOO_LARGE, "the markup has more than 65535 styles");
+    // Each character takes the style of the run its first byte is in.
+    spareMarks_.styleOf.resize(offsets_.size());
+    std::size_t run = 0;
+    for (std::size_t c = 0; c < offsets_.size(); ++c) {
+      while (run + 1 < marked_.runs.size() && marked_.runs[run + 1].begin <= offsets_[c]) ++run;
+      spareMarks_.styleOf[c] = static_cast<std::uint16_t>(marked_.runs[run].style);
+    }
+    spareMarks_.styles = marked_.styles;
+  }
+  return Rebuild(&spareText_, &spareMarks_);
 }
 
 textburn_status CaptionEngine::SetFont(const char* pattern) {
@@ -447,7 +633,7 @@ textburn_status CaptionEngine::ReachPhases(const CaptionMotion& previous) {
   const std::int32_t rows = motion_.PhaseRows(style_.mono);
   if (columns == phaseColumns_ && rows == phaseRows_) return Succeed();
   const textburn_status status =
-      BuildPhases(lines_, metrics_, GlyphStyle(), columns, rows, nullptr, &sparePhases_);
+      BuildPhases(lines_, metrics_, Shown(), GlyphStyle(), columns, rows, nullptr, &sparePhases_);
   if (status != TEXTBURN_OK) {
     motion_ = previous;
     return status;
@@ -511,6 +697,8 @@ const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget&
       PackBlendColour(target, Effective(style_.colours.outline, opacity));
   slot.layer[LayerIndex(Layer::kFill)] =
       PackBlendColour(target, Effective(style_.colours.fill, opacity));
+  for (std::size_t i = 0; i < images_.colours.size(); ++i)
+    slot.runs[i] = PackBlendColour(target, Effective(images_.colours[i], opacity));
   slot.valid = true;
   return slot;
 }
@@ -547,7 +735,8 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);
     image.mono = style_.mono;
-    BlendImage(target, image, colours.layer[LayerIndex(layer.layer)]);
+    BlendImage(target, image,
+               layer.colour ? colours.runs[layer.colour - 1] : colours.layer[LayerIndex(layer.layer)]);
   }
   return Succeed();
 }

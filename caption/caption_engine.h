@@ -16,6 +16,7 @@
 #include "caption/caption_style.h"
 #include "caption/glyph_cache.h"
 #include "caption/layout.h"
+#include "caption/markup.h"
 #include "caption/motion.h"
 #include "caption/text_services.h"
 #include "caption/utf8_text.h"
@@ -31,6 +32,7 @@ constexpr double kMaxOutline = 256;
 constexpr std::int32_t kMaxShadowOffset = 4096;
 constexpr std::int32_t kMaxBoxPadding = 4096;
 constexpr double kMaxLetterSpacing = 1000;
+constexpr std::size_t kMaxMarkupBytes = std::size_t{1} << 20;
 constexpr std::size_t kDefaultCacheBudget = std::size_t{4} << 20;
 // Glyph pixels one caption may hold (a glyph counted as a square of twice its size).
 constexpr std::int64_t kMaxGlyphPixels = std::int64_t{1} << 28;
@@ -42,6 +44,7 @@ class CaptionEngine {
   explicit CaptionEngine(std::unique_ptr<TextServices> services);
 
   textburn_status SetText(const char* utf8, std::size_t length);
+  textburn_status SetMarkup(const char* markup, std::size_t length);
   textburn_status SetFont(const char* pattern);
   textburn_status SetFontFile(const char* path, std::int32_t faceIndex);
   const char* Substitute() const { return services_->Substitute(); }
@@ -107,6 +110,29 @@ class CaptionEngine {
     TargetKey key;
     bool valid = false;
     std::array<BlendColour, 4> layer;  // by Layer
+    std::vector<BlendColour> runs;     // by CaptionImages::colours, sized with the images
+  };
+  // The styles of a marked text: each code point's index into `styles` (none for plain text).
+  struct TextMarks {
+    std::vector<MarkupStyle> styles;
+    std::vector<std::uint16_t> styleOf;
+  };
+  // What a text's styles come to with the caption's own: per style, its font variant and letter
+  // spacing; the variants to load; per code point, the same for shaping.
+  struct ResolvedMarks {
+    std::vector<std::uint16_t> variantOf;
+    std::vector<std::int32_t> spacingOf;
+    std::vector<FontVariant> variants;
+    std::vector<std::uint16_t> charVariants;
+    std::vector<std::int32_t> charSpacing;
+  };
+  // The styles of shaped lines, as their images are made: per glyph, the style of the character
+  // it was shaped from; per variant, its metrics (0 the caption's font).
+  struct Styling {
+    const std::vector<std::uint16_t>* glyphStyles = nullptr;
+    const TextMarks* marks = nullptr;
+    const std::vector<FontMetrics>* variantMetrics = nullptr;
+    const ResolvedMarks* resolved = nullptr;
   };
   struct Point {
     std::int64_t x = 0;
@@ -119,22 +145,32 @@ class CaptionEngine {
   };
 
   textburn_status Succeed();
-  // Shapes and rasterises `text` with the services' current font, then lays it out; on success
-  // the result (and the text, when it is another) becomes the caption's.
-  textburn_status Rebuild(DecodedText* text);
+  // Shapes and rasterises `text` (styled by `marks`) with the services' current font, then lays
+  // it out; on success the result (and the text, when it is another) becomes the caption's.
+  textburn_status Rebuild(DecodedText* text, TextMarks* marks);
+  textburn_status Rebuild() { return Rebuild(&text_, &marks_); }
+  textburn_status Resolve(const TextMarks& marks, ResolvedMarks* resolved);
+  Styling Shown() const { return {&glyphStyles_, &marks_, &variantMetrics_, &resolved_}; }
+  // The run colours and decorations of the shaped glyphs, for the images.
+  void StyleFills(const std::vector<ShapedLine>& lines, const BlockLayout& layout,
+                  const Styling& styling, FillColours* fills);
+  // Takes the spare images as the caption's, with room for their run colours' packing.
+  void AdoptImages();
   // Lays out and builds images again from the shaped lines and glyphs held.
   textburn_status Recompose();
   textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
                           const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
-                          BlockLayout* layout, bool findSpans, CaptionImages* images,
-                          std::int32_t phaseX = 0, std::int32_t phaseY = 0);
+                          const Styling& styling, BlockLayout* layout, bool findSpans,
+                          CaptionImages* images, std::int32_t phaseX = 0,
+                          std::int32_t phaseY = 0);
   // Rasterises (or finds in the cache) every glyph of `lines` in `style`, in order.
   textburn_status RasteriseGlyphs(const std::vector<ShapedLine>& lines, const RasterStyle& style,
                                   std::vector<std::shared_ptr<const CachedGlyph>>* glyphs);
   // Makes the caption at every phase of a grid of `columns` by `rows` but phase 0 (images_),
   // into `out`: glyphs rasterised again, or with `reuse` taken from it.
   textburn_status BuildPhases(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
-                              const RasterStyle& style, std::int32_t columns, std::int32_t rows,
+                              const Styling& styling, const RasterStyle& style,
+                              std::int32_t columns, std::int32_t rows,
                               const std::vector<PhaseSet>* reuse, std::vector<PhaseSet>* out);
   // The style the caption's glyphs are rasterised in at phase 0.
   RasterStyle GlyphStyle() const;
@@ -172,6 +208,14 @@ class CaptionEngine {
 
   // What is shown, and the spares the next change is built in (kept for their capacity).
   DecodedText text_, spareText_;
+  TextMarks marks_, spareMarks_;
+  ResolvedMarks resolved_, spareResolved_;
+  std::vector<std::size_t> offsets_;
+  MarkedText marked_;
+  std::vector<std::uint16_t> glyphStyles_, spareGlyphStyles_;
+  std::vector<FontMetrics> variantMetrics_, spareVariantMetrics_;
+  FillColours fills_;                    // kept for its room
+  std::vector<std::uint16_t> colourOf_;  // per style, its run colour
   std::vector<ShapedLine> lines_, spareLines_;
   FontMetrics metrics_, spareMetrics_;
   std::vector<std::shared_ptr<const CachedGlyph>> glyphs_, spareGlyphs_;

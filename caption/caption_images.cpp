@@ -180,33 +180,79 @@ void TightenBitmap(GlyphBitmap* bitmap) {
 
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
+                            const FillColours& colours, std::int32_t outlineWidth,
                             const ImageStyle& style, bool findSpans, CaptionImages* out,
                             std::string* message) {
   out->images.clear();
   out->extent = textburn_rect{};
+  out->colours = colours.colours;
+  const std::size_t runColours = colours.colours.size();
+  if (out->runFills.size() < runColours) out->runFills.resize(runColours);
   std::vector<PlacedGlyph>& fills = out->fill.placed;
   std::vector<PlacedGlyph>& outlines = out->outline.placed;
   fills.clear();
   outlines.clear();
+  for (std::size_t c = 0; c < runColours; ++c) out->runFills[c].placed.clear();
+  const auto fillsOf = [&](std::uint16_t colour) -> std::vector<PlacedGlyph>& {
+    return colour == 0 ? fills : out->runFills[colour - 1].placed;
+  };
+  const std::vector<std::uint16_t>& glyphColours = colours.glyphColours;
   std::size_t next = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineBox& box = layout.lines[i];
     for (const ShapedGlyph& shaped : lines[i].glyphs) {
+      const std::uint16_t colour = glyphColours.empty() ? std::uint16_t{0} : glyphColours[next];
       const CachedGlyph& glyph = *glyphs[next++];
       const std::int64_t originX = box.x + std::int64_t{RoundPixels(shaped.x)};
       const std::int64_t originY = box.baseline + std::int64_t{RoundPixels(shaped.y)};
-      fills.push_back({&glyph.fill, originX + glyph.fill.left, originY - glyph.fill.top});
+      fillsOf(colour).push_back({&glyph.fill, originX + glyph.fill.left, originY - glyph.fill.top});
       if (style.outline)
         outlines.push_back(
             {&glyph.outline, originX + glyph.outline.left, originY - glyph.outline.top});
     }
   }
+  // Decorations as bitmaps of full coverage, all made before any is placed (their room must
+  // not move once pointed to).
+  out->decorations.clear();
+  out->decorations.reserve(colours.decorations.size() * 2);
+  const std::int32_t grow = style.outline ? std::max(0, outlineWidth) : 0;
+  const auto make = [out](const Decoration& decoration, std::int32_t g) -> const GlyphBitmap* {
+    GlyphBitmap bitmap;
+    bitmap.width = decoration.width + 2 * g;
+    bitmap.height = decoration.height + 2 * g;
+    bitmap.coverage.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 255);
+    out->decorations.push_back(std::move(bitmap));
+    return &out->decorations.back();
+  };
+  for (const Decoration& decoration : colours.decorations) {
+    if (decoration.width <= 0 || decoration.height <= 0 || decoration.width > kMaxImageSide ||
+        decoration.height > kMaxImageSide)
+      continue;
+    const GlyphBitmap* made = make(decoration, 0);
+    fillsOf(decoration.colour).push_back({made, decoration.x, decoration.y});
+    if (style.outline)
+      outlines.push_back(
+          {grow ? make(decoration, grow) : made, decoration.x - grow, decoration.y - grow});
+  }
 
   textburn_status status = TEXTBURN_OK;
-  CoverageImage fill, outline;
+  CoverageImage fill, outline, allFills;
   if (!Merge(fills, &out->fill.coverage, &fill, message, &status)) return status;
+  std::vector<CoverageImage> runImages(runColours);
+  for (std::size_t c = 0; c < runColours; ++c) {
+    LayerBuffers& buffers = out->runFills[c];
+    if (!Merge(buffers.placed, &buffers.coverage, &runImages[c], message, &status)) return status;
+  }
   if (style.outline && !Merge(outlines, &out->outline.coverage, &outline, message, &status))
     return status;
+  // A shadow of the fill alone is of every colour's glyphs at once.
+  if (style.shadow && !style.outline && runColours > 0) {
+    std::vector<PlacedGlyph>& every = out->allFills.placed;
+    every.assign(fills.begin(), fills.end());
+    for (std::size_t c = 0; c < runColours; ++c)
+      every.insert(every.end(), out->runFills[c].placed.begin(), out->runFills[c].placed.end());
+    if (!Merge(every, &out->allFills.coverage, &allFills, message, &status)) return status;
+  }
   const bool anyLine = std::any_of(layout.lines.begin(), layout.lines.end(),
                                    [](const LineBox& line) { return line.width > 0; });
 
@@ -262,7 +308,8 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
 
   // Mono images get runs (cheap to find, and they spare a paint the blend) whatever
   // `findSpans` says; an image that has any other coverage than 0 and 255 gets spans instead.
-  fill.mono = outline.mono = box.mono = style.mono;
+  fill.mono = outline.mono = box.mono = allFills.mono = style.mono;
+  for (CoverageImage& image : runImages) image.mono = style.mono;
   const auto prepare = [&](CoverageImage* image, LayerBuffers* buffers) {
     if (image->width <= 0 || image->height <= 0) return;
     if (style.mono && FindCoverageRuns(image, &buffers->runs, &buffers->runRows)) return;
@@ -271,19 +318,24 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   prepare(&fill, &out->fill);
   prepare(&outline, &out->outline);
   prepare(&box, &out->box);
+  for (std::size_t c = 0; c < runColours; ++c) prepare(&runImages[c], &out->runFills[c]);
+  prepare(&allFills, &out->allFills);
 
-  const auto add = [out](Layer layer, const CoverageImage& image) {
-    if (image.width > 0 && image.height > 0) out->images.push_back({layer, image});
+  const auto add = [out](Layer layer, const CoverageImage& image, std::uint16_t colour = 0) {
+    if (image.width > 0 && image.height > 0) out->images.push_back({layer, image, colour});
   };
   if (style.box) add(Layer::kBox, box);
   if (style.shadow) {
-    CoverageImage shadow = style.outline ? outline : fill;
+    CoverageImage shadow = style.outline ? outline : runColours > 0 ? allFills : fill;
     shadow.x += style.shadowDx;
     shadow.y += style.shadowDy;
     add(Layer::kShadow, shadow);
   }
   if (style.outline) add(Layer::kOutline, outline);
   if (style.fill) add(Layer::kFill, fill);
+  // A run's colour paints even where the caption's own fill is transparent.
+  for (std::size_t c = 0; c < runColours; ++c)
+    add(Layer::kFill, runImages[c], static_cast<std::uint16_t>(c + 1));
 
   Box extent;
   for (const LayerImage& layer : out->images)

@@ -21,6 +21,18 @@ enum class Layer { kBox, kShadow, kOutline, kFill };
 struct LayerImage {
   Layer layer = Layer::kFill;
   CoverageImage image;  // x, y relative to the block's top-left corner
+  // 0: the layer's colour; n: CaptionImages::colours[n - 1] (a styled run's fill).
+  std::uint16_t colour = 0;
+};
+
+// A rectangle of full coverage in the block, drawn with the glyphs of fill colour `colour`
+// (0 the caption's, n a run colour) and stroked with them: an underline or a strikethrough.
+struct Decoration {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::uint16_t colour = 0;
 };
 
 struct ImageStyle {
@@ -65,6 +77,12 @@ struct LayerBuffers {
 
 struct CaptionImages {
   LayerBuffers fill, outline, box;       // the shadow is the outline's image, or the fill's, moved
+  // The fills of run colours 1, 2, ... (the caption's own colour's is `fill`), and the union of
+  // all fills that a shadow without an outline is made from when there are several.
+  std::vector<LayerBuffers> runFills;
+  LayerBuffers allFills;
+  std::vector<GlyphBitmap> decorations;  // the rectangles' bitmaps, fill and outline
+  std::vector<textburn_rgba> colours;    // the run colours LayerImage::colour names
   std::vector<std::uint8_t> shiftedBox;  // the box between pixels, at a phase other than 0
   std::vector<LayerImage> images;        // back to front, pointing into the buffers above
   textburn_rect extent{};                // relative to the block's top-left corner; empty: nothing
@@ -74,12 +92,21 @@ struct CaptionImages {
 // is cached, so that merging needs no search for the ink's bounds.
 void TightenBitmap(GlyphBitmap* bitmap);
 
+// What a caption's fill is made of beyond its glyphs: each glyph's fill colour (0 the caption's,
+// n the run colour n; empty when all are 0), the run colours, and the decorations.
+struct FillColours {
+  std::vector<std::uint16_t> glyphColours;
+  std::vector<textburn_rgba> colours;
+  std::vector<Decoration> decorations;
+};
+
 // `glyphs` holds the rasterised glyphs of every line's glyphs in turn. `findSpans` lists each
 // layer's spans (or, for mono, runs) for the paint; without them a paint finds its runs itself,
-// with the same bytes.
+// with the same bytes. `outlineWidth` strokes the decorations as the glyphs are stroked.
 // Returns TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
+                            const FillColours& colours, std::int32_t outlineWidth,
                             const ImageStyle& style, bool findSpans, CaptionImages* out,
                             std::string* message);
 

@@ -2,8 +2,11 @@
 
 #include <hb-ft.h>
 
+#include FT_TRUETYPE_TABLES_H
+
 #include "caption/font_config.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace textburn::caption {
@@ -39,6 +42,7 @@ FreeTypeServices::FreeTypeServices() {
 std::unique_ptr<FreeTypeServices::Face> FreeTypeServices::OpenFaceFor(const std::string& path,
                                                                       std::int32_t index,
                                                                       const FontRequest& request,
+                                                                      std::int32_t size,
                                                                       std::string* message) {
   auto face = std::make_unique<Face>();
   if (!OpenFace(library_.get(), path, index, &face->ft, message)) return nullptr;
@@ -50,14 +54,17 @@ std::unique_ptr<FreeTypeServices::Face> FreeTypeServices::OpenFaceFor(const std:
   }
   face->synthesis.bold = request.bold && !(face->ft->style_flags & FT_STYLE_FLAG_BOLD);
   face->synthesis.italic = request.italic && !(face->ft->style_flags & FT_STYLE_FLAG_ITALIC);
+  face->bold = request.bold;
+  face->italic = request.italic;
+  face->size = size;
   face->id = nextFaceId_++;
   if (!ApplySize(*face, message)) return nullptr;
   return face;
 }
 
 bool FreeTypeServices::ApplySize(Face& face, std::string* message) const {
-  if (FT_Set_Char_Size(face.ft.get(), 0, size_, 72, 72)) {
-    *message = "the font cannot be set to " + std::to_string(size_ / 64.0) + " pixels";
+  if (FT_Set_Char_Size(face.ft.get(), 0, face.size, 72, 72)) {
+    *message = "the font cannot be set to " + std::to_string(face.size / 64.0) + " pixels";
     return false;
   }
   hb_ft_font_set_load_flags(face.hb.get(), LoadFlags(mono_));
@@ -65,15 +72,18 @@ bool FreeTypeServices::ApplySize(Face& face, std::string* message) const {
   return true;
 }
 
-textburn_status FreeTypeServices::SetFont(const FontRequest& request, std::string* message) {
+std::unique_ptr<FreeTypeServices::FontSet> FreeTypeServices::OpenFontSet(const FontRequest& request,
+                                                                         std::int32_t size,
+                                                                         std::string* message) {
   auto set = std::make_unique<FontSet>();
   set->request = request;
+  set->size = size;
   std::string path = request.path;
   std::int32_t index = request.faceIndex;
   FcPatternHandle fallbackPattern;
   if (path.empty()) {
     FontSource source;
-    if (!ResolveFontPattern(request, &source, message)) return TEXTBURN_ERROR_FONT;
+    if (!ResolveFontPattern(request, &source, message)) return nullptr;
     path = source.path;
     index = source.faceIndex;
     set->substitute = source.substitute;
@@ -81,13 +91,22 @@ textburn_status FreeTypeServices::SetFont(const FontRequest& request, std::strin
   } else {
     fallbackPattern = FallbackPatternForFile(request);
   }
-  auto primary = OpenFaceFor(path, index, request, message);
-  if (!primary) return TEXTBURN_ERROR_FONT;
+  auto primary = OpenFaceFor(path, index, request, size, message);
+  if (!primary) return nullptr;
   set->faces.push_back(std::move(primary));
   set->fallback.Reset(std::move(fallbackPattern));
+  return set;
+}
+
+textburn_status FreeTypeServices::SetFont(const FontRequest& request, std::string* message) {
+  auto set = OpenFontSet(request, size_, message);
+  if (!set) return TEXTBURN_ERROR_FONT;
   // The font replaced stays open until the change is kept, so that undoing it cannot fail.
   if (font_ && !keptFont_) keptFont_ = std::move(font_);
   font_ = std::move(set);
+  // Variants without a family of their own are of the font replaced; the next text loads its
+  // own again.
+  variants_.clear();
   return TEXTBURN_OK;
 }
 
@@ -99,13 +118,56 @@ void FreeTypeServices::Keep() {
 
 void FreeTypeServices::Undo() {
   const bool resize = size_ != keptSize_ || mono_ != keptMono_;
-  if (keptFont_) font_ = std::move(keptFont_);
+  if (keptFont_) {
+    font_ = std::move(keptFont_);
+    variants_.clear();
+  }
   size_ = keptSize_;
   mono_ = keptMono_;
   // Sizes that were set once are set again without failing.
   std::string ignored;
-  if (resize)
-    for (auto& face : font_->faces) ApplySize(*face, &ignored);
+  if (resize) {
+    font_->size = size_;
+    for (auto& face : font_->faces) {
+      face->size = size_;
+      ApplySize(*face, &ignored);
+    }
+    for (auto& set : variants_)
+      for (auto& face : set->faces) ApplySize(*face, &ignored);
+  }
+}
+
+textburn_status FreeTypeServices::SetVariants(const std::vector<FontVariant>& variants,
+                                              std::string* message) {
+  std::vector<std::unique_ptr<FontSet>> sets;
+  for (const FontVariant& variant : variants) {
+    std::unique_ptr<FontSet> set;
+    for (auto& open : variants_) {
+      if (open && open->variant == variant) {
+        set = std::move(open);
+        break;
+      }
+    }
+    if (!set) {
+      FontRequest request = font_->request;
+      if (!variant.family.empty()) {
+        request.pattern = variant.family;
+        request.path.clear();
+        request.faceIndex = 0;
+      }
+      request.bold = variant.bold;
+      request.italic = variant.italic;
+      set = OpenFontSet(request, variant.size, message);
+      if (!set) {
+        variants_.clear();
+        return TEXTBURN_ERROR_FONT;
+      }
+      set->variant = variant;
+    }
+    sets.push_back(std::move(set));
+  }
+  variants_ = std::move(sets);
+  return TEXTBURN_OK;
 }
 
 const char* FreeTypeServices::Substitute() const {
@@ -115,10 +177,15 @@ const char* FreeTypeServices::Substitute() const {
 textburn_status FreeTypeServices::SetSize(double pixels, std::string* message) {
   const std::int32_t previous = size_;
   size_ = static_cast<std::int32_t>(std::lround(pixels * 64));
+  font_->size = size_;
   for (auto& face : font_->faces) {
+    face->size = size_;
     if (!ApplySize(*face, message)) {
-      size_ = previous;
-      for (auto& back : font_->faces) ApplySize(*back, message);
+      size_ = font_->size = previous;
+      for (auto& back : font_->faces) {
+        back->size = previous;
+        ApplySize(*back, message);
+      }
       return TEXTBURN_ERROR_FONT;
     }
   }
@@ -129,15 +196,55 @@ void FreeTypeServices::SetMono(bool mono) {
   mono_ = mono;
   std::string ignored;
   for (auto& face : font_->faces) ApplySize(*face, &ignored);
+  for (auto& set : variants_)
+    for (auto& face : set->faces) ApplySize(*face, &ignored);
 }
 
-FontMetrics FreeTypeServices::Metrics() const {
-  const FT_Size_Metrics& metrics = font_->faces[0]->ft->size->metrics;
+FontMetrics FreeTypeServices::MetricsOf(const Face& face) {
+  FT_Face ft = face.ft.get();
+  const FT_Size_Metrics& metrics = ft->size->metrics;
   FontMetrics out;
   out.ascender = static_cast<std::int32_t>(metrics.ascender);
   out.descender = static_cast<std::int32_t>(-metrics.descender);
   out.lineHeight = static_cast<std::int32_t>(metrics.height);
+  // FreeType gives the underline's centre; a face without the tables gets a twentieth of the
+  // size, under the baseline and at a third of the ascender.
+  const FT_Fixed scale = metrics.y_scale;
+  std::int32_t thickness = static_cast<std::int32_t>(FT_MulFix(ft->underline_thickness, scale));
+  if (thickness <= 0) thickness = std::max<std::int32_t>(64, face.size / 20);
+  out.underlineThickness = thickness;
+  out.underlineTop =
+      ft->underline_thickness > 0
+          ? static_cast<std::int32_t>(FT_MulFix(ft->underline_position, scale)) + thickness / 2
+          : -face.size / 10;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  if (os2 && os2->yStrikeoutSize > 0) {
+    out.strikeoutThickness = static_cast<std::int32_t>(FT_MulFix(os2->yStrikeoutSize, scale));
+    out.strikeoutTop = static_cast<std::int32_t>(FT_MulFix(os2->yStrikeoutPosition, scale));
+  } else {
+    out.strikeoutThickness = thickness;
+    out.strikeoutTop = out.ascender / 3 + thickness / 2;
+  }
+  if (out.strikeoutThickness <= 0) out.strikeoutThickness = thickness;
   return out;
+}
+
+FontMetrics FreeTypeServices::Metrics() const { return MetricsOf(*font_->faces[0]); }
+
+FontMetrics FreeTypeServices::VariantMetrics(std::uint16_t variant) const {
+  if (variant == 0 || variant > variants_.size()) return Metrics();
+  return MetricsOf(*variants_[variant - 1]->faces[0]);
+}
+
+RasterStyle FreeTypeServices::FaceStyle(std::uint32_t id) const {
+  const Face* face = FaceById(id);
+  if (!face) return Style();
+  RasterStyle style;
+  style.size = face->size;
+  style.mono = mono_;
+  style.bold = face->bold;
+  style.italic = face->italic;
+  return style;
 }
 
 RasterStyle FreeTypeServices::Style() const {
@@ -149,44 +256,54 @@ RasterStyle FreeTypeServices::Style() const {
   return style;
 }
 
-std::size_t FreeTypeServices::FaceFor(char32_t c, hb_script_t script, std::size_t current,
-                                      bool haveCurrent) {
-  auto& faces = font_->faces;
+FreeTypeServices::Face* FreeTypeServices::FaceFor(FontSet& set, char32_t c, hb_script_t script,
+                                                  Face* current) {
+  auto& faces = set.faces;
   // Spaces, digits, punctuation and marks stay with the run they are in when its face has them.
-  if (haveCurrent && IsCommon(script) && FT_Get_Char_Index(faces[current]->ft.get(), c))
-    return current;
-  if (FT_Get_Char_Index(faces[0]->ft.get(), c)) return 0;
-  const auto known = font_->charFaces.find(c);
-  if (known != font_->charFaces.end()) return known->second;
+  if (current && IsCommon(script) && FT_Get_Char_Index(current->ft.get(), c)) return current;
+  if (FT_Get_Char_Index(faces[0]->ft.get(), c)) return faces[0].get();
+  const auto known = set.charFaces.find(c);
+  if (known != set.charFaces.end()) return faces[known->second].get();
   std::size_t chosen = 0;
-  const int position = font_->fallback.Find(c);
+  const int position = set.fallback.Find(c);
   if (position >= 0) {
-    const auto open = font_->fallbackFaces.find(position);
-    if (open != font_->fallbackFaces.end()) {
+    const auto open = set.fallbackFaces.find(position);
+    if (open != set.fallbackFaces.end()) {
       chosen = open->second;
     } else {
       std::string ignored;
-      auto face = OpenFaceFor(font_->fallback.Path(position), font_->fallback.FaceIndex(position),
-                              font_->request, &ignored);
+      auto face = OpenFaceFor(set.fallback.Path(position), set.fallback.FaceIndex(position),
+                              set.request, set.size, &ignored);
       // A fallback that cannot be opened is not tried again: its characters get the primary's
       // missing glyph.
       if (face && FT_Get_Char_Index(face->ft.get(), c)) {
         chosen = faces.size();
         faces.push_back(std::move(face));
       }
-      font_->fallbackFaces.emplace(position, chosen);
+      set.fallbackFaces.emplace(position, chosen);
     }
   }
-  font_->charFaces.emplace(c, chosen);
-  return chosen;
+  set.charFaces.emplace(c, chosen);
+  return faces[chosen].get();
 }
 
 textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t count,
-                                            std::int32_t letterSpacing, ShapedLine* line,
-                                            std::string* message) {
+                                            std::int32_t letterSpacing, const CharStyles& styles,
+                                            ShapedLine* line, std::string* message) {
   line->glyphs.clear();
   line->advance = 0;
+  const FontMetrics base = Metrics();
+  line->ascender = base.ascender;
+  line->descender = base.descender;
   if (count == 0) return TEXTBURN_OK;
+  if (styles.fonts) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (styles.fonts[i] > variants_.size()) {
+        *message = "a character asks for a font variant that is not loaded";
+        return TEXTBURN_ERROR_ARGUMENT;
+      }
+    }
+  }
   if (!bidi_.Compute(text, count)) {
     *message = "bidirectional ordering failed";
     return TEXTBURN_ERROR_TEXT;
@@ -200,7 +317,10 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
   hb_script_t last = HB_SCRIPT_COMMON;
   for (std::size_t i = 0; i < count; ++i) {
     const hb_script_t script = hb_unicode_script(unicode, text[i]);
-    faceOfChar_[i] = FaceFor(text[i], script, i ? faceOfChar_[i - 1] : 0, i > 0);
+    const std::uint16_t variant = styles.fonts ? styles.fonts[i] : 0;
+    const bool sameFont = i > 0 && (!styles.fonts || styles.fonts[i - 1] == variant);
+    faceOfChar_[i] =
+        FaceFor(SetOf(variant), text[i], script, sameFont ? faceOfChar_[i - 1] : nullptr);
     if (!IsCommon(script)) last = script;
     scripts_[i] = IsCommon(script) ? last : script;
   }
@@ -235,27 +355,45 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
 
   std::int32_t pen = 0;
   for (std::size_t k : order_) {
-    Face& face = *font_->faces[runFaces_[k]];
-    const std::int32_t extra = face.synthesis.bold ? EmboldenStrength(size_) : 0;
-    shaper_.Shape(face.hb.get(), face.id, text, count, runs_[k], extra, letterSpacing, &pen,
-                  &line->glyphs);
+    Face& face = *runFaces_[k];
+    const std::int32_t extra = face.synthesis.bold ? EmboldenStrength(face.size) : 0;
+    shaper_.Shape(face.hb.get(), face.id, text, count, runs_[k], extra, letterSpacing,
+                  styles.spacing, &pen, &line->glyphs);
   }
   // The spacing goes between clusters: none after the line's last.
-  if (!line->glyphs.empty()) pen -= letterSpacing;
+  if (!line->glyphs.empty()) {
+    ShapedGlyph& final = line->glyphs.back();
+    const std::int32_t trailing = styles.spacing ? styles.spacing[final.cluster] : letterSpacing;
+    pen -= trailing;
+    final.advance -= trailing;
+  }
   line->advance = pen;
+  if (styles.fonts) {
+    // The line is as tall as the tallest font its characters use.
+    line->ascender = line->descender = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0 && styles.fonts[i - 1] == styles.fonts[i]) continue;
+      const FontMetrics metrics = VariantMetrics(styles.fonts[i]);
+      line->ascender = std::max(line->ascender, metrics.ascender);
+      line->descender = std::max(line->descender, metrics.descender);
+    }
+  }
   return TEXTBURN_OK;
 }
 
-FreeTypeServices::Face* FreeTypeServices::FaceById(std::uint32_t id) {
+const FreeTypeServices::Face* FreeTypeServices::FaceById(std::uint32_t id) const {
   for (auto& face : font_->faces)
     if (face->id == id) return face.get();
+  for (auto& set : variants_)
+    for (auto& face : set->faces)
+      if (face->id == id) return face.get();
   return nullptr;
 }
 
 bool FreeTypeServices::Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,
                                  GlyphBitmap* fill, GlyphBitmap* outline, std::string* message) {
-  Face* found = FaceById(face);
-  if (!found || style.size != size_) {
+  const Face* found = FaceById(face);
+  if (!found || style.size != found->size) {
     *message = "glyph of a font no longer loaded";
     return false;
   }

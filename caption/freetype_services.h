@@ -33,9 +33,14 @@ class FreeTypeServices final : public TextServices {
   textburn_status SetSize(double pixels, std::string* message) override;
   void SetMono(bool mono) override;
   FontMetrics Metrics() const override;
+  textburn_status SetVariants(const std::vector<FontVariant>& variants,
+                              std::string* message) override;
+  FontMetrics VariantMetrics(std::uint16_t variant) const override;
+  RasterStyle FaceStyle(std::uint32_t id) const override;
   RasterStyle Style() const override;
   textburn_status ShapeLine(const char32_t* text, std::size_t count, std::int32_t letterSpacing,
-                            ShapedLine* line, std::string* message) override;
+                            const CharStyles& styles, ShapedLine* line,
+                            std::string* message) override;
   bool Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,
                  GlyphBitmap* fill, GlyphBitmap* outline, std::string* message) override;
 
@@ -44,7 +49,10 @@ class FreeTypeServices final : public TextServices {
     FtFace ft;
     HbFont hb;
     std::uint32_t id = 0;
+    std::int32_t size = 0;  // 1/64 pixel
     Synthesis synthesis;
+    bool bold = false;  // as the font was asked for
+    bool italic = false;
   };
   // The faces of one font choice: the primary first, then fallbacks as they are needed.
   struct FontSet {
@@ -54,20 +62,28 @@ class FreeTypeServices final : public TextServices {
     std::unordered_map<char32_t, std::size_t> charFaces;  // characters the primary lacks
     std::string substitute;
     FontRequest request;
+    std::int32_t size = 0;
+    FontVariant variant;  // for a variant's set
   };
 
   std::unique_ptr<Face> OpenFaceFor(const std::string& path, std::int32_t index,
-                                    const FontRequest& request, std::string* message);
+                                    const FontRequest& request, std::int32_t size,
+                                    std::string* message);
+  std::unique_ptr<FontSet> OpenFontSet(const FontRequest& request, std::int32_t size,
+                                       std::string* message);
   bool ApplySize(Face& face, std::string* message) const;
-  // The face to draw `c` with, given the face of the run so far (or none).
-  std::size_t FaceFor(char32_t c, hb_script_t script, std::size_t current, bool haveCurrent);
-  Face* FaceById(std::uint32_t id);
+  // The face of `set` to draw `c` with, given the face of the run so far (or null).
+  Face* FaceFor(FontSet& set, char32_t c, hb_script_t script, Face* current);
+  const Face* FaceById(std::uint32_t id) const;
+  FontSet& SetOf(std::uint16_t variant) { return variant ? *variants_[variant - 1] : *font_; }
+  static FontMetrics MetricsOf(const Face& face);
 
   FtLibrary library_;
   FtStroker stroker_;
   Shaper shaper_;
   BidiLevels bidi_;
   std::unique_ptr<FontSet> font_;
+  std::vector<std::unique_ptr<FontSet>> variants_;  // variant n at n - 1
   std::int32_t size_ = 32 * 64;
   bool mono_ = false;
   // As they were at the last Keep(); the font only while another has replaced it.
@@ -78,9 +94,9 @@ class FreeTypeServices final : public TextServices {
 
   // Per-line working buffers, kept between calls.
   std::vector<hb_script_t> scripts_;
-  std::vector<std::size_t> faceOfChar_;
+  std::vector<Face*> faceOfChar_;
   std::vector<ShapingRun> runs_;
-  std::vector<std::size_t> runFaces_;
+  std::vector<Face*> runFaces_;
   std::vector<std::uint8_t> runLevels_;
   std::vector<std::size_t> order_;
 };

@@ -31,18 +31,27 @@ std::int32_t RoundPixels(std::int64_t value) {
 
 void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metrics, double spacing,
                  textburn_align align, std::int32_t padding, BlockLayout* out) {
-  const std::int32_t ascender = CeilPixels(metrics.ascender);
-  const std::int32_t lineHeight = ascender + CeilPixels(metrics.descender);
-  const std::int32_t step = std::max<std::int32_t>(
-      0, static_cast<std::int32_t>(std::lround(metrics.lineHeight * spacing / 64.0)));
   out->lines.resize(lines.size());
   std::int32_t widest = 0;
+  std::int64_t top = padding;
+  std::int64_t bottom = padding;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A line in other fonts than the caption's is as much taller or shorter, and so nearer
+    // to the next or further from it; a line shaped without them has the caption's.
+    const bool own = lines[i].ascender == 0 && lines[i].descender == 0;
+    const std::int32_t ascender64 = own ? metrics.ascender : lines[i].ascender;
+    const std::int32_t descender64 = own ? metrics.descender : lines[i].descender;
+    const std::int64_t lineHeight64 = std::int64_t{metrics.lineHeight} +
+                                      (ascender64 - metrics.ascender) +
+                                      (descender64 - metrics.descender);
+    const std::int32_t ascender = CeilPixels(ascender64);
     LineBox& box = out->lines[i];
     box.width = std::max(0, RoundPixels(lines[i].advance));
-    box.height = lineHeight;
-    box.top = Held(padding + static_cast<std::int64_t>(i) * step);
+    box.height = ascender + CeilPixels(descender64);
+    box.top = Held(top);
     box.baseline = Held(std::int64_t{box.top} + ascender);
+    bottom = top + box.height;
+    top += std::max<std::int64_t>(0, std::llround(static_cast<double>(lineHeight64) * spacing / 64.0));
     widest = std::max(widest, box.width);
   }
   for (LineBox& box : out->lines) {
@@ -51,10 +60,8 @@ void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metric
                        : align == TEXTBURN_ALIGN_RIGHT ? slack
                                                        : 0);
   }
-  const std::int64_t textHeight =
-      lines.empty() ? 0 : static_cast<std::int64_t>(lines.size() - 1) * step + lineHeight;
   out->width = Held(std::int64_t{widest} + 2 * std::int64_t{padding});
-  out->height = Held(textHeight + 2 * std::int64_t{padding});
+  out->height = Held((lines.empty() ? std::int64_t{padding} : bottom) + padding);
 }
 
 }  // namespace textburn::caption

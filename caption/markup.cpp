@@ -1,6 +1,7 @@
 #include "caption/markup.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,9 +46,9 @@ struct NamedNumber {
 };
 
 constexpr NamedNumber kWeights[] = {
-    {"thin", 100},     {"ultralight", 200}, {"light", 300},     {"semilight", 350},
-    {"book", 380},     {"normal", 400},     {"medium", 500},    {"semibold", 600},
-    {"bold", 700},     {"ultrabold", 800},  {"heavy", 900},     {"ultraheavy", 1000},
+    {"thin", 100}, {"ultralight", 200}, {"light", 300},  {"semilight", 350},
+    {"book", 380}, {"normal", 400},     {"medium", 500}, {"semibold", 600},
+    {"bold", 700}, {"ultrabold", 800},  {"heavy", 900},  {"ultraheavy", 1000},
 };
 
 // Size keywords as steps from "medium".
@@ -237,7 +238,8 @@ class Parser {
       return Expected(start, "an entity (&amp; &lt; &gt; &quot; &apos; &#N; or &#xN;)");
     std::uint32_t value = 0;
     for (std::size_t i = first; i < name.size(); ++i) {
-      const int digit = hex ? Hex(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+      const int digit =
+          hex ? Hex(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
       if (digit < 0) return Expected(start, hex ? "hexadecimal digits in &#xN;" : "digits in &#N;");
       value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
       if (value > 0x10FFFF) break;
@@ -299,6 +301,9 @@ class Parser {
         style->scale = factor;
       } else if (style->set & MarkupStyle::kSize) {
         style->size *= factor;
+        if (!(style->size >= 1 && style->size <= kMaxSpanSize))
+          return Fail(at, "size '" + value + "' comes to " + std::to_string(style->size) +
+                              " pixels, not 1 to 1000 pixels");
       } else {
         style->set |= MarkupStyle::kScale;
         style->scale *= factor;
@@ -308,8 +313,10 @@ class Parser {
     if (ReadInteger(value, &pixels)) {
       pixels /= 1024;
     } else if (!ReadNumber(value, "pt", &pixels) && !ReadNumber(value, "px", &pixels)) {
-      return Expected(at, "a size (1024ths of a point, Npt, Npx or xx-small to xx-large, "
-                          "smaller, larger), got '" + value + "'");
+      return Expected(at,
+                      "a size (1024ths of a point, Npt, Npx or xx-small to xx-large, "
+                      "smaller, larger), got '" +
+                          value + "'");
     }
     if (!(pixels >= 1 && pixels <= kMaxSpanSize))
       return Fail(at, "size '" + value + "' is not 1 to 1000 pixels");
@@ -369,8 +376,8 @@ class Parser {
       } else if (value == "single" || value == "double" || value == "low" || value == "error") {
         on = true;
       } else if (!ReadBoolean(value, &on)) {
-        return Expected(at, "an underline (none, single, double, low or error), got '" + value +
-                                "'");
+        return Expected(at,
+                        "an underline (none, single, double, low or error), got '" + value + "'");
       }
       style->underline = on;
       style->set |= MarkupStyle::kUnderline;
@@ -380,16 +387,15 @@ class Parser {
       style->set |= MarkupStyle::kStrikethrough;
     } else if (name == "letter_spacing") {
       double spacing = 0;
-      if (!ReadInteger(value, &spacing) ||
-          !(std::fabs(spacing / 1024) <= kMaxSpanSpacing))
-        return Expected(at, "a letter spacing in 1024ths of a point, -1024000 to 1024000, got '" +
-                                value + "'");
+      if (!ReadInteger(value, &spacing) || !(std::fabs(spacing / 1024) <= kMaxSpanSpacing))
+        return Expected(
+            at, "a letter spacing in 1024ths of a point, -1024000 to 1024000, got '" + value + "'");
       style->letterSpacing = spacing / 1024;
       style->set |= MarkupStyle::kLetterSpacing;
     } else {
       return Fail(nameAt, "<span> has no attribute '" + name +
-                          "' (foreground, alpha, font_family, size, weight, style, underline, "
-                          "strikethrough, letter_spacing)");
+                              "' (foreground, alpha, font_family, size, weight, style, underline, "
+                              "strikethrough, letter_spacing)");
     }
     return true;
   }
@@ -472,11 +478,13 @@ class Parser {
 
 }  // namespace
 
-bool ParseMarkup(const char* markup, std::size_t length, MarkedText* out, std::string* message) {
+textburn_status ParseMarkup(const char* markup, std::size_t length, MarkedText* out,
+                            std::string* message) {
   // Offsets of bad UTF-8 are named in the markup as written.
   DecodedText check;
-  if (!DecodeUtf8(markup, length, &check, message)) return false;
-  return Parser(markup, length, out, message).Run();
+  const textburn_status status = DecodeUtf8(markup, length, SIZE_MAX, &check, message);
+  if (status != TEXTBURN_OK) return status;
+  return Parser(markup, length, out, message).Run() ? TEXTBURN_OK : TEXTBURN_ERROR_MARKUP;
 }
 
 }  // namespace textburn::caption

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "textburn/caption.h"
+
 namespace textburn::caption {
 
 // What a stretch of text sets; each field counts only when its bit is in `set`.
@@ -58,9 +60,11 @@ struct MarkedText {
   std::vector<MarkupRun> runs;      // in order, the first at 0; none for an empty text
 };
 
-// Reads `length` bytes of markup. On failure returns false with `message` a one-line reason
-// naming the byte offset; `out` is then unspecified.
-bool ParseMarkup(const char* markup, std::size_t length, MarkedText* out, std::string* message);
+// Reads `length` bytes of markup: TEXTBURN_ERROR_TEXT when they are not UTF-8,
+// TEXTBURN_ERROR_MARKUP when they are not markup of the subset, each with `message` a one-line
+// reason naming the byte offset; `out` is then unspecified.
+textburn_status ParseMarkup(const char* markup, std::size_t length, MarkedText* out,
+                            std::string* message);
 
 }  // namespace textburn::caption
 

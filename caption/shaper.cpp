@@ -8,7 +8,7 @@ Shaper::Shaper() : buffer_(hb_buffer_create()) {
 
 void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
                    std::size_t lineLength, const ShapingRun& run, std::int32_t extraAdvance,
-                   std::int32_t letterSpacing, std::int32_t* penX,
+                   std::int32_t letterSpacing, const std::int32_t* spacing, std::int32_t* penX,
                    std::vector<ShapedGlyph>* glyphs) {
   hb_buffer_t* buffer = buffer_.get();
   hb_buffer_clear_contents(buffer);
@@ -30,9 +30,11 @@ void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
     glyph.x = *penX + position[i].x_offset;
     glyph.y = -position[i].y_offset;
     glyph.cluster = info[i].cluster;
+    glyph.advance = position[i].x_advance + (position[i].x_advance != 0 ? extraAdvance : 0);
+    if (i + 1 == count || info[i + 1].cluster != info[i].cluster)
+      glyph.advance += spacing ? spacing[glyph.cluster] : letterSpacing;
+    *penX += glyph.advance;
     glyphs->push_back(glyph);
-    *penX += position[i].x_advance + (position[i].x_advance != 0 ? extraAdvance : 0);
-    if (i + 1 == count || info[i + 1].cluster != info[i].cluster) *penX += letterSpacing;
   }
 }
 

@@ -35,6 +35,34 @@ struct FontMetrics {
   std::int32_t ascender = 0;
   std::int32_t descender = 0;
   std::int32_t lineHeight = 0;
+  // Where underline and strikethrough go: their top edge's height above the baseline (the
+  // underline's is negative, below it) and their thickness.
+  std::int32_t underlineTop = 0;
+  std::int32_t underlineThickness = 0;
+  std::int32_t strikeoutTop = 0;
+  std::int32_t strikeoutThickness = 0;
+};
+
+// Another font for a stretch of text: the caption's with another family, weight, slant or
+// size. Variants are numbered from 1 in the order SetVariants was given them; 0 is the
+// caption's own font.
+struct FontVariant {
+  std::string family;  // empty: the caption's font (its pattern or its file)
+  bool bold = false;
+  bool italic = false;
+  std::int32_t size = 0;  // 1/64 pixel
+
+  bool operator==(const FontVariant& other) const {
+    return family == other.family && bold == other.bold && italic == other.italic &&
+           size == other.size;
+  }
+};
+
+// What a line's characters ask of shaping besides their code points, one entry per character;
+// a null array means the same for all (font 0, the line's letter spacing).
+struct CharStyles {
+  const std::uint16_t* fonts = nullptr;   // 0 or a variant's number
+  const std::int32_t* spacing = nullptr;  // after the character's cluster, 1/64 pixel
 };
 
 // One glyph of a shaped line in visual order, left to right. Positions are of the glyph's
@@ -45,11 +73,16 @@ struct ShapedGlyph {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::uint32_t cluster = 0;  // the first code point of the line it was shaped from
+  std::int32_t advance = 0;   // how far the pen moved after it, letter spacing included
 };
 
 struct ShapedLine {
   std::vector<ShapedGlyph> glyphs;
   std::int32_t advance = 0;  // the line's width in 1/64 pixel
+  // The greatest ascender and descender of the fonts the line was shaped with (0, 0: the
+  // caption's).
+  std::int32_t ascender = 0;
+  std::int32_t descender = 0;
 };
 
 // How a glyph is rasterised, besides its face and id.
@@ -99,15 +132,24 @@ class TextServices {
   // Hinting for one-bit glyphs changes advances as well as shapes.
   virtual void SetMono(bool mono) = 0;
   virtual FontMetrics Metrics() const = 0;
+  // Loads the variants a text asks for (those already open stay open, the others close);
+  // their numbers are valid until the next call or a change of font, size or mode. On failure
+  // sets `message` and no variant is loaded.
+  virtual textburn_status SetVariants(const std::vector<FontVariant>& variants,
+                                      std::string* message) = 0;
+  virtual FontMetrics VariantMetrics(std::uint16_t variant) const = 0;
+  // The style a glyph of that face is rasterised in.
+  virtual RasterStyle FaceStyle(std::uint32_t face) const = 0;
   // The style glyphs of this font are rasterised in (size, mode, synthesised bold and italic);
   // the caller adds the outline width.
   virtual RasterStyle Style() const = 0;
 
   // Shapes one line of code points, with bidirectional reordering and per-character fallback.
-  // `letterSpacing` (1/64 pixel) goes between neighbouring clusters, none after the last.
+  // `letterSpacing` (1/64 pixel) goes between neighbouring clusters, none after the last;
+  // `styles` may give each character a variant and a spacing of its own.
   virtual textburn_status ShapeLine(const char32_t* text, std::size_t count,
-                                    std::int32_t letterSpacing, ShapedLine* line,
-                                    std::string* message) = 0;
+                                    std::int32_t letterSpacing, const CharStyles& styles,
+                                    ShapedLine* line, std::string* message) = 0;
   // Rasterises one glyph's fill and, where style.outline > 0, its outline (the stroke's outer
   // border, covering the glyph as well). False with `message` when the glyph cannot be made.
   virtual bool Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,

@@ -38,9 +38,11 @@ textburn_status Fail(std::string* message, const char* what, std::size_t offset)
 }  // namespace
 
 textburn_status DecodeUtf8(const char* utf8, std::size_t length, std::size_t limit,
-                           DecodedText* out, std::string* message) {
+                           DecodedText* out, std::string* message,
+                           std::vector<std::size_t>* offsets) {
   out->codePoints.clear();
   out->lines.clear();
+  if (offsets) offsets->clear();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8);
   LineRange line;
   std::size_t i = 0;
@@ -77,6 +79,7 @@ textburn_status DecodeUtf8(const char* utf8, std::size_t length, std::size_t lim
     if (value == '\t') value = ' ';
     if (value < 0x20 || value == 0x7F) continue;
     out->codePoints.push_back(value);
+    if (offsets) offsets->push_back(start);
   }
   line.end = out->codePoints.size();
   out->lines.push_back(line);

@@ -28,8 +28,10 @@ struct DecodedText {
 // more than that is stored, so a long text refused takes no more room than one at the limit).
 // On failure leaves `out` unspecified and sets `message` to a one-line reason naming the byte
 // offset.
+// With `offsets`, the byte each code point starts at, one per code point.
 textburn_status DecodeUtf8(const char* utf8, std::size_t length, std::size_t limit,
-                           DecodedText* out, std::string* message);
+                           DecodedText* out, std::string* message,
+                           std::vector<std::size_t>* offsets = nullptr);
 
 }  // namespace textburn::caption
 

@@ -64,8 +64,11 @@ CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::strin
   ok = ok &&
        (!options.letterSpacing ||
         check(textburn_caption_set_letter_spacing(c, *options.letterSpacing), "--letter-spacing"));
-  ok =
-      ok && check(textburn_caption_set_text(c, options.text.data(), options.text.size()), "--text");
+  ok = ok && (options.markup
+                  ? check(textburn_caption_set_markup(c, options.text.data(), options.text.size()),
+                          "--markup")
+                  : check(textburn_caption_set_text(c, options.text.data(), options.text.size()),
+                          "--text"));
   if (!ok) caption.reset();
   return caption;
 }

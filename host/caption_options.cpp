@@ -99,6 +99,10 @@ const char kCaptionOptionsHelp[] =
     "Caption options:\n"
     "  --text TEXT          the caption, UTF-8; a newline or the two characters \\n start a line\n"
     "  --text-file FILE     the caption from a UTF-8 file\n"
+    "  --markup             the text is markup: <b> <i> <u> <s> and <span foreground= alpha=\n"
+    "                       font_family= size= weight= style= underline= strikethrough=\n"
+    "                       letter_spacing=>, &amp; &lt; &gt; &quot; &apos; &#N; (Pango's, a\n"
+    "                       point a pixel)\n"
     "  --font NAME          a fontconfig name or pattern (default DejaVu Sans)\n"
     "  --font-file PATH     a font file\n"
     "  --size PX            the font size in pixels, up to 1000 (default 32)\n"
@@ -154,18 +158,15 @@ bool ParseRgba(const std::string& text, Rgba* colour, std::string* error) {
 }
 
 void AddCaptionOptionKinds(std::vector<OptionKind>* kinds) {
-  kinds->insert(kinds->end(), {{"text", true},         {"text-file", true},
-                               {"font", true},         {"font-file", true},
-                               {"size", true},         {"bold", false},
-                               {"italic", false},      {"color", true},
-                               {"anchor", true},       {"pos", true},
-                               {"margin", true},       {"align", true},
-                               {"line-spacing", true}, {"letter-spacing", true},
-                               {"outline", true},      {"shadow", true},
-                               {"box", true},          {"mono", false},
-                               {"plugin", false},      {"underline", false},
-                               {"strikeout", false},   {"charset", true},
-                               {"library", true}});
+  kinds->insert(kinds->end(),
+                {{"text", true},         {"text-file", true},      {"font", true},
+                 {"font-file", true},    {"size", true},           {"bold", false},
+                 {"italic", false},      {"color", true},          {"anchor", true},
+                 {"pos", true},          {"margin", true},         {"align", true},
+                 {"line-spacing", true}, {"letter-spacing", true}, {"markup", false},
+                 {"outline", true},      {"shadow", true},         {"box", true},
+                 {"mono", false},        {"plugin", false},        {"underline", false},
+                 {"strikeout", false},   {"charset", true},        {"library", true}});
 }
 
 std::string CaptionText(const std::string& written, std::vector<std::string>* warnings) {
@@ -250,6 +251,7 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
   options->bold = arguments.Has("bold");
   options->italic = arguments.Has("italic");
   options->mono = arguments.Has("mono");
+  options->markup = arguments.Has("markup");
   if (arguments.Has("color")) {
     Rgba colour;
     if (!ParseRgba(arguments.Value("color"), &colour, error)) {

@@ -30,6 +30,7 @@ struct CaptionOptions {
   bool bold = false;
   bool italic = false;
   bool mono = false;
+  bool markup = false;  // the text is markup
   std::optional<Rgba> colour;
   std::optional<int> anchor;  // a textburn_anchor
   std::int32_t dx = 0, dy = 0;

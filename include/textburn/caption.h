@@ -53,7 +53,8 @@ typedef TEXTBURN_ENUM(textburn_status) {
   TEXTBURN_ERROR_FONT = 4,        /* no font could be loaded (a missing file, no face) */
   TEXTBURN_ERROR_FORMAT = 5,      /* the frame's format, size or planes cannot be painted */
   TEXTBURN_ERROR_TOO_LARGE = 6,   /* the caption exceeds the engine's size limit */
-  TEXTBURN_ERROR_EXPRESSION = 7   /* an expression cannot be parsed */
+  TEXTBURN_ERROR_EXPRESSION = 7,  /* an expression cannot be parsed */
+  TEXTBURN_ERROR_MARKUP = 8       /* the markup is not of the subset textburn reads */
 } textburn_status;
 
 /* Pixel formats, named by the order of bytes (or 16-bit words) in memory. */
@@ -277,6 +278,21 @@ TEXTBURN_CAPTION_API const char *textburn_caption_last_error(const textburn_capt
  * leaves the text as it was. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_text(textburn_caption *caption,
                                                                const char *utf8, size_t length);
+
+/* UTF-8 text with markup, a subset of Pango's: <b>, <i>, <u>, <s> and <span> with foreground
+ * (fgcolor, color: #RGB, #RGBA, #RRGGBB, #RRGGBBAA or a name), alpha (fgalpha: 0 to 65535 or
+ * N%), font_family (face), size (font_size: 1024ths of a point, Npt, Npx, xx-small to xx-large,
+ * smaller, larger), weight (font_weight: a name or 100 to 1000; 600 and above draw bold),
+ * style (font_style: normal, italic, oblique), underline (none, single, double, low, error: any
+ * but none draws one line), strikethrough (true, false) and letter_spacing (1024ths of a
+ * point); the entities &amp; &lt; &gt; &quot; &apos; &#N; &#xN;. A point is one pixel here
+ * (Pango at 72 dots per inch). Each styled stretch keeps the caption's outline, shadow and box;
+ * a colour or alpha replaces the fill's. Anything else is TEXTBURN_ERROR_MARKUP with a message
+ * naming the byte offset and what was expected there, and the caption stays as it was.
+ * textburn_caption_set_text drops the styles again. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_markup(textburn_caption *caption,
+                                                                 const char *markup,
+                                                                 size_t length);
 
 /* A fontconfig name or pattern such as "DejaVu Sans:bold". An unknown family is not an error:
  * the substitute fontconfig chooses is used and textburn_caption_font_substitute() names it. */

@@ -91,7 +91,8 @@ TEST(Images, LayersTakeTheGreatestCoverageWhereGlyphsOverlap) {
     // The buffers of the scene before, their bytes made junk: a merge must write every byte.
     std::fill(images.fill.coverage.begin(), images.fill.coverage.end(), std::uint8_t{0xEE});
     std::string message;
-    ASSERT_EQ(BuildImages(layout, lines, cached, style, false, &images, &message), TEXTBURN_OK)
+    ASSERT_EQ(BuildImages(layout, lines, cached, {}, 0, style, false, &images, &message),
+              TEXTBURN_OK)
         << message;
     ASSERT_EQ(images.images.size(), 1u);
     const CoverageImage& fill = images.images[0].image;

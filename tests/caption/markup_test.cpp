@@ -93,7 +93,8 @@ TEST(Markup, ReadsEveryTagAttributeAndEntity) {
     SCOPED_TRACE(c.markup);
     MarkedText marked;
     std::string message;
-    ASSERT_TRUE(ParseMarkup(c.markup, std::strlen(c.markup), &marked, &message)) << message;
+    ASSERT_EQ(ParseMarkup(c.markup, std::strlen(c.markup), &marked, &message), TEXTBURN_OK)
+        << message;
     EXPECT_EQ(Describe(marked), c.described);
     ASSERT_FALSE(marked.styles.empty());
     EXPECT_EQ(marked.styles[0].set, 0u) << "style 0 sets nothing";
@@ -117,7 +118,8 @@ TEST(Markup, RefusesWhatIsOutsideTheSubsetNamingTheByte) {
       {"<span color=red>", "at byte 12: expected a quoted value for color"},
       {"<span color='red>x", "at byte 18: expected the closing '"},
       {"<span color='#12'>", "at byte 12: expected a colour"},
-      {"<span color='rouge'>", "expected a colour (#RGB, #RRGGBB, #RRGGBBAA or a name), got 'rouge'"},
+      {"<span color='rouge'>",
+       "expected a colour (#RGB, #RRGGBB, #RRGGBBAA or a name), got 'rouge'"},
       {"<span alpha='101%'>", "at byte 12: expected an alpha"},
       {"<span size='0'>", "at byte 11: size '0' is not 1 to 1000 pixels"},
       {"<span size='2000px'>", "size '2000px' is not 1 to 1000 pixels"},
@@ -149,7 +151,7 @@ TEST(Markup, RefusesWhatIsOutsideTheSubsetNamingTheByte) {
     SCOPED_TRACE(c.markup);
     MarkedText marked;
     std::string message;
-    EXPECT_FALSE(ParseMarkup(c.markup, std::strlen(c.markup), &marked, &message));
+    EXPECT_NE(ParseMarkup(c.markup, std::strlen(c.markup), &marked, &message), TEXTBURN_OK);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
   }
@@ -157,7 +159,7 @@ TEST(Markup, RefusesWhatIsOutsideTheSubsetNamingTheByte) {
   for (int i = 0; i < 70; ++i) deep += "<b>";
   MarkedText marked;
   std::string message;
-  EXPECT_FALSE(ParseMarkup(deep.data(), deep.size(), &marked, &message));
+  EXPECT_EQ(ParseMarkup(deep.data(), deep.size(), &marked, &message), TEXTBURN_ERROR_MARKUP);
   EXPECT_NE(message.find("nested more than 64 deep"), std::string::npos) << message;
 }
 

@@ -155,9 +155,19 @@ class CountingServices final : public caption::TextServices {
   void SetMono(bool mono) override { ++calls, inner_->SetMono(mono); }
   caption::FontMetrics Metrics() const override { return ++calls, inner_->Metrics(); }
   caption::RasterStyle Style() const override { return ++calls, inner_->Style(); }
+  textburn_status SetVariants(const std::vector<caption::FontVariant>& v, std::string* m) override {
+    return ++calls, inner_->SetVariants(v, m);
+  }
+  caption::FontMetrics VariantMetrics(std::uint16_t v) const override {
+    return ++calls, inner_->VariantMetrics(v);
+  }
+  caption::RasterStyle FaceStyle(std::uint32_t f) const override {
+    return ++calls, inner_->FaceStyle(f);
+  }
   textburn_status ShapeLine(const char32_t* t, std::size_t n, std::int32_t s,
-                            caption::ShapedLine* l, std::string* m) override {
-    return ++calls, inner_->ShapeLine(t, n, s, l, m);
+                            const caption::CharStyles& c, caption::ShapedLine* l,
+                            std::string* m) override {
+    return ++calls, inner_->ShapeLine(t, n, s, c, l, m);
   }
   bool Rasterise(std::uint32_t f, std::uint32_t g, const caption::RasterStyle& s,
                  caption::GlyphBitmap* fill, caption::GlyphBitmap* outline,
