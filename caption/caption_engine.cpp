@@ -105,8 +105,8 @@ textburn_status CaptionEngine::RasteriseGlyphs(
       std::shared_ptr<const CachedGlyph> glyph = cache_.Find(key);
       if (!glyph) {
         CachedGlyph made;
-        if (!services_->Rasterise(shaped.face, shaped.glyph, faceStyle, &made.fill,
-                                  &made.outline, &message_))
+        if (!services_->Rasterise(shaped.face, shaped.glyph, faceStyle, &made.fill, &made.outline,
+                                  &message_))
           return TEXTBURN_ERROR_FONT;
         ++rasterisations_;
         TightenBitmap(&made.fill);
@@ -122,8 +122,7 @@ textburn_status CaptionEngine::RasteriseGlyphs(
 textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
                                            const FontMetrics& metrics, const Styling& styling,
                                            const RasterStyle& style, std::int32_t columns,
-                                           std::int32_t rows,
-                                           const std::vector<PhaseSet>* reuse,
+                                           std::int32_t rows, const std::vector<PhaseSet>* reuse,
                                            std::vector<PhaseSet>* out) {
   out->resize(static_cast<std::size_t>(columns) * rows);
   BlockLayout layout;
@@ -171,8 +170,8 @@ textburn_status CaptionEngine::Compose(
   }
   StyleFills(lines, *layout, styling, &fills_);
   return BuildImages(*layout, lines, glyphs, fills_,
-                     static_cast<std::int32_t>(std::lround(style_.outlineWidth)), style,
-                     findSpans, images, &message_);
+                     static_cast<std::int32_t>(std::lround(style_.outlineWidth)), style, findSpans,
+                     images, &message_);
 }
 
 void CaptionEngine::StyleFills(const std::vector<ShapedLine>& lines, const BlockLayout& layout,
@@ -379,8 +378,8 @@ textburn_status CaptionEngine::Recompose() {
   textburn_status status = Compose(lines_, metrics_, glyphs_, Shown(), &spareLayout_,
                                    /*findSpans=*/true, &spareImages_);
   if (status != TEXTBURN_OK) return status;
-  status = BuildPhases(lines_, metrics_, Shown(), GlyphStyle(), phaseColumns_, phaseRows_,
-                       &phases_, &sparePhases_);
+  status = BuildPhases(lines_, metrics_, Shown(), GlyphStyle(), phaseColumns_, phaseRows_, &phases_,
+                       &sparePhases_);
   if (status != TEXTBURN_OK) return status;
   std::swap(layout_, spareLayout_);
   AdoptImages();
@@ -735,8 +734,9 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);
     image.mono = style_.mono;
-    BlendImage(target, image,
-               layer.colour ? colours.runs[layer.colour - 1] : colours.layer[LayerIndex(layer.layer)]);
+    BlendImage(
+        target, image,
+        layer.colour ? colours.runs[layer.colour - 1] : colours.layer[LayerIndex(layer.layer)]);
   }
   return Succeed();
 }

@@ -161,8 +161,7 @@ class CaptionEngine {
   textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
                           const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
                           const Styling& styling, BlockLayout* layout, bool findSpans,
-                          CaptionImages* images, std::int32_t phaseX = 0,
-                          std::int32_t phaseY = 0);
+                          CaptionImages* images, std::int32_t phaseX = 0, std::int32_t phaseY = 0);
   // Rasterises (or finds in the cache) every glyph of `lines` in `style`, in order.
   textburn_status RasteriseGlyphs(const std::vector<ShapedLine>& lines, const RasterStyle& style,
                                   std::vector<std::shared_ptr<const CachedGlyph>>* glyphs);

@@ -76,7 +76,7 @@ struct LayerBuffers {
 };
 
 struct CaptionImages {
-  LayerBuffers fill, outline, box;       // the shadow is the outline's image, or the fill's, moved
+  LayerBuffers fill, outline, box;  // the shadow is the outline's image, or the fill's, moved
   // The fills of run colours 1, 2, ... (the caption's own colour's is `fill`), and the union of
   // all fills that a shadow without an outline is made from when there are several.
   std::vector<LayerBuffers> runFills;

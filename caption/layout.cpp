@@ -51,7 +51,8 @@ void LayOutLines(const std::vector<ShapedLine>& lines, const FontMetrics& metric
     box.top = Held(top);
     box.baseline = Held(std::int64_t{box.top} + ascender);
     bottom = top + box.height;
-    top += std::max<std::int64_t>(0, std::llround(static_cast<double>(lineHeight64) * spacing / 64.0));
+    top +=
+        std::max<std::int64_t>(0, std::llround(static_cast<double>(lineHeight64) * spacing / 64.0));
     widest = std::max(widest, box.width);
   }
   for (LineBox& box : out->lines) {

@@ -1,5 +1,6 @@
 #include "caption/markup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -139,6 +140,23 @@ bool ReadColour(const std::string& text, MarkupStyle* style) {
   return true;
 }
 
+// A value as a message shows it: on one line, control characters as \xNN, cut after 40 bytes.
+std::string Quoted(const std::string& value) {
+  std::string out = "'";
+  for (std::size_t i = 0; i < value.size() && i < 40; ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + (value.size() > 40 ? "'..." : "'");
+}
+
 class Parser {
  public:
   Parser(const char* markup, std::size_t length, MarkedText* out, std::string* message)
@@ -241,8 +259,9 @@ class Parser {
       const int digit =
           hex ? Hex(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
       if (digit < 0) return Expected(start, hex ? "hexadecimal digits in &#xN;" : "digits in &#N;");
-      value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-      if (value > 0x10FFFF) break;
+      // Held just past the last code point, so that a long number cannot wrap round.
+      value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit),
+                                      0x110000);
     }
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
       return Fail(start, "&" + name + "; names no character");
@@ -302,7 +321,7 @@ class Parser {
       } else if (style->set & MarkupStyle::kSize) {
         style->size *= factor;
         if (!(style->size >= 1 && style->size <= kMaxSpanSize))
-          return Fail(at, "size '" + value + "' comes to " + std::to_string(style->size) +
+          return Fail(at, "size " + Quoted(value) + " comes to " + std::to_string(style->size) +
                               " pixels, not 1 to 1000 pixels");
       } else {
         style->set |= MarkupStyle::kScale;
@@ -315,11 +334,11 @@ class Parser {
     } else if (!ReadNumber(value, "pt", &pixels) && !ReadNumber(value, "px", &pixels)) {
       return Expected(at,
                       "a size (1024ths of a point, Npt, Npx or xx-small to xx-large, "
-                      "smaller, larger), got '" +
-                          value + "'");
+                      "smaller, larger), got " +
+                          Quoted(value));
     }
     if (!(pixels >= 1 && pixels <= kMaxSpanSize))
-      return Fail(at, "size '" + value + "' is not 1 to 1000 pixels");
+      return Fail(at, "size " + Quoted(value) + " is not 1 to 1000 pixels");
     style->set &= ~MarkupStyle::kScale;
     style->set |= MarkupStyle::kSize;
     style->scale = 1;
@@ -336,7 +355,7 @@ class Parser {
     };
     if (is({"foreground", "fgcolor", "color"})) {
       if (!ReadColour(value, style))
-        return Expected(at, "a colour (#RGB, #RRGGBB, #RRGGBBAA or a name), got '" + value + "'");
+        return Expected(at, "a colour (#RGB, #RRGGBB, #RRGGBBAA or a name), got " + Quoted(value));
     } else if (is({"alpha", "fgalpha"})) {
       double alpha = 0;
       if (ReadNumber(value, "%", &alpha) && alpha >= 0 && alpha <= 100) {
@@ -344,7 +363,7 @@ class Parser {
       } else if (ReadInteger(value, &alpha) && alpha >= 0 && alpha <= 65535) {
         alpha = alpha * 255 / 65535;
       } else {
-        return Expected(at, "an alpha of 0 to 65535 or 0% to 100%, got '" + value + "'");
+        return Expected(at, "an alpha of 0 to 65535 or 0% to 100%, got " + Quoted(value));
       }
       style->alpha = static_cast<std::uint8_t>(std::lround(alpha));
       style->set |= MarkupStyle::kAlpha;
@@ -360,13 +379,13 @@ class Parser {
       if (named) {
         weight = named->value;
       } else if (!ReadInteger(value, &weight) || weight < 100 || weight > 1000) {
-        return Expected(at, "a weight (normal, bold, ... or 100 to 1000), got '" + value + "'");
+        return Expected(at, "a weight (normal, bold, ... or 100 to 1000), got " + Quoted(value));
       }
       style->bold = weight >= 600;
       style->set |= MarkupStyle::kBold;
     } else if (is({"style", "font_style"})) {
       if (value != "normal" && value != "italic" && value != "oblique")
-        return Expected(at, "a style (normal, italic or oblique), got '" + value + "'");
+        return Expected(at, "a style (normal, italic or oblique), got " + Quoted(value));
       style->italic = value != "normal";
       style->set |= MarkupStyle::kItalic;
     } else if (name == "underline") {
@@ -377,19 +396,19 @@ class Parser {
         on = true;
       } else if (!ReadBoolean(value, &on)) {
         return Expected(at,
-                        "an underline (none, single, double, low or error), got '" + value + "'");
+                        "an underline (none, single, double, low or error), got " + Quoted(value));
       }
       style->underline = on;
       style->set |= MarkupStyle::kUnderline;
     } else if (name == "strikethrough") {
       if (!ReadBoolean(value, &style->strikethrough))
-        return Expected(at, "true or false, got '" + value + "'");
+        return Expected(at, "true or false, got " + Quoted(value));
       style->set |= MarkupStyle::kStrikethrough;
     } else if (name == "letter_spacing") {
       double spacing = 0;
       if (!ReadInteger(value, &spacing) || !(std::fabs(spacing / 1024) <= kMaxSpanSpacing))
-        return Expected(
-            at, "a letter spacing in 1024ths of a point, -1024000 to 1024000, got '" + value + "'");
+        return Expected(at, "a letter spacing in 1024ths of a point, -1024000 to 1024000, got " +
+                                Quoted(value));
       style->letterSpacing = spacing / 1024;
       style->set |= MarkupStyle::kLetterSpacing;
     } else {

@@ -264,6 +264,40 @@ void SetText(textburn_caption* caption, InputReader& in) {
   CheckStatus(caption, textburn_caption_set_text(caption, text.data(), text.size()));
 }
 
+// Markup from pieces, so that styled stretches (and their errors) come often.
+void SetMarkup(textburn_caption* caption, InputReader& in) {
+  static const char* const kPieces[] = {
+      "<b>",
+      "</b>",
+      "<i>",
+      "</i>",
+      "<u>",
+      "</u>",
+      "<s>",
+      "</s>",
+      "</span>",
+      "x",
+      "Wg ",
+      "\n",
+      "&amp;",
+      "&#x4E2D;",
+      "<span foreground='#F00'>",
+      "<span alpha='30%'>",
+      "<span size='40px'>",
+      "<span size='xx-large'>",
+      "<span font_family='DejaVu Serif'>",
+      "<span letter_spacing='-4096'>",
+      "<span weight='bold' style='italic'>",
+      "<span color='#00F8' underline='single' strikethrough='true'>",
+      "<bad>"};
+  constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
+  const std::size_t count = in.Byte() % 16;
+  std::string markup;
+  for (std::size_t i = 0; i < count; ++i) markup += kPieces[in.Byte() % kCount];
+  Trace("set_markup", static_cast<long>(count));
+  CheckStatus(caption, textburn_caption_set_markup(caption, markup.data(), markup.size()));
+}
+
 void SetFont(textburn_caption* caption, InputReader& in) {
   static const char* const kPatterns[] = {
       "DejaVu Sans",    "DejaVu Serif:bold",
@@ -293,8 +327,9 @@ void Step(textburn_caption* caption, InputReader& in) {
   textburn_status status = TEXTBURN_OK;
   switch (in.Byte() % 16) {
     case 0:
-    case 1:
       return SetText(caption, in);
+    case 1:
+      return SetMarkup(caption, in);
     case 2:
       return SetFont(caption, in);
     case 3: {

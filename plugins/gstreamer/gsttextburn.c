@@ -87,7 +87,8 @@ enum {
   PROP_XPOS,
   PROP_YPOS,
   PROP_FADE_IN,
-  PROP_FADE_OUT
+  PROP_FADE_OUT,
+  PROP_MARKUP
 };
 
 /* Groups of settings handed to the engine together at the next frame after one changed. */
@@ -112,6 +113,7 @@ struct _GstTextburn {
 
   /* Properties, under the object lock; the streaming thread reads them once per frame. */
   gchar* text;
+  gboolean text_is_markup; /* set through the markup property */
   gboolean text_has_fields;
   gchar* expanded; /* the text with its fields filled in, sized when the text is set */
   gsize expanded_capacity;
@@ -152,6 +154,7 @@ struct _GstTextburn {
   guint64 frames;
   gchar* shown; /* the text the engine holds */
   gsize shown_capacity;
+  gboolean shown_markup;
   gboolean text_refused; /* the engine refused `shown`: nothing to paint */
   gdouble shown_opacity; /* the opacity (and fade) the engine holds; negative: none yet */
   /* Groups the engine refused (a size too large for the text, a font it cannot open): handed
@@ -163,7 +166,8 @@ struct _GstTextburn {
   GCond text_cond;
   GstSegment text_segment;
   gboolean text_markup;
-  gchar* pad_text; /* plain UTF-8, or NULL when no buffer is held */
+  gchar* pad_text; /* UTF-8, or NULL when no buffer is held */
+  gboolean pad_markup;
   GstClockTime pad_start, pad_end;
   GstClockTime text_position; /* running time up to which the text stream is known */
   GstClockTime video_position;
@@ -374,23 +378,38 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
   return refused;
 }
 
-/* Gives the engine the text unless it holds it already: a caption that does not change is
- * laid out once, not per frame. A text the engine refused is tried again when `retry` says
- * the settings changed. Returns TRUE when the engine took a new text. */
-static gboolean show_text(GstTextburn* self, const gchar* text, gboolean retry,
+/* Gives the engine the text (or markup) unless it holds it already: a caption that does not
+ * change is laid out once, not per frame. A text the engine refused is tried again when `retry`
+ * says the settings changed; markup the engine refuses warns and shows its text without the
+ * tags, as before markup was read. Returns TRUE when the engine took a new text. */
+static gboolean show_text(GstTextburn* self, const gchar* text, gboolean markup, gboolean retry,
                           PendingWarning* pending) {
-  if (self->shown != NULL && strcmp(self->shown, text) == 0 && !(retry && self->text_refused)) {
+  if (self->shown != NULL && self->shown_markup == markup && strcmp(self->shown, text) == 0 &&
+      !(retry && self->text_refused)) {
     return FALSE;
   }
   const gsize length = strlen(text);
-  self->text_refused = textburn_caption_set_text(self->caption, text, length) != TEXTBURN_OK;
-  if (self->text_refused) note_failure(self, pending, "text");
+  if (markup) {
+    self->text_refused = textburn_caption_set_markup(self->caption, text, length) != TEXTBURN_OK;
+    if (self->text_refused) {
+      note_failure(self, pending, "markup");
+      gchar* plain = g_strdup(text);
+      textburn_markup_to_text(plain, plain);
+      self->text_refused =
+          textburn_caption_set_text(self->caption, plain, strlen(plain)) != TEXTBURN_OK;
+      g_free(plain);
+    }
+  } else {
+    self->text_refused = textburn_caption_set_text(self->caption, text, length) != TEXTBURN_OK;
+    if (self->text_refused) note_failure(self, pending, "text");
+  }
   if (self->shown == NULL || length + 1 > self->shown_capacity) {
     g_free(self->shown);
     self->shown_capacity = length + 1;
     self->shown = g_malloc(self->shown_capacity);
   }
   memcpy(self->shown, text, length + 1);
+  self->shown_markup = markup;
   return !self->text_refused;
 }
 
@@ -434,7 +453,7 @@ static GstFlowReturn take_pad_text(GstTextburn* self, GstClockTime start, GstClo
   *visible = self->pad_text != NULL &&
              (!GST_CLOCK_TIME_IS_VALID(start) || !GST_CLOCK_TIME_IS_VALID(self->pad_start) ||
               self->pad_start < end);
-  *taken = *visible && show_text(self, self->pad_text, retry, pending);
+  *taken = *visible && show_text(self, self->pad_text, self->pad_markup, retry, pending);
   unlock_text(self);
   return GST_FLOW_OK;
 }
@@ -553,7 +572,9 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
       textburn_fields_expand(self->text, &values, self->expanded, self->expanded_capacity);
       text = self->expanded;
     }
-    if (show_text(self, text, dirty != 0, &pending) && dirty) retry_refused(self, &pending);
+    if (show_text(self, text, self->text_is_markup, dirty != 0, &pending) && dirty) {
+      retry_refused(self, &pending);
+    }
     visible = text[0] != '\0';
   }
   unlock_settings(self);
@@ -771,7 +792,6 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
     if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
       gchar* raw = g_strndup((const gchar*)map.data, map.size);
       gst_buffer_unmap(buffer, &map);
-      if (self->text_markup) textburn_markup_to_text(raw, raw);
       if (!g_utf8_validate(raw, -1, NULL)) {
         gchar* valid = g_utf8_make_valid(raw, -1);
         g_free(raw);
@@ -780,6 +800,7 @@ static GstFlowReturn gst_textburn_text_chain(GstPad* pad, GstObject* parent, Gst
       g_strchomp(raw);
       g_free(self->pad_text);
       self->pad_text = raw;
+      self->pad_markup = self->text_markup;
       self->pad_start = start;
       self->pad_end = end;
     }
@@ -867,10 +888,11 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
                                       GParamSpec* pspec) {
   GstTextburn* self = GST_TEXTBURN(object);
   /* Strings are checked before the lock, so a refusal warns without holding it. */
-  if (prop_id == PROP_TEXT) {
+  if (prop_id == PROP_TEXT || prop_id == PROP_MARKUP) {
     const gchar* text = g_value_get_string(value);
     if (text != NULL && !g_utf8_validate(text, -1, NULL)) {
-      g_warning("textburn: text is not valid UTF-8; the caption is unchanged");
+      g_warning("textburn: %s is not valid UTF-8; the caption is unchanged",
+                prop_id == PROP_TEXT ? "text" : "markup");
       return;
     }
   } else if (prop_id == PROP_FONT) {
@@ -884,8 +906,10 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
   lock_settings(self);
   switch (prop_id) {
     case PROP_TEXT:
+    case PROP_MARKUP:
       set_text(self, g_value_get_string(value));
       self->dirty |= DIRTY_TEXT;
+      self->text_is_markup = prop_id == PROP_MARKUP;
       break;
     case PROP_FONT:
       g_free(self->font);
@@ -1033,6 +1057,9 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
   switch (prop_id) {
     case PROP_TEXT:
       g_value_set_string(value, self->text);
+      break;
+    case PROP_MARKUP:
+      g_value_set_string(value, self->text_is_markup ? self->text : "");
       break;
     case PROP_FONT:
       g_value_set_string(value, self->font);
@@ -1242,6 +1269,15 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
           "(non-drop-frame), %{time} the position as HH:MM:SS.mmm. Replaced by the text pad's "
           "timed text while that pad is linked",
           DEFAULT_TEXT, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_MARKUP,
+      g_param_spec_string(
+          "markup", "Markup",
+          "The caption as markup, in place of text (which it sets): Pango's <b> <i> <u> <s> and "
+          "<span> with foreground, alpha, font_family, size, weight, style, underline, "
+          "strikethrough and letter_spacing (a point is a pixel), and its entities; fields and "
+          "\\n as in text. Markup that cannot be read posts a warning and shows without tags",
+          "", PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_FONT,
       g_param_spec_string("font", "Font",

@@ -129,8 +129,7 @@ TEST(StyledText, AWholeTextSpanPaintsAsTheCaptionSetToIt) {
     void (*set)(textburn_caption*);
   } cases[] = {
       {"bold", "<b>Styled</b>", [](textburn_caption* c) { textburn_caption_set_style(c, 1, 0); }},
-      {"italic", "<i>Styled</i>",
-       [](textburn_caption* c) { textburn_caption_set_style(c, 0, 1); }},
+      {"italic", "<i>Styled</i>", [](textburn_caption* c) { textburn_caption_set_style(c, 0, 1); }},
       {"weight and style", "<span weight='800' style='oblique'>Styled</span>",
        [](textburn_caption* c) { textburn_caption_set_style(c, 1, 1); }},
       {"family", "<span font_family='DejaVu Serif'>Styled</span>",
@@ -151,7 +150,8 @@ TEST(StyledText, AWholeTextSpanPaintsAsTheCaptionSetToIt) {
     auto plain = MakeCaption("Styled", 24);
     ASSERT_EQ(textburn_caption_set_outline(plain.get(), 1, 0x000000FF), TEXTBURN_OK);
     c.set(plain.get());
-    EXPECT_TRUE(Paint(styled.get(), TEXTBURN_FORMAT_BGRA) == Paint(plain.get(), TEXTBURN_FORMAT_BGRA));
+    EXPECT_TRUE(Paint(styled.get(), TEXTBURN_FORMAT_BGRA) ==
+                Paint(plain.get(), TEXTBURN_FORMAT_BGRA));
   }
 }
 
@@ -252,7 +252,8 @@ TEST(StyledText, BadMarkupIsRefusedAndTheCaptionStays) {
   // Plain text again drops the styles: tags are then text.
   auto plain = MakeCaption("kept", 24);
   ASSERT_EQ(SetText(caption.get(), "kept"), "");
-  EXPECT_TRUE(Paint(caption.get(), TEXTBURN_FORMAT_BGRA) == Paint(plain.get(), TEXTBURN_FORMAT_BGRA));
+  EXPECT_TRUE(Paint(caption.get(), TEXTBURN_FORMAT_BGRA) ==
+              Paint(plain.get(), TEXTBURN_FORMAT_BGRA));
   EXPECT_EQ(textburn_caption_set_markup(caption.get(), nullptr, 1), TEXTBURN_ERROR_ARGUMENT);
 }
 

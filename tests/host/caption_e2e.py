@@ -207,6 +207,27 @@ class CaptionOptions(Workdir):
         self.assertEqual(self.burn(["--text-file", self.path("caption.txt")], base=["--size", "24"]),
                          self.burn([]))
 
+    def test_markup(self):
+        # The README's command: a gold, larger word among plain and bold ones.
+        plain = self.burn(["--text", "Hg"])
+        styled = self.burn(["--markup", "--text", "H<span foreground='#00FF00' size='30px'>g</span>"])
+        colours = set(styled.values())
+        self.assertIn(bytes([0, 255, 0]), colours)
+        self.assertIn(bytes([255, 255, 255]), colours)
+        self.assertGreater(box_of(styled)[3], box_of(plain)[3], "the larger g reaches lower")
+        self.assertEqual(self.burn(["--markup", "--text", "&#72;g"]), plain)
+        self.assertEqual(self.burn(["--markup", "--text", "<span>Hg</span>"]), plain)
+        source = self.write("in.bmp", grey_bmp())
+        for markup, message in [("H<b>g", "invalid markup at byte 5: expected </b> before the end"),
+                                ("H<font>g</font>", "unknown tag <font>")]:
+            with self.subTest(markup):
+                result = run(["image", source, self.path("bad.bmp"), "--markup", "--text", markup])
+                err = result.stderr.decode()
+                self.assertEqual(result.returncode, 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertFalse(os.path.exists(self.path("bad.bmp")))
+
     def test_warnings(self):
         cases = [
             (["--font", "NoSuchFamilyAnywhere"], "font 'NoSuchFamilyAnywhere' not found; using"),

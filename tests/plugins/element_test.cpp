@@ -510,6 +510,26 @@ TEST(Element, EverySettingReachesTheEngine) {
   expected = Reference(s, "RGBx", info, picture.get());
   out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
   EXPECT_TRUE(Bytes(out.get()) == expected) << "\\n, line and letter spacing";
+
+  // The markup property styles the text; text again drops the styles.
+  g_object_set(h->element, "markup", "<b>one</b>\\n<span size='20px'>longer</span> two", nullptr);
+  s.markup = true;
+  s.text = "<b>one</b>\n<span size='20px'>longer</span> two";
+  picture = Timed(MakePicture(info, 10), 3 * kFrame);
+  expected = Reference(s, "RGBx", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "markup";
+  gchar* markup = nullptr;
+  g_object_get(h->element, "markup", &markup, nullptr);
+  EXPECT_STREQ(markup, "<b>one</b>\n<span size='20px'>longer</span> two");
+  g_free(markup);
+  g_object_set(h->element, "text", "<b>one</b>", nullptr);
+  s.markup = false;
+  s.text = "<b>one</b>";
+  picture = Timed(MakePicture(info, 11), 4 * kFrame);
+  expected = Reference(s, "RGBx", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "text after markup";
 }
 
 TEST(Element, PropertyChangesReachTheNextFrame) {
@@ -712,13 +732,14 @@ class TextPad : public testing::Test {
   }
 
   // Pushes a frame at pts and checks it shows the text (or nothing for null).
-  void ExpectFrame(GstClockTime pts, const char* text, double size = 32) {
+  void ExpectFrame(GstClockTime pts, const char* text, double size = 32, bool markup = false) {
     BufferPtr picture = Timed(MakePicture(info_, static_cast<int>(pts / kFrame)), pts);
     std::vector<uint8_t> expected = Bytes(picture.get());
     if (text) {
       CaptionSettings s;
       s.text = text;
       s.size = size;
+      s.markup = markup;
       expected = Reference(s, "I420", info_, picture.get());
     }
     BufferPtr out(gst_harness_push_and_pull(video_.get(), picture.release()));
@@ -749,11 +770,15 @@ TEST_F(TextPad, ShowsEachTextForItsDuration) {
   ExpectFrame(4 * GST_SECOND + kFrame, nullptr);
 }
 
-TEST_F(TextPad, MarkupIsShownAsItsText) {
+// subparse's pango-markup is styled; markup outside what the engine reads shows as its text.
+TEST_F(TextPad, MarkupIsStyledAndUnreadableMarkupShownAsItsText) {
   g_object_set(video_->element, "wait-text", FALSE, nullptr);
   gst_harness_set_src_caps_str(text_.get(), "text/x-raw,format=pango-markup");
-  PushText("<i>Hello</i> &amp; <b>bye</b>", 0, GST_SECOND);
-  ExpectFrame(0, "Hello & bye");
+  PushText("<i>Hello</i> &amp; <span foreground='#FF0000'>bye</span>", 0, GST_SECOND);
+  ExpectFrame(0, "<i>Hello</i> &amp; <span foreground='#FF0000'>bye</span>", 32, true);
+  ExpectFrame(GST_SECOND, nullptr);  // lets the first text go
+  PushText("<blink>Hello</blink> &amp; bye", 2 * GST_SECOND, GST_SECOND);
+  ExpectFrame(2 * GST_SECOND, "Hello & bye");
 }
 
 TEST_F(TextPad, FramesWaitForTheTextStream) {
@@ -1085,7 +1110,7 @@ TEST(Element, EveryPropertyHasABlurb) {
     const char* blurb = g_param_spec_get_blurb(properties[i]);
     EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
-  EXPECT_EQ(own, 35);
+  EXPECT_EQ(own, 36);
   g_free(properties);
   g_type_class_unref(klass);
 }

@@ -130,10 +130,11 @@ class GstLaunch(Pipelines):
                         "location=" + self.path("subs.srt"), "!", "subparse", "!", "t.text_sink")
         plain = frames(self.read("plain.raw"), "I420")
         expected = b""
+        # subparse sends pango-markup: the second cue's italics are drawn.
         for i, frame in enumerate(plain):
-            text = "Hello" if 10 <= i <= 24 else "World & all" if 30 <= i <= 39 else None
+            text = "Hello" if 10 <= i <= 24 else "<i>World</i> &amp; all" if 30 <= i <= 39 else None
             if text:
-                frame = paint(frame, "I420", "--text", text, "--pixels", "24", "--matrix",
+                frame = paint(frame, "I420", "--markup", text, "--pixels", "24", "--matrix",
                               "bt601")
             expected += frame
         self.assertFramesEqual(self.read("painted.raw"), expected, "I420", "subtitles")

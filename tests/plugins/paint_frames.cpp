@@ -2,7 +2,8 @@
 // through the caption engine's C interface alone: the reference the host pipelines are checked
 // against.
 //
-//   textburn_paint_frames --format I420|NV12|BGRx|RGBA --frame WxH --text TEXT [--pixels N]
+//   textburn_paint_frames --format I420|NV12|BGRx|RGBA --frame WxH --text TEXT|--markup MARKUP
+//       [--pixels N]
 //       [--font NAME] [--fill RRGGBBAA] [--outline W RRGGBBAA] [--box PAD RRGGBBAA]
 //       [--anchor top-left|top|...|bottom-right] [--align left|center|right] [--offset DX,DY]
 //       [--matrix auto|bt601|bt709] [--range limited|full]
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
       if (std::sscanf(next(), "%dx%d", &width, &height) != 2) Fail("--frame WxH");
     } else if (a == "--text") {
       s.text = next();
+    } else if (a == "--markup") {
+      s.text = next();
+      s.markup = true;
     } else if (a == "--pixels") {
       s.size = std::atof(next());
     } else if (a == "--font") {

@@ -22,7 +22,10 @@ CaptionPtr MakeCaption(const CaptionSettings& s) {
     std::abort();
   }
   textburn_caption* c = caption.get();
-  Check(c, textburn_caption_set_text(c, s.text.data(), s.text.size()), "text");
+  Check(c,
+        s.markup ? textburn_caption_set_markup(c, s.text.data(), s.text.size())
+                 : textburn_caption_set_text(c, s.text.data(), s.text.size()),
+        "text");
   Check(c,
         s.font_file.empty() ? textburn_caption_set_font(c, s.font.c_str())
                             : textburn_caption_set_font_file(c, s.font_file.c_str(), 0),

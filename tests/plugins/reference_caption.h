@@ -13,6 +13,7 @@ namespace textburn_test {
 
 struct CaptionSettings {
   std::string text;
+  bool markup = false;  // the text is markup
   std::string font = "DejaVu Sans";
   std::string font_file;  // used instead of font when set
   double size = 32;
