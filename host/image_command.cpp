@@ -445,6 +445,12 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
   } else if (outputKind == PictureKind::Bmp) {
     out = BmpFromPng(png);
   } else {
+    if (pngInput && !png.dropped.empty()) {
+      std::string types;
+      for (const std::string& type : png.dropped) types += (types.empty() ? "" : ", ") + type;
+      ReportWarnings({input + ": not kept: " + types +
+                      " (chunks that describe the picture as it was before the caption)"});
+    }
     PngPicture written = pngInput ? std::move(png) : PngFromFrame(frame, picture.palette);
     if (!EncodePng(written, &out, &error)) return ReportFailure(output + ": " + error);
   }

@@ -39,6 +39,60 @@ void Unpack(const std::uint8_t* packed, std::int32_t width, std::int32_t height,
   }
 }
 
+std::uint32_t ReadBigEndian(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+         std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The chunks libspng reads into the picture's fields, or that describe the image data.
+bool HandledChunk(const std::string& type) {
+  static const char* const kHandled[] = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "gAMA",
+                                         "cHRM", "iCCP", "sRGB", "pHYs", "sBIT", "bKGD"};
+  for (const char* handled : kHandled) {
+    if (type == handled) return true;
+  }
+  return false;
+}
+
+// Sorts the file's other chunks (already checked by libspng) into those copied, by where they
+// stand, and those dropped: the PNG rules let an editor that changes the pixels copy an
+// ancillary chunk whose fourth letter is lower case, and none other.
+void SortOtherChunks(const std::uint8_t* data, std::size_t size, PngPicture* picture) {
+  bool afterData = false;
+  for (std::size_t at = sizeof kPngSignature; at + 12 <= size;) {
+    const std::uint32_t length = ReadBigEndian(data + at);
+    if (length > size - at - 12) break;
+    const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+    const std::size_t whole = std::size_t{length} + 12;
+    if (type == "IDAT") afterData = true;
+    if (type == "IEND") break;
+    const bool ancillary = (type[0] & 0x20) != 0, safeToCopy = (type[3] & 0x20) != 0;
+    if (!HandledChunk(type) && ancillary) {
+      if (safeToCopy) {
+        std::vector<std::uint8_t>& copied =
+            afterData ? picture->copiedAfter : picture->copiedBefore;
+        copied.insert(copied.end(), data + at, data + at + whole);
+      } else if (std::find(picture->dropped.begin(), picture->dropped.end(), type) ==
+                 picture->dropped.end()) {
+        picture->dropped.push_back(type);
+      }
+    }
+    at += whole;
+  }
+}
+
+// Inserts whole chunks before the chunk of `type` found first at or after `from`; returns
+// where that chunk now starts.
+std::size_t InsertBefore(std::vector<std::uint8_t>* file, std::size_t from, const char* type,
+                         const std::vector<std::uint8_t>& chunks) {
+  std::size_t at = from;
+  while (at + 12 <= file->size() && std::memcmp(file->data() + at + 4, type, 4) != 0) {
+    at += std::size_t{ReadBigEndian(file->data() + at)} + 12;
+  }
+  file->insert(file->begin() + static_cast<std::ptrdiff_t>(at), chunks.begin(), chunks.end());
+  return at + chunks.size();
+}
+
 }  // namespace
 
 std::size_t PngBytesPerPixel(PngKind kind) {
@@ -191,9 +245,12 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelB
   }
   spng_trns key;
   picture->hasKey = (picture->kind == PngKind::Grey || picture->kind == PngKind::Rgb) &&
-                    header.bit_depth == 8 && spng_get_trns(c, &key) == 0;
+                    spng_get_trns(c, &key) == 0;
+  // Samples of 1, 2 and 4 bits are widened to 8 as value * 255 / (2^depth - 1), one to one,
+  // so the widened key marks the same pixels.
+  const unsigned greyScale = header.bit_depth < 8 ? 255 / ((1u << header.bit_depth) - 1) : 1;
   if (picture->hasKey) {
-    picture->keyGrey = key.gray;
+    picture->keyGrey = static_cast<std::uint16_t>(key.gray * greyScale);
     picture->keyRed = key.red;
     picture->keyGreen = key.green;
     picture->keyBlue = key.blue;
@@ -226,6 +283,32 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxPixelB
     picture->physY = phys.ppu_y;
     picture->physUnit = phys.unit_specifier;
   }
+  // Significant bits and the background as the picture is written: grey with alpha becomes
+  // RGBA, and a grey background widens with the samples.
+  const bool greyAlpha = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+  spng_sbit sbit;
+  picture->hasSignificantBits = spng_get_sbit(c, &sbit) == 0;
+  if (picture->hasSignificantBits) {
+    const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE || greyAlpha;
+    const std::uint8_t red = grey ? sbit.grayscale_bits : sbit.red_bits;
+    const std::uint8_t bits[4] = {red, grey ? red : sbit.green_bits, grey ? red : sbit.blue_bits,
+                                  sbit.alpha_bits};
+    std::memcpy(picture->significantBits, bits, sizeof bits);
+  }
+  spng_bkgd bkgd;
+  picture->hasBackground = spng_get_bkgd(c, &bkgd) == 0;
+  if (picture->hasBackground) {
+    const bool grey = header.color_type == SPNG_COLOR_TYPE_GRAYSCALE || greyAlpha;
+    const std::uint16_t red = picture->kind == PngKind::Palette ? bkgd.plte_index
+                              : grey ? static_cast<std::uint16_t>(bkgd.gray * greyScale)
+                                     : bkgd.red;
+    const std::uint16_t values[3] = {red, grey ? red : bkgd.green, grey ? red : bkgd.blue};
+    std::memcpy(picture->background, values, sizeof values);
+  }
+  picture->copiedBefore.clear();
+  picture->copiedAfter.clear();
+  picture->dropped.clear();
+  SortOtherChunks(data, size, picture);
   return true;
 }
 
@@ -300,6 +383,16 @@ bool EncodePng(const PngPicture& picture, std::vector<std::uint8_t>* file, std::
     spng_phys phys{picture.physX, picture.physY, picture.physUnit};
     status = spng_set_phys(c, &phys);
   }
+  if (status == 0 && picture.hasSignificantBits) {
+    const std::uint8_t* bits = picture.significantBits;
+    spng_sbit sbit{bits[0], bits[0], bits[1], bits[2], bits[3]};
+    status = spng_set_sbit(c, &sbit);
+  }
+  if (status == 0 && picture.hasBackground) {
+    const std::uint16_t* v = picture.background;
+    spng_bkgd bkgd{v[0], v[0], v[1], v[2], v[0]};
+    status = spng_set_bkgd(c, &bkgd);
+  }
   if (status == 0) {
     status = spng_encode_image(c, picture.pixels.data(), picture.pixels.size(), SPNG_FMT_PNG,
                                SPNG_ENCODE_FINALIZE);
@@ -316,6 +409,8 @@ bool EncodePng(const PngPicture& picture, std::vector<std::uint8_t>* file, std::
   }
   const std::uint8_t* bytes = static_cast<const std::uint8_t*>(buffer.get());
   file->assign(bytes, bytes + length);
+  const std::size_t data = InsertBefore(file, sizeof kPngSignature, "IDAT", picture.copiedBefore);
+  InsertBefore(file, data, "IEND", picture.copiedAfter);
   return true;
 }
 

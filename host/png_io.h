@@ -1,7 +1,11 @@
-// PNG pictures in memory, read and written with libspng: 8-bit palette, grey, RGB and RGBA
-// (grey with alpha is read as RGBA; 16-bit pictures are refused). The palette, the
-// transparency (of the palette, or the key colour of 8-bit grey and RGB), and the colour
-// profile, chromaticities, gamma, sRGB and pixel-size chunks are kept.
+// PNG pictures in memory, read and written with libspng: palette, grey, RGB and RGBA written
+// with 8 bits a sample (grey with alpha is read as RGBA, 1, 2 and 4-bit samples widened;
+// 16-bit pictures are refused). The palette, the transparency (of the palette, or the key
+// colour of grey and RGB, widened with the samples), the colour profile, chromaticities,
+// gamma, sRGB, pixel-size, significant-bits and background chunks are kept, and so is every
+// ancillary chunk that the PNG rules let an editor copy (text, Exif, offsets, private ones).
+// Those it may not copy once the pixels change (the time of the last change, the histogram,
+// unknown ones not safe to copy) are dropped and named.
 #ifndef TEXTBURN_HOST_PNG_IO_H
 #define TEXTBURN_HOST_PNG_IO_H
 
@@ -36,6 +40,14 @@ struct PngPicture {
   bool hasPhys = false;
   std::uint32_t physX = 0, physY = 0;
   std::uint8_t physUnit = 0;
+  bool hasSignificantBits = false;
+  std::uint8_t significantBits[4] =
+      {};  // sBIT of the picture as written: red or grey, green, blue, alpha
+  bool hasBackground = false;
+  std::uint16_t background[3] = {};  // bKGD: a palette index, a grey, or red, green, blue
+  // Chunks copied as they were (length, type, data, CRC), before the image data and after it.
+  std::vector<std::uint8_t> copiedBefore, copiedAfter;
+  std::vector<std::string> dropped;  // the types of the chunks not kept, once each
 };
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

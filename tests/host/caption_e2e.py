@@ -700,6 +700,52 @@ def decoded(path, pix_fmt="rgba"):
     return ffmpeg(["-i", path, "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"])
 
 
+def png_samples(data):
+    """The samples of an 8-bit, non-interlaced PNG of one channel, unfiltered here: rows of
+    bytes, top first."""
+    header = png_chunks(data)[b"IHDR"]
+    width, height, depth, colour_type, interlace = struct.unpack(">IIBBxxB", header)
+    assert depth == 8 and colour_type in (0, 3) and interlace == 0, header
+    raw, at = b"", 8
+    while at < len(data):
+        length = struct.unpack_from(">I", data, at)[0]
+        if data[at + 4:at + 8] == b"IDAT":
+            raw += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(raw)
+    rows, previous = [], bytes(width)
+    for y in range(height):
+        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b, c = previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return rows
+
+
+def packed(samples, depth):
+    """A row of samples of 1, 2 or 4 bits packed as PNG packs them, the first in the high bits."""
+    out, per_byte = bytearray(), 8 // depth
+    for i in range(0, len(samples), per_byte):
+        byte = 0
+        for k in range(per_byte):
+            value = samples[i + k] if i + k < len(samples) else 0
+            byte |= value << (8 - depth * (k + 1))
+        out.append(byte)
+    return bytes(out)
+
+
 class PngPictures(Workdir):
     PW, PH = 64, 32
     PALETTE = [(i * 16, 255 - i * 16, 100) for i in range(16)]
@@ -766,6 +812,81 @@ class PngPictures(Workdir):
                     name_end = after[b"iCCP"].index(b"\0")
                     self.assertEqual(after[b"iCCP"][:name_end], b"my profile")
                     self.assertEqual(zlib.decompress(after[b"iCCP"][name_end + 2:]), profile)
+
+    def test_samples_of_fewer_bits(self):
+        # Grey and palette pictures of 1, 2 and 4 bits, 13 pixels wide so that rows end inside a
+        # byte, with and without transparency: written at 8 bits, every sample below the
+        # caption's rows is the one unpacked here (widened for grey), and the transparency
+        # marks the same pixels as before.
+        width, height = 13, 24
+        for depth in (1, 2, 4):
+            top = (1 << depth) - 1
+            samples = [[(x * 5 + y * 3) % (top + 1) for x in range(width)] for y in range(height)]
+            rows = [packed(row, depth) for row in samples]
+            palette = [(i * 60 % 256, 255 - i * 15, i * 17) for i in range(top + 1)]
+            alpha = bytes(255 - i * (200 // top) for i in range(top + 1))
+            cases = {
+                "grey": (png(width, height, 0, rows, depth=depth), 255 // top),
+                "grey with a key": (png(width, height, 0, rows, depth=depth,
+                                        trns=struct.pack(">H", 1)), 255 // top),
+                "palette with alpha": (png(width, height, 3, rows, depth=depth, palette=palette,
+                                           trns=alpha), None),
+            }
+            for name, (data, scale) in cases.items():
+                with self.subTest(depth=depth, kind=name):
+                    source = self.write("in.png", data)
+                    result = run(["image", source, self.path("out.png"), "--text", "x", "--size",
+                                  "8", "--mono"])
+                    self.assertEqual(result.returncode, 0, result.stderr.decode())
+                    out = self.read("out.png")
+                    chunks = png_chunks(out)
+                    expected = [bytes(v * scale if scale else v for v in row) for row in samples]
+                    got = png_samples(out)
+                    self.assertEqual(got[10:], expected[10:])
+                    self.assertNotEqual(got[:10], expected[:10], "no caption")
+                    if name == "grey with a key":
+                        self.assertEqual(chunks[b"tRNS"], struct.pack(">H", scale))
+                    elif scale:
+                        self.assertNotIn(b"tRNS", chunks)
+                    else:
+                        self.assertEqual(chunks[b"PLTE"], b"".join(bytes(c) for c in palette))
+                        self.assertEqual(chunks[b"tRNS"], alpha)
+
+    def test_other_chunks(self):
+        # Chunks an editor may copy are copied byte for byte, each on its side of the image
+        # data; those it may not copy once the pixels change are named in one warning. The
+        # background and significant bits follow the samples to 8 bits.
+        before = [(b"tEXt", b"Title\0a picture"), (b"iTXt", b"Author\0\0\0\0\0Ann"),
+                  (b"eXIf", b"MM\0*\0\0\0\x08\0\0"), (b"prVt", b"private, safe to copy")]
+        after = [(b"zTXt", b"Comment\0\0" + zlib.compress(b"after the pixels"))]
+        unsafe = [(b"tIME", struct.pack(">HBBBBB", 2020, 1, 2, 3, 4, 5)),
+                  (b"prVT", b"private, not safe to copy")]
+        bits = [(b"sBIT", b"\x02"), (b"bKGD", struct.pack(">H", 2))]
+        rows = [packed([(x + y) % 4 for x in range(16)], 2) for y in range(16)]
+        data = png(16, 16, 0, rows, depth=2, extra=bits + before + unsafe)
+        at = data.index(b"IEND") - 4
+        data = data[:at] + b"".join(chunk(k, v) for k, v in after) + data[at:]
+        source = self.write("in.png", data)
+        result = run(["image", source, self.path("out.png"), "--text", "x", "--size", "8"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr.decode(),
+                         "textburn: warning: %s: not kept: tIME, prVT (chunks that describe the "
+                         "picture as it was before the caption)\n" % source)
+        out = self.read("out.png")
+        pixels = out.index(b"IDAT") - 4
+        for kind, value in before:
+            self.assertIn(chunk(kind, value), out[:pixels], kind)
+        for kind, value in after:
+            self.assertIn(chunk(kind, value), out[pixels:], kind)
+        chunks = png_chunks(out)
+        for kind, _ in unsafe:
+            self.assertNotIn(kind, chunks)
+        self.assertEqual(chunks[b"sBIT"], b"\x02")
+        self.assertEqual(chunks[b"bKGD"], struct.pack(">H", 2 * 85))
+        self.assertLess(out.index(b"sBIT"), pixels)
+        # libspng reads the copy back: its chunks are where the rules want them.
+        again = run(["image", self.path("out.png"), self.path("again.png"), "--text", "y"])
+        self.assertEqual(again.returncode, 0, again.stderr.decode())
 
     def test_bmp_to_png(self):
         source = self.write("in.bmp", grey_bmp())
