@@ -92,6 +92,7 @@ constexpr Planes kPaired420Wide{2, {1, 2, 0}, {2, 4, 0}, {0, 1, 0}};
 constexpr Planes kPlanar422Wide{3, {1, 2, 2}, {2, 2, 2}, {0, 0, 0}};
 constexpr Planes kPlanar444Wide{3, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}};
 constexpr Planes kPacked422Wide{1, {2, 0, 0}, {8, 0, 0}, {0, 0, 0}};
+constexpr Planes kV210{1, {48, 0, 0}, {128, 0, 0}, {0, 0, 0}};
 
 constexpr textburn_format_info Grey(textburn_format_info info) {
   info = Packed(info, 1, 1);
@@ -146,6 +147,8 @@ inline constexpr textburn_format_info kFormatTable[] = {
         12, 1, 1, Site(0, 0, 2, 2), Site(1, 0, 2, 2), Site(2, 0, 2, 2)),
     Yuv(Named(TEXTBURN_FORMAT_Y210, "Y210", "y210le", "Y210"), kPacked422Wide, 10, 1, 0,
         Site(0, 0, 4, 2), Site(0, 2, 8, 2), Site(0, 6, 8, 2)),
+    Yuv(Named(TEXTBURN_FORMAT_V210, "V210", nullptr, "v210"), kV210, 10, 1, 0, Site(0, 0, 0, 4),
+        Site(0, 0, 0, 4), Site(0, 0, 0, 4)),
     Packed(Named(TEXTBURN_FORMAT_BGR24, "BGR24", "bgr24", "BGR"), 3, 1),
     Packed(Named(TEXTBURN_FORMAT_RGB24, "RGB24", "rgb24", "RGB"), 3, 1),
     Packed(Named(TEXTBURN_FORMAT_BGRX, "BGRX", "bgr0", "BGRx"), 4, 1),

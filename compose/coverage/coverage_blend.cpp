@@ -24,6 +24,10 @@ std::int64_t RowBytes(const FormatLayout& layout, std::int32_t width, int plane)
     if (site.plane == plane)
       bytes = std::max(bytes, site.offset + (samples - 1) * site.step + site.size);
   };
+  // Samples at no fixed step (v210): whole blocks, as the format lays them out.
+  if (layout.pixel.step == 0 && plane < layout.planes && layout.block_width[plane] > 0)
+    bytes = (std::int64_t{width} + layout.block_width[plane] - 1) / layout.block_width[plane] *
+            layout.block_bytes[plane];
   reach(layout.pixel, width);
   if (layout.yuv) {
     const std::int64_t samples =

@@ -583,6 +583,121 @@ class YuvWriter final : public CoverageWriter {
   }
 };
 
+// v210: each row a run of groups of 6 pixels in four little-endian 32-bit words, three 10-bit
+// samples to a word (bits 0-9, 10-19, 20-29; 30-31 unused):
+//   Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5
+// Samples lie at no fixed step, so the walks run over a stand-in layout of one byte per pixel
+// and per chroma block in plane 0, whose addresses give each sample's row and column; only the
+// samples of weight above 0 are loaded and stored, every other bit of a word kept.
+constexpr FormatLayout V210StandIn() {
+  FormatLayout walk = FormatOf(TEXTBURN_FORMAT_V210);
+  walk.pixel = textburn_sample_site{0, 0, 1, 1};
+  walk.cb = textburn_sample_site{0, 0, 1, 1};
+  walk.cr = textburn_sample_site{0, 0, 1, 1};
+  return walk;
+}
+
+class V210Writer final : public CoverageWriter {
+ public:
+  using CoverageWriter::CoverageWriter;
+
+  BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
+    const SignalRgb signal =
+        ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+                 static_cast<std::uint8_t>(colour >> 8), target.encoding);
+    const YCbCr ycc = ToYCbCr(signal, target.matrix, target.frame.range, 10);
+    BlendColour packed;
+    packed.sample[0] = ycc.y;
+    packed.sample[1] = ycc.cb;
+    packed.sample[2] = ycc.cr;
+    packed.alpha = static_cast<std::uint8_t>(colour);
+    return packed;
+  }
+
+  void Blend(const textburn_frame& frame, const ClippedImage& image,
+             const BlendColour& colour) const override {
+    const unsigned opacity = colour.alpha;
+    const unsigned sy = colour.sample[0];
+    const unsigned scb = colour.sample[1];
+    const unsigned scr = colour.sample[2];
+    const std::ptrdiff_t stride = frame.stride[0];
+    std::uint8_t* const base = frame.plane[0];
+    coverage::WalkPixels(frame, kWalk.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
+                           const std::ptrdiff_t at = p - base;
+                           std::uint8_t* row = base + at / stride * stride;
+                           const std::ptrdiff_t x0 = at % stride;
+                           for (std::int32_t i = 0; i < n; ++i) {
+                             const unsigned a = Weight(cov[i], opacity);
+                             if (a != 0) Mix10(row, LumaSlot(x0 + i), sy, a);
+                           }
+                         });
+    coverage::WalkChroma(
+        frame, kWalk, image, opacity,
+        [=](std::uint8_t* cb, std::uint8_t*, const std::uint8_t* weights, std::int32_t n) {
+          const std::ptrdiff_t at = cb - base;
+          std::uint8_t* row = base + at / stride * stride;
+          const std::ptrdiff_t c0 = at % stride;
+          for (std::int32_t i = 0; i < n; ++i) {
+            if (weights[i] == 0) continue;
+            Mix10(row, CbSlot(c0 + i), scb, weights[i]);
+            Mix10(row, CrSlot(c0 + i), scr, weights[i]);
+          }
+        },
+        [=](std::uint8_t* cb, std::uint8_t*, unsigned weight, std::int32_t n) {
+          const std::ptrdiff_t at = cb - base;
+          std::uint8_t* row = base + at / stride * stride;
+          const std::ptrdiff_t c0 = at % stride;
+          for (std::int32_t i = 0; i < n; ++i) {
+            Mix10(row, CbSlot(c0 + i), scb, weight);
+            Mix10(row, CrSlot(c0 + i), scr, weight);
+          }
+        });
+  }
+
+  // A mono image of an opaque colour blends to exactly the colour wherever it covers.
+  void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                const BlendColour& colour) const override {
+    Blend(frame, image, colour);
+  }
+
+ private:
+  struct Slot {
+    std::ptrdiff_t byte;  // of the word, from the row's start
+    unsigned shift;
+  };
+  static Slot InGroup(std::ptrdiff_t group, unsigned word, unsigned shift) {
+    return {group * 16 + word * 4, shift};
+  }
+  static Slot LumaSlot(std::ptrdiff_t x) {
+    static constexpr unsigned kWord[6] = {0, 1, 1, 2, 3, 3};
+    static constexpr unsigned kShift[6] = {10, 0, 20, 10, 0, 20};
+    return InGroup(x / 6, kWord[x % 6], kShift[x % 6]);
+  }
+  static Slot CbSlot(std::ptrdiff_t cx) {
+    static constexpr unsigned kWord[3] = {0, 1, 2};
+    static constexpr unsigned kShift[3] = {0, 10, 20};
+    return InGroup(cx / 3, kWord[cx % 3], kShift[cx % 3]);
+  }
+  static Slot CrSlot(std::ptrdiff_t cx) {
+    static constexpr unsigned kWord[3] = {0, 2, 3};
+    static constexpr unsigned kShift[3] = {20, 0, 10};
+    return InGroup(cx / 3, kWord[cx % 3], kShift[cx % 3]);
+  }
+  static constexpr FormatLayout kWalk = V210StandIn();
+
+  static void Mix10(std::uint8_t* row, Slot slot, unsigned value, unsigned a) {
+    std::uint8_t* p = row + slot.byte;
+    std::uint32_t word = p[0] | (p[1] << 8u) | (p[2] << 16u) | (std::uint32_t{p[3]} << 24u);
+    const unsigned old = (word >> slot.shift) & 1023u;
+    word = (word & ~(1023u << slot.shift)) | (MixWide(old, value, a) << slot.shift);
+    p[0] = static_cast<std::uint8_t>(word);
+    p[1] = static_cast<std::uint8_t>(word >> 8);
+    p[2] = static_cast<std::uint8_t>(word >> 16);
+    p[3] = static_cast<std::uint8_t>(word >> 24);
+  }
+};
+
 const IndexedWriter kPal8Writer{FormatOf(TEXTBURN_FORMAT_PAL8)};
 const Packed16Writer<false> kRgb555Writer{FormatOf(TEXTBURN_FORMAT_RGB555)};
 const Packed16Writer<true> kRgb565Writer{FormatOf(TEXTBURN_FORMAT_RGB565)};
@@ -611,6 +726,7 @@ const YuvWriter<SampleLow16, 2> kI422p10Writer{FormatOf(TEXTBURN_FORMAT_I422_10L
 const YuvWriter<SampleLow16, 2> kI444p10Writer{FormatOf(TEXTBURN_FORMAT_I444_10LE)};
 const YuvWriter<SampleLow16, 2> kI420p12Writer{FormatOf(TEXTBURN_FORMAT_I420_12LE)};
 const YuvWriter<SampleHigh10, 4> kY210Writer{FormatOf(TEXTBURN_FORMAT_Y210)};
+const V210Writer kV210Writer{FormatOf(TEXTBURN_FORMAT_V210)};
 
 }  // namespace
 
@@ -672,6 +788,8 @@ const CoverageWriter* TEXTBURN_COVERAGE_WRITERS(int format) {
       return &kI420p12Writer;
     case TEXTBURN_FORMAT_Y210:
       return &kY210Writer;
+    case TEXTBURN_FORMAT_V210:
+      return &kV210Writer;
     default:
       return nullptr;
   }

@@ -86,7 +86,10 @@ typedef TEXTBURN_ENUM(textburn_format) {
   TEXTBURN_FORMAT_I422_10LE = 31, /* as I422, 16-bit little-endian samples holding 10 bits */
   TEXTBURN_FORMAT_I444_10LE = 32, /* as I444, 16-bit little-endian samples holding 10 bits */
   TEXTBURN_FORMAT_I420_12LE = 33, /* as I420, 16-bit little-endian samples holding 12 bits */
-  TEXTBURN_FORMAT_Y210 = 34      /* as YUY2, 16-bit little-endian samples, 10 bits at the top */
+  TEXTBURN_FORMAT_Y210 = 34,     /* as YUY2, 16-bit little-endian samples, 10 bits at the top */
+  TEXTBURN_FORMAT_V210 = 35      /* 4:2:2, 6 pixels in four 32-bit words of three 10-bit samples
+                                    (rows of 48-pixel groups, 128 bytes each); its samples lie
+                                    at no fixed step, so its format_info's sample sites are 0 */
 } textburn_format;
 
 typedef TEXTBURN_ENUM(textburn_matrix) {

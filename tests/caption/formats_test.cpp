@@ -45,7 +45,7 @@ TEST(FormatTableTest, EveryFormatFoundByValueAndNames) {
     EXPECT_EQ(&writer->layout, info);
   }
   EXPECT_EQ(known, all.size());
-  EXPECT_EQ(known, 28u);
+  EXPECT_EQ(known, 29u);
   EXPECT_EQ(textburn_format_at(all.size()), nullptr);
 }
 
