@@ -623,7 +623,7 @@ class V210Writer final : public CoverageWriter {
     const std::ptrdiff_t stride = frame.stride[0];
     std::uint8_t* const base = frame.plane[0];
     coverage::WalkPixels(frame, kWalk.pixel, image,
-                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
+                         [=](const std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
                            const std::ptrdiff_t at = p - base;
                            std::uint8_t* row = base + at / stride * stride;
                            const std::ptrdiff_t x0 = at % stride;
@@ -634,7 +634,7 @@ class V210Writer final : public CoverageWriter {
                          });
     coverage::WalkChroma(
         frame, kWalk, image, opacity,
-        [=](std::uint8_t* cb, std::uint8_t*, const std::uint8_t* weights, std::int32_t n) {
+        [=](const std::uint8_t* cb, std::uint8_t*, const std::uint8_t* weights, std::int32_t n) {
           const std::ptrdiff_t at = cb - base;
           std::uint8_t* row = base + at / stride * stride;
           const std::ptrdiff_t c0 = at % stride;
@@ -644,7 +644,7 @@ class V210Writer final : public CoverageWriter {
             Mix10(row, CrSlot(c0 + i), scr, weights[i]);
           }
         },
-        [=](std::uint8_t* cb, std::uint8_t*, unsigned weight, std::int32_t n) {
+        [=](const std::uint8_t* cb, std::uint8_t*, unsigned weight, std::int32_t n) {
           const std::ptrdiff_t at = cb - base;
           std::uint8_t* row = base + at / stride * stride;
           const std::ptrdiff_t c0 = at % stride;

@@ -50,6 +50,8 @@ const Table& Formats() {
   static const Table table = [] {
     Table t;
     for (std::size_t i = 0; const textburn_format_info* info = textburn_format_at(i); ++i) {
+      // Formats whose samples lie at no fixed step (v210) have no array shape.
+      if (info->pixel.step == 0) continue;
       FrameFormat f;
       f.name = Lower(info->name);
       f.code = info->format;
@@ -59,8 +61,9 @@ const Table& Formats() {
       t.formats.push_back(f);
     }
     // Names point into the vector, which is complete now.
-    for (std::size_t i = 0; const textburn_format_info* info = textburn_format_at(i); ++i) {
-      const FrameFormat* f = &t.formats[i];
+    for (std::size_t i = 0, k = 0; const textburn_format_info *info = textburn_format_at(i); ++i) {
+      if (info->pixel.step == 0) continue;
+      const FrameFormat* f = &t.formats[k++];
       t.names.push_back({f->name, f});
       if (info->ffmpeg_name) t.names.push_back({Lower(info->ffmpeg_name), f});
       if (info->gstreamer_name) t.names.push_back({Lower(info->gstreamer_name), f});

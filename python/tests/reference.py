@@ -124,10 +124,12 @@ def format_table():
     rows, i = [], 0
     while _lib.textburn_format_at(i):
         info = _lib.textburn_format_at(i).contents
+        i += 1
+        if info.format == 35:  # v210: samples at no fixed step, no array shape
+            continue
         rows.append((info.format, info.name.decode(),
                      info.ffmpeg_name and info.ffmpeg_name.decode(),
                      info.gstreamer_name and info.gstreamer_name.decode()))
-        i += 1
     return rows
 
 

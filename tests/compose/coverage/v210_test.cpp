@@ -117,8 +117,8 @@ TEST(V210, SameSamplesAsPlanarAndNoOtherBitChanges) {
         ASSERT_EQ(SampleAt(row, c / 3, kCr[c % 3]), v[r * cw + c]) << "Cr " << c << "," << r;
       }
       // Beyond the samples: the words' top bits, the last group's unused samples, the padding.
-      std::vector<std::uint8_t> now(row, row + stride), old(before.begin() + r * stride,
-                                                             before.begin() + (r + 1) * stride);
+      std::vector<std::uint8_t> now(row, row + stride),
+          old(before.begin() + r * stride, before.begin() + (r + 1) * stride);
       for (std::size_t byte = 0; byte + 4 <= stride; byte += 4) {
         const std::uint32_t a = WordAt(now, byte), b = WordAt(old, byte);
         EXPECT_EQ(a >> 30, b >> 30) << "top bits of word at " << byte << ", row " << r;
