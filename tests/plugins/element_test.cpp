@@ -208,8 +208,9 @@ void ExpectChangesWithin(const GstVideoInfo& info, const std::vector<uint8_t>& b
         const size_t i = offset + static_cast<size_t>(r) * stride + b;
         if (before[i] == after[i]) continue;
         ++changed;
-        const int x0 = (b / pstride) << w_sub;
-        const int x1 = ((b / pstride) + 1) << w_sub;
+        // v210 has no pixel stride: a group of 6 pixels in 16 bytes.
+        const int x0 = pstride ? (b / pstride) << w_sub : b / 16 * 6;
+        const int x1 = pstride ? ((b / pstride) + 1) << w_sub : x0 + 6;
         const int y0 = r << h_sub;
         const int y1 = (r + 1) << h_sub;
         EXPECT_LT(x0, GST_VIDEO_INFO_WIDTH(&info))
