@@ -3,15 +3,18 @@
 #include <new>
 
 #include "caption/caption_handle.h"
+#include "caption/font_config.h"
 #include "textburn/caption.h"
 
 using textburn::caption::CaptionEngine;
+using textburn::caption::LibraryCall;
 using textburn::caption::MotionProperty;
 
 namespace {
 
+// For the calls that use only the caption's own state (placing and painting its images).
 template <typename Call>
-textburn_status Guarded(textburn_caption* caption, Call call) {
+textburn_status Painting(textburn_caption* caption, Call call) {
   if (!caption) return TEXTBURN_ERROR_ARGUMENT;
   try {
     return call(*caption->engine);
@@ -22,11 +25,24 @@ textburn_status Guarded(textburn_caption* caption, Call call) {
   }
 }
 
+// For every other call: it may load fonts or shape, so it is counted, and refused once the
+// process is exiting (see caption/font_config.h).
+template <typename Call>
+textburn_status Guarded(textburn_caption* caption, Call call) {
+  if (!caption) return TEXTBURN_ERROR_ARGUMENT;
+  const LibraryCall inside;
+  if (!inside.open())
+    return caption->engine->Fail(TEXTBURN_ERROR_FONT, "the process is exiting: no font is loaded");
+  return Painting(caption, call);
+}
+
 }  // namespace
 
 extern "C" {
 
 textburn_caption* textburn_caption_new(void) {
+  const LibraryCall inside;
+  if (!inside.open()) return nullptr;
   try {
     std::string message;
     auto engine = CaptionEngine::Create(&message);
@@ -37,7 +53,11 @@ textburn_caption* textburn_caption_new(void) {
   }
 }
 
-void textburn_caption_free(textburn_caption* caption) { delete caption; }
+void textburn_caption_free(textburn_caption* caption) {
+  const LibraryCall inside;
+  // Once the process is exiting what the caption holds of fontconfig may be gone: it is left.
+  if (inside.open()) delete caption;
+}
 
 const char* textburn_caption_last_error(const textburn_caption* caption) {
   return caption ? caption->engine->LastError() : "the caption handle is null";
@@ -45,7 +65,10 @@ const char* textburn_caption_last_error(const textburn_caption* caption) {
 
 textburn_status textburn_caption_set_text(textburn_caption* caption, const char* utf8,
                                           size_t length) {
-  return Guarded(caption, [&](CaptionEngine& e) { return e.SetText(utf8, length); });
+  const textburn_status status =
+      Guarded(caption, [&](CaptionEngine& e) { return e.SetText(utf8, length); });
+  if (status == TEXTBURN_OK && length > 0) LibraryCall::AfterShaping();
+  return status;
 }
 
 textburn_status textburn_caption_set_markup(textburn_caption* caption, const char* markup,
@@ -154,17 +177,17 @@ textburn_status textburn_caption_set_opacity(textburn_caption* caption, double o
 
 textburn_status textburn_caption_set_time(textburn_caption* caption, int64_t frame,
                                           double seconds) {
-  return Guarded(caption, [&](CaptionEngine& e) { return e.SetTime(frame, seconds); });
+  return Painting(caption, [&](CaptionEngine& e) { return e.SetTime(frame, seconds); });
 }
 
 textburn_status textburn_caption_get_extent(textburn_caption* caption, int32_t frame_width,
                                             int32_t frame_height, textburn_rect* extent) {
-  return Guarded(caption,
-                 [&](CaptionEngine& e) { return e.GetExtent(frame_width, frame_height, extent); });
+  return Painting(caption,
+                  [&](CaptionEngine& e) { return e.GetExtent(frame_width, frame_height, extent); });
 }
 
 textburn_status textburn_caption_paint(textburn_caption* caption, const textburn_frame* frame) {
-  return Guarded(caption, [&](CaptionEngine& e) {
+  return Painting(caption, [&](CaptionEngine& e) {
     if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
     return e.Paint(*frame);
   });
@@ -173,7 +196,7 @@ textburn_status textburn_caption_paint(textburn_caption* caption, const textburn
 textburn_status textburn_caption_blend_images(textburn_caption* caption,
                                               const textburn_frame* frame,
                                               const textburn_image* images, size_t count) {
-  return Guarded(caption, [&](CaptionEngine& e) {
+  return Painting(caption, [&](CaptionEngine& e) {
     if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
     return e.BlendImages(*frame, images, count);
   });

@@ -1,0 +1,79 @@
+// A host that ends the process while other threads are inside the caption library, as a
+// player closing mid-clip does: threads loop over new, set_font, set_text, paint and free
+// while the main thread calls exit(). Run many times, each in a child process, with the exit
+// at a different moment; every child must end with status 0, never a crash.
+//
+// Usage: exit_while_painting [RUNS]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textburn/caption.h"
+
+namespace {
+
+constexpr int kThreads = 8;
+
+[[noreturn]] void PaintUntilExit(int run) {
+  for (int t = 0; t < kThreads; ++t)
+    std::thread([t] {
+      const char* fonts[] = {"DejaVu Sans", "Liberation Serif", "DejaVu Serif:bold",
+                             "No Such Family"};
+      const char* texts[] = {"Closing time", "Fermeture 中文", "Закрытие ไทย", "שלום 12:00"};
+      std::vector<std::uint8_t> pixels(160 * 40 * 4);
+      textburn_frame frame;
+      textburn_frame_init(&frame);
+      frame.width = 160;
+      frame.height = 40;
+      frame.plane[0] = pixels.data();
+      frame.stride[0] = 160 * 4;
+      for (unsigned i = 0;; ++i) {
+        textburn_caption* caption = textburn_caption_new();
+        if (!caption) continue;
+        // Fonts changed every time, so that fontconfig is matching and sorting fallbacks.
+        textburn_caption_set_font(caption, fonts[(i + unsigned(t)) % 4]);
+        textburn_caption_set_size(caption, 10 + (i * 7 + unsigned(t)) % 30);
+        const char* text = texts[(i + 2 * unsigned(t)) % 4];
+        textburn_caption_set_text(caption, text, std::strlen(text));
+        textburn_caption_paint(caption, &frame);
+        textburn_caption_free(caption);
+      }
+    }).detach();
+  // Between 20 and 300 ms: early ones land while the configuration is being loaded.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20 + (run * 37) % 280));
+  std::exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  int abnormal = 0;
+  for (int run = 0; run < runs; ++run) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+      std::perror("fork");
+      return 2;
+    }
+    if (child == 0) PaintUntilExit(run);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+    ++abnormal;
+    if (WIFSIGNALED(status))
+      std::printf("run %d: killed by signal %d (%s)\n", run, WTERMSIG(status),
+                  strsignal(WTERMSIG(status)));
+    else
+      std::printf("run %d: exit status %d\n", run, WEXITSTATUS(status));
+  }
+  std::printf("%d runs, %d ended abnormally\n", runs, abnormal);
+  return abnormal == 0 ? 0 : 1;
+}
