@@ -710,6 +710,9 @@ textburn_status CaptionEngine::PrepareTarget(const textburn_frame& frame, BlendT
   if (frame.format == TEXTBURN_FORMAT_PAL8 &&
       (frame.palette_index < 0 || frame.palette_index > 255))
     return Fail(TEXTBURN_ERROR_ARGUMENT, "the palette index must be 0 to 255");
+  if (frame.format == TEXTBURN_FORMAT_PAL8 && frame.palette &&
+      (frame.palette_entries < 1 || frame.palette_entries > 256))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "the palette must have 1 to 256 entries");
   const char* reason = "the frame cannot be painted";
   const textburn_status status = PrepareBlendTarget(frame, target, &reason);
   if (status != TEXTBURN_OK) return Fail(status, reason);
@@ -726,19 +729,59 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
   if (images_.images.empty()) return Succeed();
   const Pose pose = PoseIn(frame.width, frame.height);
   if (!pose.visible) return Succeed();
-  const PackedColours& colours = ColoursFor(target, pose.opacity);
+  const CaptionImages& shown = ImagesAt(pose.phaseX, pose.phaseY);
+  const PackedColours& packed = ColoursFor(target, pose.opacity);
+  std::array<BlendColour, 4> colours = packed.layer;
+  if (frame.format == TEXTBURN_FORMAT_PAL8) {
+    const textburn_status palette = PaletteColours(target, shown, pose.opacity, &colours);
+    if (palette != TEXTBURN_OK) return palette;
+  }
   const Point origin{pose.x, pose.y};
   if (paintsOfImages_ < 2) ++paintsOfImages_;
-  for (const LayerImage& layer : ImagesAt(pose.phaseX, pose.phaseY).images) {
+  for (const LayerImage& layer : shown.images) {
     CoverageImage image = layer.image;
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);
     image.mono = style_.mono;
-    BlendImage(
-        target, image,
-        layer.colour ? colours.runs[layer.colour - 1] : colours.layer[LayerIndex(layer.layer)]);
+    BlendImage(target, image,
+               layer.colour ? packed.runs[layer.colour - 1] : colours[LayerIndex(layer.layer)]);
   }
   return Succeed();
+}
+
+textburn_status CaptionEngine::PaletteColours(const BlendTarget& target,
+                                              const CaptionImages& images, std::uint8_t opacity,
+                                              std::array<BlendColour, 4>* colours) {
+  const textburn_frame& frame = target.frame;
+  for (const LayerImage& layer : images.images) {
+    if (layer.layer == Layer::kFill) continue;
+    if (!frame.palette)
+      return Fail(TEXTBURN_ERROR_FORMAT,
+                  "an 8-bit palette frame without its palette takes the fill alone: an outline, "
+                  "shadow or box would be the fill's entry too (textburn_frame.palette)");
+    const textburn_rgba colour = Effective(layer.layer == Layer::kBox      ? style_.colours.box
+                                           : layer.layer == Layer::kShadow ? style_.colours.shadow
+                                                                           : style_.colours.outline,
+                                           opacity);
+    const int r = static_cast<int>(colour >> 24), g = static_cast<int>(colour >> 16 & 0xFF),
+              b = static_cast<int>(colour >> 8 & 0xFF);
+    std::int32_t nearest = 0;
+    std::int32_t best = INT32_MAX;
+    for (std::int32_t i = 0; i < frame.palette_entries; ++i) {
+      const int dr = static_cast<int>(frame.palette[i] >> 16 & 0xFF) - r;
+      const int dg = static_cast<int>(frame.palette[i] >> 8 & 0xFF) - g;
+      const int db = static_cast<int>(frame.palette[i] & 0xFF) - b;
+      const std::int32_t distance = dr * dr + dg * dg + db * db;
+      if (distance < best) {
+        best = distance;
+        nearest = i;
+      }
+    }
+    BlendTarget entry = target;
+    entry.frame.palette_index = nearest;
+    (*colours)[LayerIndex(layer.layer)] = PackBlendColour(entry, colour);
+  }
+  return TEXTBURN_OK;
 }
 
 textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,

@@ -197,6 +197,10 @@ class CaptionEngine {
   // Makes the phases the motion now reaches; on failure the motion goes back to `previous`.
   textburn_status ReachPhases(const CaptionMotion& previous);
   textburn_status PrepareTarget(const textburn_frame& frame, BlendTarget* target);
+  // For an 8-bit palette frame: each layer but the fill in the palette's entry nearest its
+  // colour; refused when the frame has no palette and such a layer is shown.
+  textburn_status PaletteColours(const BlendTarget& target, const CaptionImages& images,
+                                 std::uint8_t opacity, std::array<BlendColour, 4>* colours);
 
   std::unique_ptr<TextServices> services_;
   GlyphCache cache_{kDefaultCacheBudget};

@@ -420,8 +420,13 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
   } else if (indexed) {
     frame.palette_index = NearestEntry(picture.palette, options.colour.value_or(0xFFFFFFFF));
   }
-  // An index is one colour: the glyphs are one-bit.
-  if (indexed) options.mono = true;
+  // An index is one colour: the glyphs are one-bit. The outline, shadow and box take the
+  // entries nearest their colours.
+  if (indexed) {
+    options.mono = true;
+    frame.palette = picture.palette.data();
+    frame.palette_entries = static_cast<std::int32_t>(picture.palette.size());
+  }
 
   std::vector<std::string> warnings = options.warnings;
   CaptionPointer caption = MakeCaption(options, &warnings, &error);

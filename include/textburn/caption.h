@@ -139,6 +139,12 @@ typedef struct textburn_frame {
   textburn_transfer transfer;    /* the signal's transfer: SDR unless set */
   textburn_primaries primaries;  /* PQ and HLG only */
   float white_nits;              /* PQ and HLG only: the caption's white in cd/m2; 0 for 203 */
+  /* PAL8 only, optional: the frame's palette, 1 to 256 entries as 0xRRGGBB. The fill is
+   * painted in palette_index, and the outline, shadow and box each in the entry nearest its
+   * colour (by squared distance, the first of equals); without a palette a caption that has
+   * any of them is refused, since all would be one entry. */
+  const uint32_t *palette;
+  int32_t palette_entries;
 } textburn_frame;
 
 /* Sets every field to the defaults: no planes, automatic matrix, limited range, index 10, SDR,

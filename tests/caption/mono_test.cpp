@@ -107,3 +107,55 @@ TEST(Mono, TurningMonoOffGivesCoverageAgain) {
 
 }  // namespace
 }  // namespace textburn::test
+
+namespace textburn::test {
+namespace {
+
+// An 8-bit palette frame: the fill in the index asked for, every other layer in the entry
+// nearest its own colour (not all in one, where the text would vanish into its box); without
+// the palette, a caption with such a layer is refused rather than painted in one entry.
+TEST(Mono, PaletteFramesPaintEachLayerInItsNearestEntry) {
+  // Greys 0x080808 apart, with a pure red at 7 and a pure blue at 3; 0x080808 (entry 1) and
+  // 0x101010 (entry 2) both at distance 4 * 4 * 3 of 0x0C0C0C: the first of equals wins.
+  std::uint32_t palette[16];
+  for (std::uint32_t i = 0; i < 16; ++i) palette[i] = i * 0x080808u;
+  palette[7] = 0xFF0000;
+  palette[3] = 0x0000FF;
+  auto caption = MakeCaption("Ox", 24);
+  ASSERT_EQ(textburn_caption_set_mono(caption.get(), 1), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_fill(caption.get(), 0xFFFFFFFF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0xF01010FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 3, 0x0C0C0CFF, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_offset(caption.get(), 2, 2), TEXTBURN_OK);
+  TestFrame frame(TEXTBURN_FORMAT_PAL8, 80, 44, false, 0xEE);
+  frame.frame().palette_index = 15;
+  EXPECT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_ERROR_FORMAT);
+  EXPECT_NE(std::string(textburn_caption_last_error(caption.get())).find("without its palette"),
+            std::string::npos)
+      << textburn_caption_last_error(caption.get());
+  EXPECT_TRUE(frame.Copy() == std::vector<std::uint8_t>(80 * 44, 0xEE)) << "nothing painted";
+
+  frame.frame().palette = palette;
+  frame.frame().palette_entries = 16;
+  ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK)
+      << textburn_caption_last_error(caption.get());
+  int counts[256] = {};
+  for (int r = 0; r < frame.height(); ++r)
+    for (int c = 0; c < frame.width(); ++c) ++counts[*frame.Pixel(c, r)];
+  EXPECT_GT(counts[15], 20) << "the fill";
+  EXPECT_GT(counts[7], 20) << "the outline, red";
+  EXPECT_GT(counts[1], 200) << "the box, the first of the two nearest greys";
+  EXPECT_EQ(counts[2], 0);
+  textburn_rect extent{};
+  ASSERT_EQ(textburn_caption_get_extent(caption.get(), 80, 44, &extent), TEXTBURN_OK);
+  EXPECT_EQ(counts[15] + counts[7] + counts[1], extent.width * extent.height)
+      << "the box covers its rectangle; fill and outline lie within it";
+  EXPECT_EQ(counts[0xEE], 80 * 44 - extent.width * extent.height);
+
+  // A palette of a size no palette has is refused.
+  frame.frame().palette_entries = 257;
+  EXPECT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_ERROR_ARGUMENT);
+}
+
+}  // namespace
+}  // namespace textburn::test

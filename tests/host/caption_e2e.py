@@ -281,6 +281,12 @@ class CaptionOptions(Workdir):
                 self.assertEqual(out[:pixel_offset(out)], bytes(bmp[:pixel_offset(bmp)]))
                 values = set(out[pixel_offset(out):]) - {1}
                 self.assertEqual(values, {index})
+        # An outline and a box each take the entry nearest their own colour, not the fill's.
+        result = run(["image", source, self.path("out.bmp"), "--text", "Hg", "--color", "#F01010",
+                      "--outline", "2:#0000F0", "--box", "2:#141414"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        out = self.read("out.bmp")
+        self.assertEqual(set(out[pixel_offset(out):]) - {1}, {7, 3, 2})
 
 
 # --- video: frames of bgr24 against the same caption burnt into the same picture ---
