@@ -321,3 +321,94 @@ TEST(Limits, CaptionsPastTheSizeLimitAreRefusedAndLeaveTheCaptionAsItWas) {
 
 }  // namespace
 }  // namespace textburn::test
+
+namespace textburn::test {
+namespace {
+
+struct Mark {
+  const char* name;
+  const char* base;
+  const char* text;  // the base and one combining mark, with no precomposed form in the font
+  bool above;
+};
+
+// Cases print as their names.
+void PrintTo(const Mark& c, std::ostream* os) { *os << c.name; }
+
+class Marks : public ::testing::TestWithParam<Mark> {};
+
+// A combining mark sits on its base as the font's anchors place it (moved up past a capital,
+// and across by several pixels): the base's pixels stay where they were without it, the mark's
+// own lie above the base's ink or below it, centred on it within 3 pixels, not at the pen
+// after the base nor at the height of a small letter.
+TEST_P(Marks, SitOnTheirBase) {
+  auto base = MakeCaption(GetParam().base, 40);
+  auto marked = MakeCaption(GetParam().text, 40);
+  for (textburn_caption* caption : {base.get(), marked.get()})
+    ASSERT_EQ(textburn_caption_set_offset(caption, 10, 10), TEXTBURN_OK);
+  const Picture alone = PaintPicture(base.get(), 80, 90);
+  const Picture both = PaintPicture(marked.get(), 80, 90);
+  const textburn_rect ink = BoundingBox(alone);
+  ASSERT_GT(ink.width, 0);
+  Picture mark = alone;
+  for (int r = 0; r < 90; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      if (alone[r][c] == '#') {
+        ASSERT_EQ(both[r][c], '#') << "base pixel " << c << "," << r << " lost";
+      }
+      mark[r][c] = alone[r][c] != '#' && both[r][c] == '#' ? '#' : '.';
+    }
+  }
+  const textburn_rect placed = BoundingBox(mark);
+  ASSERT_GT(Count(mark), 10);
+  EXPECT_LE(std::abs((2 * placed.x + placed.width) - (2 * ink.x + ink.width)), 6)
+      << "mark centred at " << placed.x << "+" << placed.width << "/2, base at " << ink.x << "+"
+      << ink.width << "/2";
+  if (GetParam().above) {
+    EXPECT_LE(placed.y + placed.height, ink.y + 1) << Show(both);
+  } else {
+    EXPECT_GE(placed.y, ink.y + ink.height - 1) << Show(both);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Combining, Marks,
+                         ::testing::Values(Mark{"acute_over_capital", "X", "X\xCC\x81", true},
+                                           Mark{"tilde_over_capital", "W", "W\xCC\x83", true},
+                                           Mark{"dot_below", "x", "x\xCC\xA3", false}),
+                         [](const auto& tested) { return tested.param.name; });
+
+// The extent as each layer's geometry makes it from the fill's alone, without a paint: a shadow
+// adds the fill moved by its offset, a box is the block and its padding, and a box of negative
+// padding, a transparent fill or a transparent shadow add nothing.
+TEST(Placement, ExtentsFollowEachLayersGeometry) {
+  const std::string text = "Jumpy quay";
+  auto caption = MakeCaption(text, 20);
+  ASSERT_EQ(textburn_caption_set_offset(caption.get(), 30, 40), TEXTBURN_OK);
+  const textburn_rect fill = Extent(caption.get());
+  ASSERT_GT(fill.width, 0);
+  const caption::BlockLayout layout = Engine(caption.get()).layout();  // a copy: without a box
+
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), 7, -5, 0x000000FF), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), {fill.x, fill.y - 5, fill.width + 7, fill.height + 5});
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), -3, 4, 0x000000FF), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), {fill.x - 3, fill.y, fill.width + 3, fill.height + 4});
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), -3, 4, 0x00000000), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), fill);
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), 0, 0, 0x000000FF), TEXTBURN_OK);
+
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), -5, 0xFFFFFFFF, 0), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), fill);
+  // The block at the offset, grown by the padding on every side (the layout of the text alone
+  // was 0, 0 to its width and height).
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 6, 0xFFFFFFFF, 0), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), {30, 40, layout.width + 12, layout.height + 12});
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 0, 0xFFFFFF00, 0), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), fill);
+
+  ASSERT_EQ(textburn_caption_set_fill(caption.get(), 0xFFFFFF00), TEXTBURN_OK);
+  ExpectRect(Extent(caption.get()), {0, 0, 0, 0});
+  EXPECT_EQ(Count(PaintPicture(caption.get())), 0);
+}
+
+}  // namespace
+}  // namespace textburn::test

@@ -166,6 +166,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 return textburn_caption_set_style(c, 1, 0);
                               },
                               TEXTBURN_ERROR_TOO_LARGE},
+                      // The services' size and mode set before are what the undo brings back.
+                      Refusal{"bold_too_wide_when_mono",
+                              [](textburn_caption* c, const ScratchDir&) {
+                                ASSERT_EQ(textburn_caption_set_mono(c, 1), TEXTBURN_OK);
+                                Text(c, Ws(650));
+                              },
+                              [](textburn_caption* c, const ScratchDir&) {
+                                return textburn_caption_set_style(c, 1, 0);
+                              },
+                              TEXTBURN_ERROR_TOO_LARGE},
+                      Refusal{"font_too_wide_after_a_new_size",
+                              [](textburn_caption* c, const ScratchDir&) {
+                                ASSERT_EQ(textburn_caption_set_size(c, 23), TEXTBURN_OK);
+                                Text(c, Ws(680));
+                              },
+                              [](textburn_caption* c, const ScratchDir&) {
+                                return textburn_caption_set_font(c, "DejaVu Sans:bold");
+                              },
+                              TEXTBURN_ERROR_TOO_LARGE},
                       Refusal{"spacing_too_tall",
                               [](textburn_caption* c, const ScratchDir&) { Text(c, Lines(300)); },
                               [](textburn_caption* c, const ScratchDir&) {
