@@ -30,7 +30,8 @@ class Frame(ctypes.Structure):
                 ("stride", ctypes.c_ssize_t * 3), ("matrix", ctypes.c_int32),
                 ("range", ctypes.c_int32), ("palette_index", ctypes.c_int32),
                 ("transfer", ctypes.c_int32), ("primaries", ctypes.c_int32),
-                ("white_nits", ctypes.c_float)]
+                ("white_nits", ctypes.c_float), ("palette", ctypes.c_void_p),
+                ("palette_entries", ctypes.c_int32)]
 
 
 class Rect(ctypes.Structure):

@@ -89,6 +89,9 @@ void PrintTo(const Costly& c, std::ostream* os) { *os << c.name; }
 class Costs : public ::testing::TestWithParam<Costly> {};
 
 TEST_P(Costs, StayWithinTheirBoundAndARefusalKeepsNothing) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's allocator keeps what is freed: sizes are its own";
+#endif
   const Costly& c = GetParam();
   CaptionHandle caption;
   std::string text;
