@@ -343,6 +343,16 @@ class CaptionBase {
     });
   }
 
+  void SetMarkup(const py::object& markup) {
+    Py_ssize_t length = 0;
+    if (!PyUnicode_Check(markup.ptr())) throw py::type_error("markup must be a str");
+    const char* bytes = PyUnicode_AsUTF8AndSize(markup.ptr(), &length);
+    if (!bytes) throw py::error_already_set();
+    Run([&](textburn_caption* c) {
+      return textburn_caption_set_markup(c, bytes, static_cast<std::size_t>(length));
+    });
+  }
+
   void SetFont(const std::string& pattern) {
     Run([&](textburn_caption* c) { return textburn_caption_set_font(c, pattern.c_str()); });
   }
@@ -657,6 +667,7 @@ PYBIND11_MODULE(_textburn, m) {
       .def("close", &CaptionBase::Close, "Frees the caption; later calls raise ValueError.")
       .def_property_readonly("closed", &CaptionBase::Closed)
       .def("_set_text", &CaptionBase::SetText)
+      .def("_set_markup", &CaptionBase::SetMarkup)
       .def("_set_font", &CaptionBase::SetFont)
       .def("_set_font_file", &CaptionBase::SetFontFile)
       .def("_font_substitute", &CaptionBase::FontSubstitute)

@@ -151,11 +151,42 @@ def test_an_unknown_family_is_substituted_and_named():
     assert substituted.font_substitute
 
 
-def test_unknown_keywords_and_markup_are_refused():
+def test_unknown_keywords_are_refused():
     with pytest.raises(TypeError):
         textburn.Caption("x", colour="red")
-    with pytest.raises(ValueError, match="markup"):
-        textburn.Caption(markup="<b>x</b>")
+    with pytest.raises(ValueError, match="text or markup"):
+        textburn.Caption("x", markup="<b>x</b>")
+
+
+MARKUP = "<b>Bold</b> and <span foreground='#ff000080' size='30px'>red</span>\n<i>it</i>"
+
+
+def test_markup_paints_as_the_c_call_and_text_drops_it():
+    caption = textburn.Caption(markup=MARKUP, size=20, outline=1)
+    reference = CCaption("", ("set_size", 20.0), ("set_outline", 1.0, 0x000000FF))
+    data = MARKUP.encode()
+    reference.call("set_markup", data, len(data))
+    got, want = noise((90, 220, 3)), noise((90, 220, 3))
+    caption.paint(got, format="rgb")
+    reference.paint_array("rgb24", want)
+    np.testing.assert_array_equal(got, want)
+    assert caption.markup == MARKUP
+    caption.text = "Bold and red\nit"
+    plain, styled = noise((90, 220, 3)), want
+    caption.paint(plain, format="rgb")
+    assert caption.markup is None and not np.array_equal(plain, styled)
+
+
+def test_bad_markup_names_its_byte_and_keeps_the_caption():
+    caption = textburn.Caption("Kept", size=20)
+    before, expected = noise((40, 100, 3)), noise((40, 100, 3))
+    caption.paint(expected, format="rgb")
+    with pytest.raises(ValueError, match="byte") as raised:
+        caption.markup = "<b>unclosed"
+    assert "\n" not in str(raised.value)
+    assert caption.text == "Kept" and caption.markup is None
+    caption.paint(before, format="rgb")
+    np.testing.assert_array_equal(before, expected)
 
 
 def test_the_extent_is_empty_for_an_empty_text_and_follows_the_anchor():

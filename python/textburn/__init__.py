@@ -66,7 +66,7 @@ class Caption(CaptionBase):
     in parallel. close() (or a with block) frees it; later calls raise ValueError.
     """
 
-    def __init__(self, text: str = "", *, markup: None = None, font: str = "DejaVu Sans",
+    def __init__(self, text: str = "", *, markup: Optional[str] = None, font: str = "DejaVu Sans",
                  font_file: Optional[Union[str, os.PathLike]] = None, font_index: int = 0,
                  size: float = 32, bold: bool = False, italic: bool = False,
                  color: Colour = "white", outline: float = 0, outline_color: Colour = "black",
@@ -82,8 +82,8 @@ class Caption(CaptionBase):
                  position: Optional[Tuple[Optional[float], Optional[float]]] = None,
                  opacity: Optional[float] = None) -> None:
         super().__init__()
-        if markup is not None:
-            raise ValueError("markup is not supported by this caption library yet")
+        if markup is not None and text:
+            raise ValueError("a caption takes text or markup, not both")
         self._font = "DejaVu Sans"
         self._font_file = None
         self._font_index = 0
@@ -96,6 +96,7 @@ class Caption(CaptionBase):
         self._box_color = parse_colour("#00000080")
         self._box_per_line = False
         self._text = ""
+        self._markup = None
         # The font and style first, the text last, so that the text is shaped once.
         if font_file is not None:
             self._font_index = int(font_index)
@@ -134,6 +135,8 @@ class Caption(CaptionBase):
             self.opacity = opacity
         if text:
             self.text = text
+        elif markup is not None:
+            self.markup = markup
 
     def __enter__(self) -> "Caption":
         return self
@@ -223,6 +226,19 @@ class Caption(CaptionBase):
     def text(self, value: str) -> None:
         self._set_text(value)
         self._text = value.decode() if isinstance(value, bytes) else value
+        self._markup = None
+
+    @property
+    def markup(self) -> Optional[str]:
+        """Text with markup, a subset of Pango's (<b>, <i>, <u>, <s>, <span> with foreground,
+        alpha, font_family, size, weight, style, underline, strikethrough, letter_spacing);
+        None when the caption holds plain text. Setting text drops the styles again."""
+        return self._markup
+
+    @markup.setter
+    def markup(self, value: str) -> None:
+        self._set_markup(value)
+        self._markup, self._text = value, ""
 
     @property
     def font(self) -> str:

@@ -21,7 +21,7 @@ class Extent(NamedTuple):
     height: int
 
 class Caption(CaptionBase):
-    def __init__(self, text: str = "", *, markup: None = None, font: str = "DejaVu Sans",
+    def __init__(self, text: str = "", *, markup: Optional[str] = None, font: str = "DejaVu Sans",
                  font_file: Optional[Union[str, os.PathLike[str]]] = None, font_index: int = 0,
                  size: float = 32, bold: bool = False, italic: bool = False,
                  color: Colour = "white", outline: float = 0, outline_color: Colour = "black",
@@ -53,6 +53,7 @@ class Caption(CaptionBase):
               palette_index: int = 10, transfer: Optional[Transfer] = None,
               primaries: Optional[Primaries] = None, white_nits: float = 0) -> None: ...
     text: Union[str, bytes]
+    markup: Optional[str]
     font: str
     font_file: Optional[Union[str, os.PathLike[str]]]
     font_index: int
