@@ -334,12 +334,18 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text, TextMarks* marks) {
   for (const ShapedLine& line : spareLines_)
     glyphCount += static_cast<std::int64_t>(line.glyphs.size());
   const std::int64_t side = std::int64_t{largest} / 64 * 2 + reach;
-  if (spareLayout_.width + reach > kMaxImageSide || spareLayout_.height + reach > kMaxImageSide ||
-      glyphCount * side * side > kMaxGlyphPixels) {
+  if (spareLayout_.width + reach > kMaxImageSide || spareLayout_.height + reach > kMaxImageSide) {
     message_ = "the caption would be " + std::to_string(spareLayout_.width) + "x" +
                std::to_string(spareLayout_.height) + " pixels in " + std::to_string(glyphCount) +
                " glyphs, more than the engine's limit of " + std::to_string(kMaxImageSide) +
                " a side";
+    return TEXTBURN_ERROR_TOO_LARGE;
+  }
+  if (glyphCount * side * side > kMaxGlyphPixels) {
+    message_ = "the caption's " + std::to_string(glyphCount) + " glyphs of up to " +
+               std::to_string(side) + "x" + std::to_string(side) +
+               " pixels would take more than the engine's limit of " +
+               std::to_string(kMaxGlyphPixels) + " glyph pixels";
     return TEXTBURN_ERROR_TOO_LARGE;
   }
 

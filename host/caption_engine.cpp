@@ -27,7 +27,7 @@ CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::strin
   };
   bool ok = true;
   if (options.fontFile) {
-    ok = check(textburn_caption_set_font_file(c, options.fontFile->c_str(), 0), *options.fontFile);
+    ok = check(textburn_caption_set_font_file(c, options.fontFile->c_str(), 0), "--font-file");
   } else if (options.font) {
     ok = check(textburn_caption_set_font(c, options.font->c_str()), "--font");
     const char* substitute = ok ? textburn_caption_font_substitute(c) : nullptr;
@@ -66,9 +66,9 @@ CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::strin
         check(textburn_caption_set_letter_spacing(c, *options.letterSpacing), "--letter-spacing"));
   ok = ok && (options.markup
                   ? check(textburn_caption_set_markup(c, options.text.data(), options.text.size()),
-                          "--markup")
+                          options.textOrigin)
                   : check(textburn_caption_set_text(c, options.text.data(), options.text.size()),
-                          "--text"));
+                          options.textOrigin));
   if (!ok) caption.reset();
   return caption;
 }

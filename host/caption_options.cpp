@@ -12,6 +12,8 @@ namespace textburn::host {
 namespace {
 
 constexpr std::int64_t kMaxOffset = 1 << 20;
+// The padding the caption engine takes (textburn_caption_set_box).
+constexpr std::int64_t kMaxBoxPadding = 4096;
 
 // Each name with the value it stands for. The docs spell "centre" and most tools "center", so
 // both are taken, as are the usual names of the middle of an edge.
@@ -217,6 +219,7 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
       return false;
     }
     written = TextFileContent(std::string(data.begin(), data.end()));
+    options->textOrigin = "--text-file " + arguments.Value("text-file");
   } else if (arguments.Has("text")) {
     written = arguments.Value("text");
   }
@@ -349,9 +352,9 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
     if (!SplitColour("box", arguments.Value("box"), &value, &options->boxColour, error)) {
       return false;
     }
-    if (!ParseInteger(value, 0, 10000, &padding)) {
-      *error = "--box: expected PAD[:COLOUR] with PAD 0 to 10000 pixels, got '" +
-               arguments.Value("box") + "'";
+    if (!ParseInteger(value, 0, kMaxBoxPadding, &padding)) {
+      *error = "--box: expected PAD[:COLOUR] with PAD 0 to " + std::to_string(kMaxBoxPadding) +
+               " pixels, got '" + arguments.Value("box") + "'";
       return false;
     }
     options->box = static_cast<std::int32_t>(padding);

@@ -23,8 +23,9 @@ using Rgba = std::uint32_t;
 bool ParseRgba(const std::string& text, Rgba* colour, std::string* error);
 
 struct CaptionOptions {
-  std::string text;                 // UTF-8, lines split by '\n', control characters removed
-  std::optional<std::string> font;  // a fontconfig name or pattern
+  std::string text;                   // UTF-8, lines split by '\n', control characters removed
+  std::string textOrigin = "--text";  // where the text came from, for a message
+  std::optional<std::string> font;    // a fontconfig name or pattern
   std::optional<std::string> fontFile;
   std::optional<double> size;  // pixels, at most kMaxCaptionSize
   bool bold = false;

@@ -941,10 +941,24 @@ class BadInput(Workdir):
              {"in.bmp": grey_bmp()}),
             ("a font file that is no font", ["in.bmp", "out.bmp", "--font-file", "in.bmp"], 1,
              "in.bmp", {"in.bmp": grey_bmp()}),
+            ("a folder as the font file", ["in.bmp", "out.bmp", "--font-file", "."], 1,
+             "textburn: --font-file: font file . is not a regular file", {"in.bmp": grey_bmp()}),
+            ("a box past the engine's padding", ["in.bmp", "out.bmp", "--box", "5000"], 2,
+             "--box: expected PAD[:COLOUR] with PAD 0 to 4096 pixels, got '5000'",
+             {"in.bmp": grey_bmp()}),
+            ("a text file that is not UTF-8", ["in.bmp", "out.bmp", "--text-file", "cap.txt"], 1,
+             "textburn: --text-file cap.txt: invalid UTF-8: a byte that cannot start a sequence "
+             "at byte 2", {"in.bmp": grey_bmp(), "cap.txt": b"ab\xffc"}),
+            ("glyphs past the engine's glyph pixels", ["in.bmp", "out.bmp", "--text", "W" * 80,
+                                                       "--size", "1000", "--letter-spacing",
+                                                       "-950"], 1,
+             "glyphs of up to 2002x2002 pixels would take more than the engine's limit of "
+             "268435456 glyph pixels", {"in.bmp": grey_bmp()}),
         ]
         for name, args, status, message, files in cases:
             with self.subTest(name):
-                self.check(["image"] + args + ["--text", "Hg"], status, message, files)
+                text = [] if {"--text", "--text-file"} & set(args) else ["--text", "Hg"]
+                self.check(["image"] + args + text, status, message, files)
                 for leftover in os.listdir(self.dir):
                     os.remove(self.path(leftover))
 
