@@ -2,7 +2,7 @@
 // The caption engine's benchmark caption (a 40-character line at 48 pixels, anti-aliased, a
 // 2-pixel outline and a box) painted in place into decoded-video frames: 1920x1080 I420 and
 // NV12 (the pair bench/compare-yuv sets against ffmpeg's drawtext), and I420 at 1280x720 and
-// 3840x2160 to show the cost does not follow the frame size.
+// 3840x2160 to show the cost does not follow the frame size; the 10-bit formats at 1080p.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -78,6 +78,12 @@ int main(int argc, char** argv) {
       {"Caption/NV12/1920x1080", TEXTBURN_FORMAT_NV12, 1920, 1080},
       {"Caption/I420/1280x720", TEXTBURN_FORMAT_I420, 1280, 720},
       {"Caption/I420/3840x2160", TEXTBURN_FORMAT_I420, 3840, 2160},
+      // The formats HDR video comes in, beside I420 at the same size.
+      {"Caption/I420_10LE/1920x1080", TEXTBURN_FORMAT_I420_10LE, 1920, 1080},
+      {"Caption/P010/1920x1080", TEXTBURN_FORMAT_P010, 1920, 1080},
+      {"Caption/I422_10LE/1920x1080", TEXTBURN_FORMAT_I422_10LE, 1920, 1080},
+      {"Caption/Y210/1920x1080", TEXTBURN_FORMAT_Y210, 1920, 1080},
+      {"Caption/V210/1920x1080", TEXTBURN_FORMAT_V210, 1920, 1080},
   };
   for (const Case& c : cases)
     benchmark::RegisterBenchmark(c.name, [c](benchmark::State& state) {

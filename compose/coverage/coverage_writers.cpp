@@ -555,8 +555,15 @@ class YuvWriter final : public CoverageWriter {
   // Sixteen-bit samples, one at a time.
   void BlendWide(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
                  unsigned sy, unsigned scb, unsigned scr) const {
+    // A run of full coverage mixes every sample at one weight: no per-sample weight or test,
+    // so the loop stays straight (the box and the glyphs' insides are most of a caption).
+    const unsigned fullWeight = Weight(255, opacity);
     coverage::WalkPixels(frame, layout.pixel, image,
-                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+                           if (full) {
+                             MixRun(p, LumaStep, n, sy, fullWeight);
+                             return;
+                           }
                            for (std::int32_t i = 0; i < n; ++i, p += LumaStep) {
                              const unsigned a = Weight(cov[i], opacity);
                              if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
@@ -575,11 +582,22 @@ class YuvWriter final : public CoverageWriter {
           }
         },
         [=](std::uint8_t* cb, std::uint8_t* cr, unsigned weight, std::int32_t n) {
-          for (std::int32_t i = 0; i < n; ++i) {
-            Sample::Store(cb + i * cbStep, MixWide(Sample::Load(cb + i * cbStep), scb, weight));
-            Sample::Store(cr + i * crStep, MixWide(Sample::Load(cr + i * crStep), scr, weight));
-          }
+          MixRun(cb, cbStep, n, scb, weight);
+          MixRun(cr, crStep, n, scr, weight);
         });
+  }
+
+  // n samples `step` bytes apart mixed towards `value` at weight `a` (not zero).
+  static void MixRun(std::uint8_t* p, std::ptrdiff_t step, std::int32_t n, unsigned value,
+                     unsigned a) {
+    if (a == 255) {
+      for (std::int32_t i = 0; i < n; ++i) Sample::Store(p + i * step, value);
+      return;
+    }
+    const unsigned add = value * a;
+    const unsigned keep = 255 - a;
+    for (std::int32_t i = 0; i < n; ++i)
+      Sample::Store(p + i * step, coverage::Div255Wide(add + Sample::Load(p + i * step) * keep));
   }
 };
 
@@ -589,14 +607,6 @@ class YuvWriter final : public CoverageWriter {
 // Samples lie at no fixed step, so the walks run over a stand-in layout of one byte per pixel
 // and per chroma block in plane 0, whose addresses give each sample's row and column; only the
 // samples of weight above 0 are loaded and stored, every other bit of a word kept.
-constexpr FormatLayout V210StandIn() {
-  FormatLayout walk = FormatOf(TEXTBURN_FORMAT_V210);
-  walk.pixel = textburn_sample_site{0, 0, 1, 1};
-  walk.cb = textburn_sample_site{0, 0, 1, 1};
-  walk.cr = textburn_sample_site{0, 0, 1, 1};
-  return walk;
-}
-
 class V210Writer final : public CoverageWriter {
  public:
   using CoverageWriter::CoverageWriter;
@@ -622,7 +632,13 @@ class V210Writer final : public CoverageWriter {
     const unsigned scr = colour.sample[2];
     const std::ptrdiff_t stride = frame.stride[0];
     std::uint8_t* const base = frame.plane[0];
-    coverage::WalkPixels(frame, kWalk.pixel, image,
+    // Made here from the writer's layout rather than as a constant, so that the compiler does
+    // not fold the walk's two-row chroma kinds (v210 has one row) into stores it warns about.
+    FormatLayout walk = layout;
+    walk.pixel = textburn_sample_site{0, 0, 1, 1};
+    walk.cb = walk.pixel;
+    walk.cr = walk.pixel;
+    coverage::WalkPixels(frame, walk.pixel, image,
                          [=](const std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
                            const std::ptrdiff_t at = p - base;
                            std::uint8_t* row = base + at / stride * stride;
@@ -633,7 +649,7 @@ class V210Writer final : public CoverageWriter {
                            }
                          });
     coverage::WalkChroma(
-        frame, kWalk, image, opacity,
+        frame, walk, image, opacity,
         [=](const std::uint8_t* cb, std::uint8_t*, const std::uint8_t* weights, std::int32_t n) {
           const std::ptrdiff_t at = cb - base;
           std::uint8_t* row = base + at / stride * stride;
@@ -684,8 +700,6 @@ class V210Writer final : public CoverageWriter {
     static constexpr unsigned kShift[3] = {20, 0, 10};
     return InGroup(cx / 3, kWord[cx % 3], kShift[cx % 3]);
   }
-  static constexpr FormatLayout kWalk = V210StandIn();
-
   static void Mix10(std::uint8_t* row, Slot slot, unsigned value, unsigned a) {
     std::uint8_t* p = row + slot.byte;
     std::uint32_t word = p[0] | (p[1] << 8u) | (p[2] << 16u) | (std::uint32_t{p[3]} << 24u);
