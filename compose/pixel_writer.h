@@ -37,8 +37,6 @@ class PixelWriter {
 
   void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   std::uint8_t Red() const { return red_; }
-  std::uint8_t Green() const { return green_; }
-  std::uint8_t Blue() const { return blue_; }
   std::uint8_t BytesPerPixel() const { return bytesPerPixel_; }
 
   // Only ever called for a column inside the clipped row, so the result stays in the frame.

@@ -1,19 +1,15 @@
 // The writers' per-frame kernel: every run of the clipped mask filled from the pixel's pattern.
-// On x86-64 Linux it is compiled twice, for the baseline processor and for x86-64-v3 (AVX2,
-// BMI, LZCNT), and the writer picks one once, when it is made; both write the same bytes.
+// On x86-64 Linux it is compiled twice, for the baseline processor and for x86-64-v3, and the
+// writer takes the build compose/kernel_variant chose once it is made; both write the same
+// bytes.
 #ifndef TEXTBURN_COMPOSE_RUN_FILL_H
 #define TEXTBURN_COMPOSE_RUN_FILL_H
 
 #include <cstddef>
 
+#include "compose/kernel_variant.h"
 #include "compose/mask_runs.h"
 #include "compose/span_fill.h"
-
-#if defined(__x86_64__) && !defined(_WIN32)
-#define TEXTBURN_X86_64_V3_KERNELS 1
-#else
-#define TEXTBURN_X86_64_V3_KERNELS 0
-#endif
 
 namespace textburn {
 
@@ -48,14 +44,11 @@ __attribute__((target("arch=x86-64-v3"))) void FillV3(const MaskRuns& runs,
 
 }  // namespace run_fill_detail
 
-// Whether this processor (and its operating system) runs x86-64-v3 code; false elsewhere.
-bool HasX86_64V3();
-
-// The kernel for pixels of `Bytes` bytes on this processor.
+// The kernel for pixels of `Bytes` bytes of the chosen build.
 template <std::size_t Bytes>
 RunFill ChooseRunFill() {
 #if TEXTBURN_X86_64_V3_KERNELS
-  if (HasX86_64V3()) return &run_fill_detail::FillV3<Bytes>;
+  if (ChosenKernelVariant() == KernelVariant::kX86_64V3) return &run_fill_detail::FillV3<Bytes>;
 #endif
   return &run_fill_detail::FillBaseline<Bytes>;
 }

@@ -11,29 +11,30 @@
 
 #include "compose/coverage/lane_mix.h"
 #include "compose/coverage/mix_bytes.h"
+#include "compose/coverage/vectors.h"
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-#if defined(TEXTBURN_COVERAGE_LANES)
+#if defined(TEXTBURN_COVERAGE_VECTORS)
 
 __attribute__((always_inline)) inline void MixChromaPlanar16(std::uint8_t* pb, std::uint8_t* pr,
                                                              const std::uint8_t* weights,
                                                              unsigned cb, unsigned cr,
                                                              unsigned mask) {
   using namespace lanes;
-  Lanes8 w;
+  Words8 w;
   Load(w, weights);
-  const Lanes8 wLow = w & 0xFF;
-  const Lanes8 wHigh = w >> 8;
-  const Lanes8 keepLow = 255 - wLow;
-  const Lanes8 keepHigh = 255 - wHigh;
-  auto mix = [&](std::uint8_t* p, unsigned value, Lanes8& out) {
+  const Words8 wLow = w & 0xFF;
+  const Words8 wHigh = w >> 8;
+  const Words8 keepLow = 255 - wLow;
+  const Words8 keepHigh = 255 - wHigh;
+  auto mix = [&](std::uint8_t* p, unsigned value, Words8& out) {
     const auto v = static_cast<std::uint16_t>(value);
     Load(out, p);
-    MixBytePairs<Lanes8>(out, keepLow, wLow * v + 128, keepHigh, wHigh * v + 128);
+    MixBytePairs<Words8>(out, keepLow, wLow * v + 128, keepHigh, wHigh * v + 128);
   };
-  Lanes8 outB, outR;
+  Words8 outB, outR;
   mix(pb, cb, outB);
   mix(pr, cr, outR);
   if (mask == 0xFFFF) {
@@ -46,9 +47,10 @@ __attribute__((always_inline)) inline void MixChromaPlanar16(std::uint8_t* pb, s
   std::uint8_t mixedB[16], mixedR[16];
   Store(mixedB, outB);
   Store(mixedR, outR);
-  ForEachMaskRun(mask, [&](int start, int end) {
-    CopyBytes(pb, mixedB, start, end);
-    CopyBytes(pr, mixedR, start, end);
+  ForEachBitRun(mask, [&](int start, int end) {
+    const auto n = static_cast<std::size_t>(end - start);
+    CopyShort(pb + start, mixedB + start, n);
+    CopyShort(pr + start, mixedR + start, n);
   });
 }
 
@@ -59,16 +61,15 @@ __attribute__((always_inline)) inline void MixChromaPairs16(std::uint8_t* p,
                                                             unsigned first, unsigned second,
                                                             unsigned mask) {
   using namespace lanes;
-  typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
   Bytes16 narrow;
   Load(narrow, weights);
-  const Lanes16 w = __builtin_convertvector(narrow, Lanes16);
-  const Lanes16 keep = 255 - w;
+  const Words16 w = __builtin_convertvector(narrow, Words16);
+  const Words16 keep = 255 - w;
   const auto low = static_cast<std::uint16_t>(kEvenLow ? first : second);
   const auto high = static_cast<std::uint16_t>(kEvenLow ? second : first);
-  Lanes16 out;
+  Words16 out;
   Load(out, p);
-  MixBytePairs<Lanes16>(out, keep, w * low + 128, keep, w * high + 128);
+  MixBytePairs<Words16>(out, keep, w * low + 128, keep, w * high + 128);
   if (mask == 0xFFFF) return Store(p, out);
   std::uint8_t mixed[32];
   Store(mixed, out);

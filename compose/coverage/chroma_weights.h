@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "compose/coverage/mix_bytes.h"
+#include "compose/coverage/vectors.h"
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
@@ -52,11 +53,7 @@ inline std::uint8_t BlockWeight(const std::uint8_t* a, const std::uint8_t* b, st
   }
 }
 
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
-    !defined(TEXTBURN_COVERAGE_SCALAR)
-
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef std::uint16_t Words16 __attribute__((vector_size(32)));
+#if defined(TEXTBURN_COVERAGE_VECTORS)
 
 // Sixteen weights into w[0, 16).
 template <ChromaBlocks Kind>
@@ -94,7 +91,7 @@ inline void Weights16(const std::uint8_t* a, const std::uint8_t* b, unsigned opa
     }
   }
   Words16 t = value * static_cast<std::uint16_t>(opacity) + 128;
-  t = (t + (t >> 8)) >> 8;
+  Div255Biased(t);
   const Bytes16 out = __builtin_convertvector(t, Bytes16);
   std::memcpy(w, &out, sizeof out);
 }

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-#include <emmintrin.h>
-#endif
 
 #include "compose/coverage/colour_space.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
+#include "compose/coverage/vectors.h"
+#include "compose/kernel_variant.h"
 
 namespace textburn {
 
@@ -71,7 +68,7 @@ void ClassifyRow(const std::uint8_t* cov, std::int32_t width, std::uint64_t* non
     const std::uint8_t* at = cov + base;
     std::uint64_t z = 0, f = 0;
     std::int32_t k = 0;
-#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
+#if defined(TEXTBURN_COVERAGE_SSE2)
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi8(-1);
     auto classify16 = [&](const std::uint8_t* from, int shift, int keep) {
@@ -160,11 +157,8 @@ std::size_t ForEachBit(std::uint64_t bits, std::size_t first, Store&& store) {
 
 const CoverageWriter* FindCoverageWriter(int format) {
 #if defined(TEXTBURN_COVERAGE_HAS_AVX2)
-  // Decided once; TEXTBURN_COVERAGE_BASELINE=1 keeps the baseline writers, so that tests run
-  // both on a processor with AVX2.
-  static const bool avx2 =
-      __builtin_cpu_supports("avx2") && !std::getenv("TEXTBURN_COVERAGE_BASELINE");
-  if (avx2) return FindAvx2CoverageWriter(format);
+  // The AVX2 build of the writers is the x86-64-v3 build of the kernels.
+  if (ChosenKernelVariant() == KernelVariant::kX86_64V3) return FindAvx2CoverageWriter(format);
 #endif
   return FindBaseCoverageWriter(format);
 }

@@ -67,7 +67,8 @@ class CoverageWriter {
 };
 
 // The writer of a caption format's value, or null for one it does not know: from the writers
-// built for AVX2 where the processor has it, else from the baseline ones.
+// built for AVX2 where compose/kernel_variant chose the x86-64-v3 build, else from the
+// baseline ones.
 const CoverageWriter* FindCoverageWriter(int format);
 const CoverageWriter* FindBaseCoverageWriter(int format);
 #if defined(TEXTBURN_COVERAGE_HAS_AVX2)

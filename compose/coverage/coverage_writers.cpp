@@ -125,7 +125,7 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
         const int first = __builtin_ctz(mask);
         const int last = 31 - __builtin_clz(mask);
         if (!blocks.Opaque(p, first, last + 1 - first)) {
-          coverage::ForEachMaskRun(mask, [&](int start, int end) {
+          coverage::ForEachBitRun(mask, [&](int start, int end) {
             blocks.Pixels(p + start * Bytes, cov + start, end - start);
           });
           return;
@@ -133,7 +133,7 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
         if (mask == 0xFFFFu) return blocks.Mix(p, cov, p);
         alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
         blocks.Mix(p, cov, mixed);
-        coverage::ForEachMaskRun(
+        coverage::ForEachBitRun(
             mask, [&](int start, int end) __attribute__((always_inline)) {
               coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
                                   static_cast<std::size_t>(end - start) * Bytes);

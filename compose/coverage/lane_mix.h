@@ -11,25 +11,18 @@
 #include <cstring>
 
 #include "compose/coverage/mix_bytes.h"
-
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
-    !defined(TEXTBURN_COVERAGE_SCALAR)
-#define TEXTBURN_COVERAGE_LANES 1
-#endif
+#include "compose/coverage/vectors.h"
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-#if defined(TEXTBURN_COVERAGE_LANES)
+#if defined(TEXTBURN_COVERAGE_VECTORS)
 
 namespace lanes {
 
-typedef std::uint16_t Lanes8 __attribute__((vector_size(16)));   // 16 bytes
-typedef std::uint16_t Lanes16 __attribute__((vector_size(32)));  // 32 bytes
-
-// Each takes and gives vectors by reference: a 32-byte vector by value would change the
-// calling convention between the baseline and the AVX2 builds. Always inlined: a vector left
-// in memory between calls costs more than the arithmetic, and a growing file changes what the
+// Each takes and gives vectors (Words8, Words16) by reference: a 32-byte vector by value would
+// change the calling convention between the baseline and the AVX2 builds. Always inlined: a vector
+// left in memory between calls costs more than the arithmetic, and a growing file changes what the
 // compiler inlines by itself.
 template <typename L>
 __attribute__((always_inline)) inline void Load(L& v, const std::uint8_t* at) {
@@ -39,12 +32,6 @@ __attribute__((always_inline)) inline void Load(L& v, const std::uint8_t* at) {
 template <typename L>
 __attribute__((always_inline)) inline void Store(std::uint8_t* at, const L& v) {
   std::memcpy(at, &v, sizeof v);
-}
-
-// (t + (t >> 8)) >> 8 for t = x + 128: the nearest integer to x / 255 for x up to 255 * 255.
-template <typename L>
-__attribute__((always_inline)) inline void Div255(L& t) {
-  t = (t + (t >> 8)) >> 8;
 }
 
 // Which half of a lane holds the byte at the lower address.
@@ -62,8 +49,8 @@ __attribute__((always_inline)) inline void MixBytePairs(L& bytes, const L& lowKe
                                                         const L& highKeep, const L& highAdd) {
   L low = (bytes & 0xFF) * lowKeep + lowAdd;
   L high = (bytes >> 8) * highKeep + highAdd;
-  Div255(low);
-  Div255(high);
+  Div255Biased(low);
+  Div255Biased(high);
   bytes = low | (high << 8);
 }
 

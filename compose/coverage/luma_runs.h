@@ -16,6 +16,7 @@
 #include "compose/coverage/lane_mix.h"
 #include "compose/coverage/mix_bytes.h"
 #include "compose/coverage/uniform_mix.h"
+#include "compose/coverage/vectors.h"
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
@@ -69,31 +70,30 @@ __attribute__((always_inline)) inline void StoreFirstBytes(std::uint8_t* p, std:
 __attribute__((always_inline)) inline void MixWindow(const std::uint8_t* dst,
                                                      const std::uint8_t* coverage, unsigned opacity,
                                                      unsigned value, std::uint8_t* out) {
-#if defined(TEXTBURN_COVERAGE_LANES) && defined(__AVX2__)
+#if defined(TEXTBURN_COVERAGE_VECTORS) && defined(TEXTBURN_COVERAGE_AVX2)
   // Sixteen 16-bit lanes fill one register: widened, mixed once, narrowed.
   using namespace lanes;
-  typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
   Bytes16 cov, dst16;
   Load(cov, coverage);
   Load(dst16, dst);
-  Lanes16 w = __builtin_convertvector(cov, Lanes16) * static_cast<std::uint16_t>(opacity) + 128;
-  Div255(w);
-  Lanes16 t = __builtin_convertvector(dst16, Lanes16) * (255 - w) +
+  Words16 w = __builtin_convertvector(cov, Words16) * static_cast<std::uint16_t>(opacity) + 128;
+  Div255Biased(w);
+  Words16 t = __builtin_convertvector(dst16, Words16) * (255 - w) +
               w * static_cast<std::uint16_t>(value) + 128;
-  Div255(t);
+  Div255Biased(t);
   Store(out, __builtin_convertvector(t, Bytes16));
-#elif defined(TEXTBURN_COVERAGE_LANES)
+#elif defined(TEXTBURN_COVERAGE_VECTORS)
   using namespace lanes;
-  Lanes8 cov, mixed;
+  Words8 cov, mixed;
   Load(cov, coverage);
   Load(mixed, dst);
   const auto o = static_cast<std::uint16_t>(opacity);
   const auto v = static_cast<std::uint16_t>(value);
-  Lanes8 wLow = (cov & 0xFF) * o + 128;
-  Lanes8 wHigh = (cov >> 8) * o + 128;
-  Div255(wLow);
-  Div255(wHigh);
-  MixBytePairs<Lanes8>(mixed, 255 - wLow, wLow * v + 128, 255 - wHigh, wHigh * v + 128);
+  Words8 wLow = (cov & 0xFF) * o + 128;
+  Words8 wHigh = (cov >> 8) * o + 128;
+  Div255Biased(wLow);
+  Div255Biased(wHigh);
+  MixBytePairs<Words8>(mixed, 255 - wLow, wLow * v + 128, 255 - wHigh, wHigh * v + 128);
   Store(out, mixed);
 #else
   MixCoverage16(dst, coverage, opacity, value, out);
@@ -150,7 +150,8 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
         // Near the row's end: the window that ends it.
         const std::int32_t from = width - 16;
         MixWindow(row + from, cov + from, opacity, value, mixed);
-        return CopyBytes(row + from, mixed, start - from, end - from);
+        return CopyShort(row + start, mixed + (start - from),
+                         static_cast<std::size_t>(end - start));
       }
       for (std::int32_t k = start; k < end; ++k)
         row[k] = Mix(row[k], value, Weight(cov[k], opacity));

@@ -8,52 +8,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-#include <emmintrin.h>
-#endif
-
-// The instruction set these inline functions are compiled for: each has names of its own, so
-// that copies built for different ones never stand in for each other.
-#ifndef TEXTBURN_COVERAGE_ISA
-#define TEXTBURN_COVERAGE_ISA base
-#endif
+#include "compose/coverage/vectors.h"
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-// The standard library's would be shared between the builds for each instruction set.
-template <typename T>
-constexpr T Min(T a, T b) {
-  return b < a ? b : a;
-}
-template <typename T>
-constexpr T Max(T a, T b) {
-  return a < b ? b : a;
-}
-
-// The nearest integer to v / 255 for v up to 255 * 255 (the product of two 8-bit values); 255
-// is odd, so there is never a tie. Within 16 bits throughout.
-constexpr std::uint8_t Div255(unsigned v) {
-  const auto w = static_cast<std::uint16_t>(v + 128);
-  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(w + (w >> 8)) >> 8);
-}
-
-// dst + (src - dst) * a / 255, rounded; a of 255 gives src, a of 0 gives dst. 8-bit samples.
-constexpr std::uint8_t Mix(unsigned dst, unsigned src, unsigned a) {
-  return Div255(static_cast<std::uint16_t>(src * a + dst * (255 - a)));
-}
-
-// Vector types only where the target has vector registers (a 32-bit x86 build may have none);
-// TEXTBURN_COVERAGE_SCALAR builds the plain loops anywhere, so that tests run them too.
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
-    !defined(TEXTBURN_COVERAGE_SCALAR)
+#if defined(TEXTBURN_COVERAGE_VECTORS)
 
 namespace mix_detail {
-
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
-typedef std::uint16_t Words16 __attribute__((vector_size(32)));
-typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
-typedef std::uint16_t Words8 __attribute__((vector_size(16)));
 
 template <typename V>
 inline V Load(const std::uint8_t* at) {
@@ -68,7 +30,7 @@ inline Narrow MixVector(Narrow d, Narrow v, Narrow w) {
   const Wide vw = __builtin_convertvector(v, Wide);
   const Wide ww = __builtin_convertvector(w, Wide);
   Wide t = vw * ww + dw * (255 - ww) + 128;
-  t = (t + (t >> 8)) >> 8;
+  Div255Biased(t);
   return __builtin_convertvector(t, Narrow);
 }
 
@@ -95,7 +57,7 @@ inline void MixUniformBlocks(std::uint8_t* p, unsigned value, unsigned weight, s
   const Wide add = Wide{} + static_cast<std::uint16_t>(value * weight + 128);
   auto mix = [&](Narrow d) {
     Wide t = __builtin_convertvector(d, Wide) * keep + add;
-    t = (t + (t >> 8)) >> 8;
+    Div255Biased(t);
     return __builtin_convertvector(t, Narrow);
   };
   const std::size_t last = bytes - n;
@@ -126,7 +88,7 @@ inline void MixRepeating(std::uint8_t* p, const std::uint8_t* value, const std::
   }
   auto mix = [](Bytes16 d, const Words16& keepBy, const Words16& plus) {
     Words16 t = __builtin_convertvector(d, Words16) * keepBy + plus;
-    t = (t + (t >> 8)) >> 8;
+    Div255Biased(t);
     return __builtin_convertvector(t, Bytes16);
   };
   const std::size_t last = bytes - 16;
@@ -164,10 +126,10 @@ inline void MixCoverage16(const std::uint8_t* dst, const std::uint8_t* coverage,
   Words16 w = __builtin_convertvector(Load<Bytes16>(coverage), Words16) *
                   static_cast<std::uint16_t>(opacity) +
               128;
-  w = (w + (w >> 8)) >> 8;
+  Div255Biased(w);
   Words16 t = static_cast<std::uint16_t>(value) * w +
               __builtin_convertvector(Load<Bytes16>(dst), Words16) * (255 - w) + 128;
-  t = (t + (t >> 8)) >> 8;
+  Div255Biased(t);
   const Bytes16 r = __builtin_convertvector(t, Bytes16);
   std::memcpy(out, &r, sizeof r);
 }
@@ -179,7 +141,7 @@ inline void MixWeighted16(const std::uint8_t* dst, const std::uint8_t* weight, u
   const Words16 w = __builtin_convertvector(Load<Bytes16>(weight), Words16);
   Words16 t = static_cast<std::uint16_t>(value) * w +
               __builtin_convertvector(Load<Bytes16>(dst), Words16) * (255 - w) + 128;
-  t = (t + (t >> 8)) >> 8;
+  Div255Biased(t);
   const Bytes16 r = __builtin_convertvector(t, Bytes16);
   std::memcpy(out, &r, sizeof r);
 }
@@ -203,8 +165,8 @@ inline void MixPairs16(const std::uint8_t* dst, const std::uint8_t* weight, unsi
   const Words16 keep = 255 - w;
   Words16 lo = a * w + (pairs & 0xFF) * keep + 128;
   Words16 hi = b * w + (pairs >> 8) * keep + 128;
-  lo = (lo + (lo >> 8)) >> 8;
-  hi = (hi + (hi >> 8)) >> 8;
+  Div255Biased(lo);
+  Div255Biased(hi);
   const Words16 r = lo | (hi << 8);
   std::memcpy(out, &r, sizeof r);
 }
@@ -257,7 +219,7 @@ inline void MixBytes(std::uint8_t* p, const std::uint8_t* value, const std::uint
 
 // Bit k set where byte k of values[0, 16) is not zero.
 inline unsigned NonZeroMask16(const std::uint8_t* values) {
-#if defined(__SSE2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
+#if defined(TEXTBURN_COVERAGE_SSE2)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) ^ 0xFFFFu;
 #else
@@ -268,49 +230,6 @@ inline unsigned NonZeroMask16(const std::uint8_t* values) {
 #endif
 }
 
-// Copies bytes [start, end) of `from` to `to`, 0 < end - start <= 16, with at most two stores
-// (overlapping ones): only those bytes are written.
-inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, int start, int end) {
-  const int n = end - start;
-  to += start;
-  from += start;
-  if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + n - 2, from + n - 2, 2);
-  } else {
-    to[0] = from[0];
-  }
-}
-
-// Copies `bytes` bytes of `from` to `to` with 16-byte stores, the last overlapping the one
-// before it; only those bytes are written.
-inline void CopySpan(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-  if (bytes < 16) {
-    for (std::size_t k = 0; k < bytes; ++k) to[k] = from[k];
-    return;
-  }
-  for (std::size_t k = 0; k + 16 < bytes; k += 16) std::memcpy(to + k, from + k, 16);
-  std::memcpy(to + bytes - 16, from + bytes - 16, 16);
-}
-
-// Calls run(start, end) for every run [start, end) of set bits of a 16-bit mask, lowest first.
-template <typename Run>
-__attribute__((always_inline)) inline void ForEachMaskRun(unsigned mask, Run&& run) {
-  while (mask != 0) {
-    // mask < 2^16, so the complement shifted down always has a set bit.
-    const int start = __builtin_ctz(mask);
-    const int end = start + __builtin_ctz(~(mask >> start));
-    run(start, end);
-    mask &= ~((1u << end) - 1);
-  }
-}
-
 // Stores the samples of `result` (each `Size` bytes, 16 of them) whose bit is set in `mask`,
 // and only them, a run of neighbouring samples at a time.
 template <int Size>
@@ -319,9 +238,9 @@ inline void StoreMasked(std::uint8_t* p, const std::uint8_t* result, unsigned ma
     std::memcpy(p, result, 16 * Size);
     return;
   }
-  ForEachMaskRun(mask, [&](int start, int end) {
-    for (int k = start * Size; k < end * Size; k += 16)
-      CopyBytes(p, result, k, Min(k + 16, end * Size));
+  ForEachBitRun(mask, [&](int start, int end) {
+    CopyShort(p + start * Size, result + start * Size,
+              static_cast<std::size_t>(end - start) * Size);
   });
 }
 

@@ -15,8 +15,8 @@
 
 namespace textburn {
 
-// The run kernel for samples of `bytes` bytes (1 to 4) on this processor; the baseline one
-// under TEXTBURN_COVERAGE_BASELINE=1, as the writers are.
+// The run kernel for samples of `bytes` bytes (1 to 4) of the chosen build
+// (compose/kernel_variant.h), as the writers' is.
 RunFill MonoRunFill(std::size_t bytes);
 
 namespace coverage {

@@ -11,11 +11,7 @@
 #include <cstring>
 
 #include "compose/coverage/mix_bytes.h"
-
-#if defined(__AVX2__) && !defined(TEXTBURN_COVERAGE_SCALAR)
-#include <immintrin.h>
-#define TEXTBURN_RGB_BLOCKS_AVX2 1
-#endif
+#include "compose/coverage/vectors.h"
 
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
@@ -24,36 +20,6 @@ inline namespace TEXTBURN_COVERAGE_ISA {
 // never written: a host may keep alpha or anything else there) or alpha (composited over the
 // frame's).
 enum class Fourth { kNone, kUnused, kAlpha };
-
-namespace rgb_blocks_detail {
-
-// The first and the last Width bytes of [from, from + bytes), Width <= bytes <= 2 Width.
-template <std::size_t Width>
-[[gnu::always_inline]] inline void CopyEnds(std::uint8_t* to, const std::uint8_t* from,
-                                            std::size_t bytes) {
-  // Vectors rather than byte arrays, which the compiler would keep on the stack.
-  typedef std::uint8_t Piece __attribute__((vector_size(Width)));
-  Piece head, tail;
-  std::memcpy(&head, from, Width);
-  std::memcpy(&tail, from + bytes - Width, Width);
-  std::memcpy(to, &head, Width);
-  std::memcpy(to + bytes - Width, &tail, Width);
-}
-
-}  // namespace rgb_blocks_detail
-
-// Copies `bytes` bytes, 1 to 64, with at most two (overlapping) stores of one width: only
-// those bytes are written, and which stores is decided by one chain of compares on the size.
-[[gnu::always_inline]] inline void CopyShort(std::uint8_t* to, const std::uint8_t* from,
-                                             std::size_t bytes) {
-  using rgb_blocks_detail::CopyEnds;
-  if (bytes >= 32) return CopyEnds<32>(to, from, bytes);
-  if (bytes >= 16) return CopyEnds<16>(to, from, bytes);
-  if (bytes >= 8) return CopyEnds<8>(to, from, bytes);
-  if (bytes >= 4) return CopyEnds<4>(to, from, bytes);
-  if (bytes >= 2) return CopyEnds<2>(to, from, bytes);
-  to[0] = from[0];
-}
 
 // Over a translucent pixel: alpha a*255 + da*(255-a) in 255ths, each channel the weighted
 // mean of both colours by their share of it. `a` is not 0 (with da 0 there would be no share).
@@ -71,7 +37,7 @@ inline void CompositeOver(std::uint8_t* p, unsigned a, unsigned sr, unsigned sg,
   p[E] = Div255(total);
 }
 
-#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+#if defined(TEXTBURN_COVERAGE_AVX2)
 namespace rgb_blocks_detail {
 
 enum Pick { kChannels = 1, kFourth = 2 };
@@ -113,7 +79,7 @@ class RgbBlocks {
   static constexpr bool kUniform = Kind != Fourth::kAlpha;
   // Whether Mix is a few vector instructions: only then is mixing every block that has
   // coverage cheaper than finding the runs first.
-#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+#if defined(TEXTBURN_COVERAGE_AVX2)
   static constexpr bool kVectorMix = true;
 #else
   static constexpr bool kVectorMix = false;
@@ -171,7 +137,7 @@ class RgbBlocks {
   std::uint8_t values_[kBlockBytes + 32];
   std::uint8_t uniformWeights_[kBlockBytes + 32];
 
-#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+#if defined(TEXTBURN_COVERAGE_AVX2)
   using Mask = rgb_blocks_detail::Mask;
   static constexpr int kChannels = rgb_blocks_detail::kChannels;
   static constexpr int kFourth = rgb_blocks_detail::kFourth;
@@ -190,20 +156,10 @@ class RgbBlocks {
   }
   // Sums of 16-bit lanes, wrapping.
   static __m256i AddWords(__m256i a, __m256i b) {
-    typedef std::uint16_t Words __attribute__((vector_size(32)));
-    return reinterpret_cast<__m256i>(reinterpret_cast<Words>(a) + reinterpret_cast<Words>(b));
+    return reinterpret_cast<__m256i>(reinterpret_cast<Words16>(a) + reinterpret_cast<Words16>(b));
   }
   static __m128i AddWords(__m128i a, __m128i b) {
-    typedef std::uint16_t Words __attribute__((vector_size(16)));
-    return reinterpret_cast<__m128i>(reinterpret_cast<Words>(a) + reinterpret_cast<Words>(b));
-  }
-  // (x + 127) / 255 rounded down, for x + 127 below 2^16: the nearest integer to x / 255.
-  static __m256i Div255Up(__m256i t) {
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(static_cast<short>(0x8081))),
-                             7);
-  }
-  static __m128i Div255Up(__m128i t) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    return reinterpret_cast<__m128i>(reinterpret_cast<Words8>(a) + reinterpret_cast<Words8>(b));
   }
   // d + (v - d) w / 255 rounded, per byte, as one multiply-add of byte pairs per word: the
   // weights (255 - w, w) as unsigned bytes by (d - 128, v - 128) as signed ones, which stays
@@ -243,7 +199,7 @@ class RgbBlocks {
 #endif
 };
 
-#if defined(TEXTBURN_RGB_BLOCKS_AVX2)
+#if defined(TEXTBURN_COVERAGE_AVX2)
 
 template <int Bytes, int R, int G, int B, int E, Fourth Kind>
 [[gnu::always_inline]] inline void RgbBlocks<Bytes, R, G, B, E, Kind>::Mix(
@@ -399,29 +355,26 @@ class Packed16Blocks {
 
   unsigned sr_, sg_, sb_, opacity_;
 
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON)) && \
-    !defined(TEXTBURN_COVERAGE_SCALAR) && defined(__BYTE_ORDER__) &&   \
+#if defined(TEXTBURN_COVERAGE_VECTORS) && defined(__BYTE_ORDER__) && \
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define TEXTBURN_PACKED16_BLOCKS_VECTOR 1
-  typedef std::uint16_t Words __attribute__((vector_size(32)));
-  typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
 
   // Sixteen words at `dst` mixed by their weights (each at most 255) into `out` (which may be
   // `dst`): every field's mix stays within 16 bits (31 or 63 times 255, plus the rounding).
   // Vectors of 32 bytes are passed by reference: the baseline has no registers for them.
-  void MixWords(const std::uint8_t* dst, const Words& w, std::uint8_t* out) const {
-    Words d;
+  void MixWords(const std::uint8_t* dst, const Words16& w, std::uint8_t* out) const {
+    Words16 d;
     std::memcpy(&d, dst, sizeof d);
-    const Words keep = 255 - w;
+    const Words16 keep = 255 - w;
     const auto greenMask = static_cast<std::uint16_t>(kGreenMask);
-    Words b = (d & 31) * keep + static_cast<std::uint16_t>(sb_) * w + 128;
-    Words g = ((d >> 5) & greenMask) * keep + static_cast<std::uint16_t>(sg_) * w + 128;
-    Words r = ((d >> (5 + kGreenBits)) & 31) * keep + static_cast<std::uint16_t>(sr_) * w + 128;
-    b = (b + (b >> 8)) >> 8;
-    g = (g + (g >> 8)) >> 8;
-    r = (r + (r >> 8)) >> 8;
-    Words word = (r << (5 + kGreenBits)) | (g << 5) | b;
-    if constexpr (!Green6) word |= d & 0x8000 & __builtin_convertvector(w != 255, Words);
+    Words16 b = (d & 31) * keep + static_cast<std::uint16_t>(sb_) * w + 128;
+    Words16 g = ((d >> 5) & greenMask) * keep + static_cast<std::uint16_t>(sg_) * w + 128;
+    Words16 r = ((d >> (5 + kGreenBits)) & 31) * keep + static_cast<std::uint16_t>(sr_) * w + 128;
+    Div255Biased(b);
+    Div255Biased(g);
+    Div255Biased(r);
+    Words16 word = (r << (5 + kGreenBits)) | (g << 5) | b;
+    if constexpr (!Green6) word |= d & 0x8000 & __builtin_convertvector(w != 255, Words16);
     std::memcpy(out, &word, sizeof word);
   }
 #endif
@@ -434,17 +387,17 @@ inline void Packed16Blocks<Green6>::Mix(const std::uint8_t* dst, const std::uint
                                         std::uint8_t* out) const {
   Bytes16 c;
   std::memcpy(&c, cov, sizeof c);
-  Words w = __builtin_convertvector(c, Words);
+  Words16 w = __builtin_convertvector(c, Words16);
   if (opacity_ != 255) {
-    const Words t = w * static_cast<std::uint16_t>(opacity_) + 128;
-    w = (t + (t >> 8)) >> 8;
+    w = w * static_cast<std::uint16_t>(opacity_) + 128;
+    Div255Biased(w);
   }
   MixWords(dst, w, out);
 }
 
 template <bool Green6>
 inline void Packed16Blocks<Green6>::MixUniform(std::uint8_t* p, std::size_t bytes) const {
-  const Words w = Words{} + static_cast<std::uint16_t>(opacity_);
+  const Words16 w = Words16{} + static_cast<std::uint16_t>(opacity_);
   // The last block, which may overlap the one before, from the words as they were.
   const std::size_t last = bytes - kBlockBytes;
   alignas(32) std::uint8_t lastOut[kBlockBytes];

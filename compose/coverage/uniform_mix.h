@@ -14,7 +14,7 @@
 namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
-#if defined(TEXTBURN_COVERAGE_LANES)
+#if defined(TEXTBURN_COVERAGE_VECTORS)
 
 namespace uniform_detail {
 
@@ -46,7 +46,7 @@ inline void MixBlocks(std::uint8_t* p, std::size_t bytes, const L& lowKeep, cons
 // ones towards `second`; `bytes` is even unless both are the same.
 inline void MixUniformPairs(std::uint8_t* p, unsigned first, unsigned second, unsigned weight,
                             std::size_t bytes) {
-#if defined(TEXTBURN_COVERAGE_LANES)
+#if defined(TEXTBURN_COVERAGE_VECTORS)
   using namespace lanes;
   auto run = [&](const auto& zero) {
     using L = std::remove_const_t<std::remove_reference_t<decltype(zero)>>;
@@ -56,8 +56,8 @@ inline void MixUniformPairs(std::uint8_t* p, unsigned first, unsigned second, un
     uniform_detail::MixBlocks<L>(p, bytes, keep, kEvenLow ? addFirst : addSecond, keep,
                                  kEvenLow ? addSecond : addFirst);
   };
-  if (bytes >= 32) return run(Lanes16{});
-  if (bytes >= 16) return run(Lanes8{});
+  if (bytes >= 32) return run(Words16{});
+  if (bytes >= 16) return run(Words8{});
 #endif
   for (std::size_t k = 0; k < bytes; ++k) p[k] = Mix(p[k], k % 2 == 0 ? first : second, weight);
 }

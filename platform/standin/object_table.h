@@ -51,7 +51,6 @@ class ObjectTable {
     auto found = objects_.find(handle);
     return found == objects_.end() ? nullptr : std::get_if<Kind>(&found->second);
   }
-  void Remove(Handle handle) { objects_.erase(handle); }
   // Removes the object and hands it over, to be destroyed where the caller chooses.
   Object Take(Handle handle);
   LiveObjects Count() const;

@@ -55,7 +55,6 @@ class RealizedFont {
   RealizedFont& operator=(const RealizedFont&) = delete;
 
   std::int32_t Ascent() const { return ascent_; }
-  std::int32_t Descent() const { return descent_; }
   std::int32_t CellHeight() const { return ascent_ + descent_; }
   bool Underlined() const { return underlined_; }
   bool StruckOut() const { return struckOut_; }

@@ -1,4 +1,6 @@
-#include "compose/run_fill.h"
+#include "compose/kernel_variant.h"
+
+#include <cstdlib>
 
 #if TEXTBURN_X86_64_V3_KERNELS
 #include <cpuid.h>
@@ -37,5 +39,13 @@ bool HasX86_64V3() {
 #else
 bool HasX86_64V3() { return false; }
 #endif
+
+// The one place the build is chosen.
+KernelVariant ChosenKernelVariant() {
+  static const KernelVariant chosen = HasX86_64V3() && !std::getenv("TEXTBURN_COVERAGE_BASELINE")
+                                          ? KernelVariant::kX86_64V3
+                                          : KernelVariant::kBaseline;
+  return chosen;
+}
 
 }  // namespace textburn
