@@ -58,7 +58,10 @@ typedef std::uint16_t Words16 __attribute__((vector_size(32)));
 // builds. Always inlined: a vector left in memory between calls costs more than the arithmetic.
 template <typename T>
 [[gnu::always_inline]] constexpr void Div255Biased(T& t) {
-  t = (t + (t >> 8)) >> 8;
+  // The sum cut back to 16 bits before the shift, as a vector's lanes are: without the cut, the
+  // 16-bit writers' run mixing, which inlines the scalar form, saved a frame pointer and four
+  // more registers per call.
+  t = static_cast<T>(static_cast<T>(t + (t >> 8)) >> 8);
 }
 
 // The nearest integer to v / 255 for v up to 255 * 255 (the product of two 8-bit values).
