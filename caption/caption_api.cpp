@@ -101,6 +101,11 @@ textburn_status textburn_caption_set_line_spacing(textburn_caption* caption, dou
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetLineSpacing(factor); });
 }
 
+textburn_status textburn_caption_set_wrap(textburn_caption* caption, textburn_wrap mode,
+                                          int32_t width) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetWrap(mode, width); });
+}
+
 textburn_status textburn_caption_set_letter_spacing(textburn_caption* caption, double pixels) {
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetLetterSpacing(pixels); });
 }

@@ -1,5 +1,7 @@
 #include "caption/caption_engine.h"
 
+#include "caption/wrap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -295,29 +297,97 @@ void CaptionEngine::AdoptImages() {
   }
 }
 
+namespace {
+
+// Spaces that hang at the end of a wrapped line.
+bool Hangs(char32_t c) {
+  return c == ' ' || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x205F || c == 0x3000;
+}
+
+WrapMode ModeOf(textburn_wrap wrap) {
+  return wrap == TEXTBURN_WRAP_WORD   ? WrapMode::kWords
+         : wrap == TEXTBURN_WRAP_CHAR ? WrapMode::kClusters
+                                      : WrapMode::kWordsClusters;
+}
+
+}  // namespace
+
+textburn_status CaptionEngine::ShapeRange(const DecodedText& text, const ResolvedMarks& resolved,
+                                          bool styled, const LineRange& range, std::size_t n) {
+  if (spareLines_.size() <= n) spareLines_.resize(n + 1);
+  if (spareRanges_.size() <= n) spareRanges_.resize(n + 1);
+  spareRanges_[n] = range;
+  CharStyles chars;
+  if (styled) {
+    chars.fonts = resolved.charVariants.data() + range.begin;
+    chars.spacing = resolved.charSpacing.data() + range.begin;
+  }
+  return services_->ShapeLine(text.codePoints.data() + range.begin, range.end - range.begin,
+                              style_.letterSpacing, chars, &spareLines_[n], &message_);
+}
+
+textburn_status CaptionEngine::ShapeLines(const DecodedText& text, const TextMarks& marks,
+                                          const ResolvedMarks& resolved) {
+  const bool styled = !marks.styleOf.empty();
+  const bool wrap = style_.wrap != TEXTBURN_WRAP_NONE;
+  const std::int64_t width = std::int64_t{style_.wrapWidth} * 64;
+  std::size_t n = 0;
+  // A text without a character is an empty caption, whatever its line breaks.
+  const std::size_t paragraphs = text.codePoints.empty() ? 0 : text.lines.size();
+  for (std::size_t p = 0; p < paragraphs; ++p) {
+    const LineRange& range = text.lines[p];
+    textburn_status status = ShapeRange(text, resolved, styled, range, n);
+    if (status != TEXTBURN_OK) return status;
+    const ShapedLine& whole = spareLines_[n];
+    if (!wrap || whole.advance <= width) {
+      ++n;
+      continue;
+    }
+    // Measured as shaped whole: each cluster's advance on its first character.
+    const std::size_t count = range.end - range.begin;
+    charAdvance_.assign(count, 0);
+    clusterStart_.assign(count, 0);
+    hangs_.resize(count);
+    for (const ShapedGlyph& glyph : whole.glyphs) {
+      charAdvance_[glyph.cluster] += glyph.advance;
+      clusterStart_[glyph.cluster] = 1;
+    }
+    for (std::size_t c = 0; c < count; ++c) hangs_[c] = Hangs(text.codePoints[range.begin + c]);
+    services_->FindBreaks(text.codePoints.data() + range.begin, count, &breakBefore_);
+    Paragraph paragraph;
+    paragraph.begin = range.begin;
+    paragraph.count = count;
+    paragraph.advance = charAdvance_.data();
+    paragraph.clusterStart = clusterStart_.data();
+    paragraph.breakBefore = breakBefore_.data();
+    paragraph.space = hangs_.data();
+    wrapped_.clear();
+    WrapParagraph(paragraph, width, ModeOf(style_.wrap), &wrapped_);
+    // Each line shaped on its own, as it is drawn.
+    for (const LineRange& line : wrapped_) {
+      if (n >= kMaxCodePoints)
+        return Fail(TEXTBURN_ERROR_TOO_LARGE, "the text wraps into too many lines");
+      status = ShapeRange(text, resolved, styled, line, n++);
+      if (status != TEXTBURN_OK) return status;
+    }
+  }
+  spareLines_.resize(n);
+  spareRanges_.resize(n);
+  return TEXTBURN_OK;
+}
+
 textburn_status CaptionEngine::Rebuild(DecodedText* text, TextMarks* marks) {
   textburn_status status = Resolve(*marks, &spareResolved_);
   if (status != TEXTBURN_OK) return status;
   status = services_->SetVariants(spareResolved_.variants, &message_);
   if (status != TEXTBURN_OK) return status;
-  const bool styled = !marks->styleOf.empty();
-  // A text without a character is an empty caption, whatever its line breaks.
-  spareLines_.resize(text->codePoints.empty() ? 0 : text->lines.size());
+  status = ShapeLines(*text, *marks, spareResolved_);
+  if (status != TEXTBURN_OK) return status;
   spareGlyphStyles_.clear();
-  for (std::size_t i = 0; i < spareLines_.size(); ++i) {
-    const LineRange& range = text->lines[i];
-    CharStyles chars;
-    if (styled) {
-      chars.fonts = spareResolved_.charVariants.data() + range.begin;
-      chars.spacing = spareResolved_.charSpacing.data() + range.begin;
-    }
-    status = services_->ShapeLine(text->codePoints.data() + range.begin, range.end - range.begin,
-                                  style_.letterSpacing, chars, &spareLines_[i], &message_);
-    if (status != TEXTBURN_OK) return status;
-    if (styled)
+  if (!marks->styleOf.empty())
+    for (std::size_t i = 0; i < spareLines_.size(); ++i)
       for (const ShapedGlyph& glyph : spareLines_[i].glyphs)
-        spareGlyphStyles_.push_back(marks->styleOf[range.begin + glyph.cluster]);
-  }
+        spareGlyphStyles_.push_back(marks->styleOf[spareRanges_[i].begin + glyph.cluster]);
   spareMetrics_ = services_->Metrics();
   spareVariantMetrics_.assign(1, spareMetrics_);
   for (std::size_t v = 1; v <= spareResolved_.variants.size(); ++v)
@@ -369,6 +439,7 @@ textburn_status CaptionEngine::Rebuild(DecodedText* text, TextMarks* marks) {
   if (status != TEXTBURN_OK) return status;
   if (text != &text_) std::swap(text_, *text);
   if (marks != &marks_) std::swap(marks_, *marks);
+  std::swap(ranges_, spareRanges_);
   std::swap(resolved_, spareResolved_);
   std::swap(lines_, spareLines_);
   std::swap(metrics_, spareMetrics_);
@@ -521,6 +592,17 @@ textburn_status CaptionEngine::SetLetterSpacing(double pixels) {
     return Fail(TEXTBURN_ERROR_ARGUMENT, "letter spacing must be -1000 to 1000 pixels");
   return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
     style->letterSpacing = static_cast<std::int32_t>(std::lround(pixels * 64));
+  });
+}
+
+textburn_status CaptionEngine::SetWrap(textburn_wrap mode, std::int32_t width) {
+  if (mode < TEXTBURN_WRAP_NONE || mode > TEXTBURN_WRAP_WORD_CHAR)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "wrap must be one of the four TEXTBURN_WRAP_ values");
+  if (mode != TEXTBURN_WRAP_NONE && (width < 1 || width > kMaxImageSide))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "the wrap width must be 1 to 16384 pixels");
+  return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
+    style->wrap = mode;
+    style->wrapWidth = mode == TEXTBURN_WRAP_NONE ? 0 : width;
   });
 }
 

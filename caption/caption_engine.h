@@ -52,6 +52,7 @@ class CaptionEngine {
   textburn_status SetStyle(bool bold, bool italic);
   textburn_status SetLineSpacing(double factor);
   textburn_status SetLetterSpacing(double pixels);
+  textburn_status SetWrap(textburn_wrap mode, std::int32_t width);
   textburn_status SetMono(bool mono);
   textburn_status SetFill(textburn_rgba colour);
   textburn_status SetOutline(double width, textburn_rgba colour);
@@ -87,6 +88,8 @@ class CaptionEngine {
   const CaptionImages& images() const { return images_; }
   const BlockLayout& layout() const { return layout_; }
   const std::vector<ShapedLine>& lines() const { return lines_; }
+  // The characters (code points of the text) each of lines() was shaped from.
+  const std::vector<LineRange>& lineRanges() const { return ranges_; }
   const CaptionStyle& style() const { return style_; }
   // The images painted at a sub-pixel phase (quarters right and down).
   const CaptionImages& ImagesAt(std::int32_t phaseX, std::int32_t phaseY) const;
@@ -150,6 +153,12 @@ class CaptionEngine {
   textburn_status Rebuild(DecodedText* text, TextMarks* marks);
   textburn_status Rebuild() { return Rebuild(&text_, &marks_); }
   textburn_status Resolve(const TextMarks& marks, ResolvedMarks* resolved);
+  // Shapes the text's paragraphs into spareLines_ (and their ranges into spareRanges_), each
+  // wrapped at the caption's width into as many lines as it takes.
+  textburn_status ShapeLines(const DecodedText& text, const TextMarks& marks,
+                             const ResolvedMarks& resolved);
+  textburn_status ShapeRange(const DecodedText& text, const ResolvedMarks& resolved, bool styled,
+                             const LineRange& range, std::size_t n);
   Styling Shown() const { return {&glyphStyles_, &marks_, &variantMetrics_, &resolved_}; }
   // The run colours and decorations of the shaped glyphs, for the images.
   void StyleFills(const std::vector<ShapedLine>& lines, const BlockLayout& layout,
@@ -214,6 +223,11 @@ class CaptionEngine {
   TextMarks marks_, spareMarks_;
   ResolvedMarks resolved_, spareResolved_;
   std::vector<std::size_t> offsets_;
+  std::vector<LineRange> ranges_, spareRanges_;  // the characters of each shaped line
+  // Room for wrapping a paragraph.
+  std::vector<std::int32_t> charAdvance_;
+  std::vector<std::uint8_t> clusterStart_, hangs_, breakBefore_;
+  std::vector<LineRange> wrapped_;
   MarkedText marked_;
   std::vector<std::uint16_t> glyphStyles_, spareGlyphStyles_;
   std::vector<FontMetrics> variantMetrics_, spareVariantMetrics_;

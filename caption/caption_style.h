@@ -29,6 +29,8 @@ struct CaptionStyle {
   bool mono = false;
   // What the lines are shaped and the glyphs rasterised with, besides the services' own style.
   std::int32_t letterSpacing = 0;  // 1/64 pixel, between clusters
+  textburn_wrap wrap = TEXTBURN_WRAP_NONE;
+  std::int32_t wrapWidth = 0;  // pixels
   double outlineWidth = 0;
   // What the images are made of.
   double spacing = 1.0;

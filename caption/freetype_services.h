@@ -15,6 +15,7 @@
 #include "caption/font_loader.h"
 #include "caption/ft_handles.h"
 #include "caption/glyph_rasteriser.h"
+#include "caption/line_breaks.h"
 #include "caption/shaper.h"
 #include "caption/text_services.h"
 
@@ -41,6 +42,10 @@ class FreeTypeServices final : public TextServices {
   textburn_status ShapeLine(const char32_t* text, std::size_t count, std::int32_t letterSpacing,
                             const CharStyles& styles, ShapedLine* line,
                             std::string* message) override;
+  void FindBreaks(const char32_t* text, std::size_t count,
+                  std::vector<std::uint8_t>* breakBefore) override {
+    breaks_.Find(text, count, breakBefore);
+  }
   bool Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,
                  GlyphBitmap* fill, GlyphBitmap* outline, std::string* message) override;
 
@@ -82,6 +87,7 @@ class FreeTypeServices final : public TextServices {
   FtStroker stroker_;
   Shaper shaper_;
   BidiLevels bidi_;
+  LineBreaks breaks_;
   std::unique_ptr<FontSet> font_;
   std::vector<std::unique_ptr<FontSet>> variants_;  // variant n at n - 1
   std::int32_t size_ = 32 * 64;

@@ -150,6 +150,9 @@ class TextServices {
   virtual textburn_status ShapeLine(const char32_t* text, std::size_t count,
                                     std::int32_t letterSpacing, const CharStyles& styles,
                                     ShapedLine* line, std::string* message) = 0;
+  // For each of the `count` characters, whether a line may start at it (never at the first).
+  virtual void FindBreaks(const char32_t* text, std::size_t count,
+                          std::vector<std::uint8_t>* breakBefore) = 0;
   // Rasterises one glyph's fill and, where style.outline > 0, its outline (the stroke's outer
   // border, covering the glyph as well). False with `message` when the glyph cannot be made.
   virtual bool Rasterise(std::uint32_t face, std::uint32_t glyph, const RasterStyle& style,

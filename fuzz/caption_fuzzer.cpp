@@ -344,6 +344,12 @@ void Step(textburn_caption* caption, InputReader& in) {
     case 5: {
       // The top bit picks letter spacing (some past the limit) over line spacing.
       const std::uint8_t b = in.Byte();
+      // Bit 6 of it then wraps instead (widths past the limit and modes past the last too).
+      if ((b & 0xC0) == 0xC0) {
+        status = textburn_caption_set_wrap(caption, static_cast<textburn_wrap>(b % 5),
+                                           static_cast<std::int32_t>(in.U16()) - 8);
+        break;
+      }
       status = b & 0x80 ? textburn_caption_set_letter_spacing(caption, ((b & 0x7F) - 64) * 16.5)
                         : textburn_caption_set_line_spacing(caption, (b - 8) / 16.0);
       break;

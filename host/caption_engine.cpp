@@ -1,5 +1,6 @@
 #include "host/caption_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace textburn::host {
@@ -64,6 +65,20 @@ CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::strin
   ok = ok &&
        (!options.letterSpacing ||
         check(textburn_caption_set_letter_spacing(c, *options.letterSpacing), "--letter-spacing"));
+  if (ok && options.wrap) {
+    const std::int64_t width = *options.wrap > 0 ? *options.wrap
+                                                 : std::int64_t{options.frameWidth} -
+                                                       2 * std::int64_t{options.margin.value_or(0)};
+    if (width < 1) {
+      *error = "--wrap auto: the picture leaves no width inside the margins";
+      ok = false;
+    } else {
+      ok = check(textburn_caption_set_wrap(
+                     c, static_cast<textburn_wrap>(options.wrapMode),
+                     static_cast<std::int32_t>(std::min<std::int64_t>(width, 16384))),
+                 "--wrap");
+    }
+  }
   ok = ok && (options.markup
                   ? check(textburn_caption_set_markup(c, options.text.data(), options.text.size()),
                           options.textOrigin)

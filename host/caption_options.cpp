@@ -119,6 +119,10 @@ const char kCaptionOptionsHelp[] =
     "  --align WHERE        left, centre (or center) or right: each line within the block\n"
     "  --line-spacing F     lines F times the font's line height apart, 0.1 to 10 (default 1)\n"
     "  --letter-spacing PX  PX more pixels between letters, -1000 to 1000, negative closer\n"
+    "  --wrap PX|auto       lines longer than PX pixels (auto: the picture's width inside the\n"
+    "                       margins) broken between words; subtitles wrap at auto by default\n"
+    "  --wrap-mode MODE     word-char (default: a longer word between its characters), word\n"
+    "                       or char\n"
     "  --outline PX[:COLOUR]    a stroke around the glyphs (default colour black)\n"
     "  --shadow DX,DY[:COLOUR]  a shadow offset by DX,DY (default translucent black)\n"
     "  --box PAD[:COLOUR]       a box PAD pixels around the text (default translucent black)\n"
@@ -160,15 +164,19 @@ bool ParseRgba(const std::string& text, Rgba* colour, std::string* error) {
 }
 
 void AddCaptionOptionKinds(std::vector<OptionKind>* kinds) {
-  kinds->insert(kinds->end(),
-                {{"text", true},         {"text-file", true},      {"font", true},
-                 {"font-file", true},    {"size", true},           {"bold", false},
-                 {"italic", false},      {"color", true},          {"anchor", true},
-                 {"pos", true},          {"margin", true},         {"align", true},
-                 {"line-spacing", true}, {"letter-spacing", true}, {"markup", false},
-                 {"outline", true},      {"shadow", true},         {"box", true},
-                 {"mono", false},        {"plugin", false},        {"underline", false},
-                 {"strikeout", false},   {"charset", true},        {"library", true}});
+  kinds->insert(kinds->end(), {{"text", true},         {"text-file", true},
+                               {"font", true},         {"font-file", true},
+                               {"size", true},         {"bold", false},
+                               {"italic", false},      {"color", true},
+                               {"anchor", true},       {"pos", true},
+                               {"margin", true},       {"align", true},
+                               {"line-spacing", true}, {"letter-spacing", true},
+                               {"markup", false},      {"wrap", true},
+                               {"wrap-mode", true},    {"outline", true},
+                               {"shadow", true},       {"box", true},
+                               {"mono", false},        {"plugin", false},
+                               {"underline", false},   {"strikeout", false},
+                               {"charset", true},      {"library", true}});
 }
 
 std::string CaptionText(const std::string& written, std::vector<std::string>* warnings) {
@@ -301,6 +309,28 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
       return false;
     }
     options->letterSpacing = pixels;
+  }
+  if (arguments.Has("wrap")) {
+    std::int64_t width = 0;
+    if (arguments.Value("wrap") != "auto" &&
+        !ParseInteger(arguments.Value("wrap"), 1, 16384, &width)) {
+      *error = "--wrap: expected a width of 1 to 16384 pixels or auto, got '" +
+               arguments.Value("wrap") + "'";
+      return false;
+    }
+    options->wrap = static_cast<std::int32_t>(width);
+  }
+  if (arguments.Has("wrap-mode")) {
+    const Name modes[] = {{"word", TEXTBURN_WRAP_WORD},
+                          {"char", TEXTBURN_WRAP_CHAR},
+                          {"word-char", TEXTBURN_WRAP_WORD_CHAR}};
+    const int mode = FindName(modes, arguments.Value("wrap-mode"));
+    if (mode < 0) {
+      *error = "--wrap-mode: expected word, char or word-char, got '" +
+               arguments.Value("wrap-mode") + "'";
+      return false;
+    }
+    options->wrapMode = mode;
   }
   if (arguments.Has("pos")) {
     std::int64_t x, y;

@@ -39,6 +39,9 @@ struct CaptionOptions {
   std::optional<int> align;             // a textburn_align
   std::optional<double> lineSpacing;    // a factor of the font's line height
   std::optional<double> letterSpacing;  // pixels between clusters
+  std::optional<std::int32_t> wrap;     // pixels; 0 the frame's width inside the margins
+  int wrapMode = 3;                     // a textburn_wrap, when wrapping
+  std::int32_t frameWidth = 0;          // what "auto" is of, set by the command
   std::optional<double> outline;
   Rgba outlineColour = 0x000000FF;
   std::optional<std::pair<std::int32_t, std::int32_t>> shadow;

@@ -429,6 +429,7 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
   }
 
   std::vector<std::string> warnings = options.warnings;
+  options.frameWidth = frame.width;
   CaptionPointer caption = MakeCaption(options, &warnings, &error);
   if (!caption) return ReportFailure(error);
   ReportWarnings(warnings);

@@ -819,7 +819,10 @@ std::unique_ptr<FramePainter> MakeOneCaption(const VideoRequest::Caption& reques
       return nullptr;
     }
     PlaceCues(stream.height, &options);
+    // Cues wrap to the frame unless told otherwise, as other subtitle renderers do.
+    if (!options.wrap) options.wrap = 0;
   }
+  options.frameWidth = stream.width;
   std::vector<std::string> warnings = options.warnings;
   if (request.textTemplate.usesFields() || !request.subtitles.empty()) options.text.clear();
   CaptionPointer caption = MakeCaption(options, &warnings, error);

@@ -327,27 +327,40 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_line_spacing(textburn_
  * 1000; 0 by default. Negative values draw the glyphs closer. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_letter_spacing(textburn_caption *caption,
                                                                          double pixels);
+/* clang-format off */
+typedef TEXTBURN_ENUM(textburn_wrap) {
+  TEXTBURN_WRAP_NONE = 0,       /* lines end only where the text breaks them */
+  TEXTBURN_WRAP_WORD = 1,       /* at line-break opportunities; a longer word passes the width */
+  TEXTBURN_WRAP_CHAR = 2,       /* between any two grapheme clusters */
+  TEXTBURN_WRAP_WORD_CHAR = 3   /* at opportunities, a longer word between its clusters */
+} textburn_wrap;
+/* clang-format on */
+/* Lines longer than `width` pixels (1 to 16384) are broken: at the opportunities of Unicode line
+ * breaking (UAX #14), Thai by its dictionary, CJK between characters; spaces at a break hang
+ * past the width. A front-end's "auto" is the frame's width inside the margins, which the host
+ * knows: the engine lays the text out when it changes, not per frame. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_wrap(textburn_caption* caption,
+                                                               textburn_wrap mode, int32_t width);
 /* Mono: hinted one-bit glyphs painted only where opaque, in exactly the packed colour. Each
  * layer's opacity is then only on (any non-zero alpha) or off. 8-bit palette frames take mono
  * captions only. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_mono(textburn_caption *caption, int mono);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_mono(textburn_caption* caption, int mono);
 
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_fill(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_fill(textburn_caption* caption,
                                                                textburn_rgba colour);
 /* A stroke of the glyph outlines, `width` pixels outward; 0 turns it off. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_outline(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_outline(textburn_caption* caption,
                                                                   double width,
                                                                   textburn_rgba colour);
 /* The glyphs (and outline) again, offset by dx, dy pixels, behind them; 0,0 or a transparent
  * colour turns it off. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_shadow(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_shadow(textburn_caption* caption,
                                                                  int32_t dx, int32_t dy,
                                                                  textburn_rgba colour);
 /* A filled box `padding` pixels around the block (per_line 0) or around each line (per_line 1);
  * a negative padding turns it off. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_box(textburn_caption *caption,
-                                                              int32_t padding,
-                                                              textburn_rgba colour,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_box(textburn_caption* caption,
+                                                              int32_t padding, textburn_rgba colour,
                                                               int per_line);
 
 /* Where the caption's block goes: the anchor point of the frame (shrunk by the margins), the
@@ -355,15 +368,15 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_box(textburn_caption *
  * lines' box (the widest line's advance by the lines' heights from the font's metrics) with the
  * background box's padding around it when there is a box; it does not change with the ink of
  * the glyphs, so a changing text does not move. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_anchor(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_anchor(textburn_caption* caption,
                                                                  textburn_anchor anchor);
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_offset(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_offset(textburn_caption* caption,
                                                                  int32_t dx, int32_t dy);
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_margins(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_margins(textburn_caption* caption,
                                                                   int32_t left, int32_t top,
                                                                   int32_t right, int32_t bottom);
 /* Alignment of each line within the block. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_align(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_align(textburn_caption* caption,
                                                                 textburn_align align);
 
 /* Expressions of time and frame size that move, fade and show the caption, parsed once and
@@ -381,48 +394,48 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_align(textburn_caption
  * A value that is NaN (0/0) paints nothing. A null or empty source removes the expression. One
  * that cannot be parsed fails with TEXTBURN_ERROR_EXPRESSION, a message naming it and the byte
  * offset of the fault, and the expression as it was. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_x_expr(textburn_caption *caption,
-                                                                 const char *expression);
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_y_expr(textburn_caption *caption,
-                                                                 const char *expression);
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_alpha_expr(textburn_caption *caption,
-                                                                     const char *expression);
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_enable_expr(textburn_caption *caption,
-                                                                      const char *expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_x_expr(textburn_caption* caption,
+                                                                 const char* expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_y_expr(textburn_caption* caption,
+                                                                 const char* expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_alpha_expr(textburn_caption* caption,
+                                                                     const char* expression);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_enable_expr(textburn_caption* caption,
+                                                                      const char* expression);
 /* The block's top-left corner at x, y pixels, fractions painted at quarter-pixel phases (NaN
  * on an axis: placed by the anchor again), in place of the x and y expressions; and the opacity
  * (0 to 1) in place of the alpha expression. Neither allocates once it has been set before (a
  * position on the same axes), so a host may animate them every frame. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_position(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_position(textburn_caption* caption,
                                                                    double x, double y);
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_opacity(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_opacity(textburn_caption* caption,
                                                                   double opacity);
 /* The frame number (n) and time in seconds (t, finite) the expressions read from now on; both
  * 0 for a new caption. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_set_time(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_time(textburn_caption* caption,
                                                                int64_t frame, double seconds);
 
 /* The rectangle the caption covers in a frame of the given size, outline, shadow and box
  * included, at the time set; it may reach beyond the frame, where painting clips it. An empty
  * text, or a caption its expressions hide, gives an empty rectangle. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_get_extent(textburn_caption *caption,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_get_extent(textburn_caption* caption,
                                                                  int32_t frame_width,
                                                                  int32_t frame_height,
-                                                                 textburn_rect *extent);
+                                                                 textburn_rect* extent);
 
 /* Paints the caption into the frame in place. Only pixels the caption covers are written;
  * every other byte of every plane stays as it was, and so does the unused byte of BGRX, RGBX,
  * XRGB and XBGR pixels (unlike the plug-in's 32-bit output, which clears it). Allocates
  * nothing. */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_paint(textburn_caption *caption,
-                                                            const textburn_frame *frame);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_paint(textburn_caption* caption,
+                                                            const textburn_frame* frame);
 
 /* An 8-bit coverage image in one colour placed at x, y in the frame (as subtitle renderers
  * return them), for hosts that draw their own text and want this library's compositing. The
  * stride is the signed distance from one row to the next, at least the width; 0 repeats the
  * first row for every row (a solid box needs one row of 255). */
 typedef struct textburn_image {
-  const uint8_t *coverage;
+  const uint8_t* coverage;
   int32_t width;
   int32_t height;
   ptrdiff_t stride;
@@ -434,13 +447,13 @@ typedef struct textburn_image {
 /* Blends `count` images, in order, back to front, with the same rules as textburn_caption_paint.
  * The handle only carries the error message. Every image is checked before any is blended;
  * 8-bit palette frames are refused (they take mono captions only). */
-TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_caption *caption,
-                                                                   const textburn_frame *frame,
-                                                                   const textburn_image *images,
+TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_caption* caption,
+                                                                   const textburn_frame* frame,
+                                                                   const textburn_image* images,
                                                                    size_t count);
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
-TEXTBURN_CAPTION_API const char *textburn_caption_version(void);
+TEXTBURN_CAPTION_API const char* textburn_caption_version(void);
 
 /* clang-format on */
 

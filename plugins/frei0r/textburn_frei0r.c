@@ -32,6 +32,7 @@ enum {
   PARAM_Y_EXPRESSION,
   PARAM_ALPHA_EXPRESSION,
   PARAM_ENABLE_EXPRESSION,
+  PARAM_WRAP,
   PARAM_COUNT
 };
 
@@ -82,6 +83,9 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
      "Opacity from 0 to 1 as an expression, e.g. if(lt(t,1),t,1); empty: fully opaque"},
     {"enable-expression", F0R_PARAM_STRING,
      "The caption shows while this expression is not 0, e.g. between(t,2,5); empty: always"},
+    {"wrap", F0R_PARAM_DOUBLE,
+     "Lines longer than this broken between words (a longer word between its letters): 0 "
+     "none, up to 1 a fraction of the frame's width, above 1 pixels"},
 };
 
 #define DEFAULT_TEXT ""
@@ -136,6 +140,7 @@ typedef struct instance {
   double box_opacity;
   double line_spacing;
   double letter_spacing;
+  double wrap;
   char* expressions[4]; /* x, y, alpha, enable, as accepted */
   uint64_t updates;     /* n of the expressions */
 } instance;
@@ -223,6 +228,17 @@ static void apply_box(instance* inst) {
   if (textburn_caption_set_box(inst->caption, padding, rgba(inst->box_colour, inst->box_opacity),
                                0) != TEXTBURN_OK) {
     report(inst, "box");
+  }
+}
+
+static void apply_wrap(instance* inst) {
+  const double v = inst->wrap;
+  const double pixels = isnan(v) || v <= 0.0 ? 0.0 : v <= 1.0 ? v * inst->width : v;
+  const long width = lrint(pixels > 16384.0 ? 16384.0 : pixels);
+  if (textburn_caption_set_wrap(inst->caption,
+                                width >= 1 ? TEXTBURN_WRAP_WORD_CHAR : TEXTBURN_WRAP_NONE,
+                                (int32_t)width) != TEXTBURN_OK) {
+    report(inst, "wrap");
   }
 }
 
@@ -424,7 +440,8 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_BOX_PADDING:
     case PARAM_BOX_OPACITY:
     case PARAM_LINE_SPACING:
-    case PARAM_LETTER_SPACING: {
+    case PARAM_LETTER_SPACING:
+    case PARAM_WRAP: {
       const double v = *(const f0r_param_double*)param;
       double* slot = param_index == PARAM_SIZE             ? &inst->size
                      : param_index == PARAM_OPACITY        ? &inst->opacity
@@ -435,10 +452,13 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
                      : param_index == PARAM_BOX_PADDING    ? &inst->box_padding
                      : param_index == PARAM_LINE_SPACING   ? &inst->line_spacing
                      : param_index == PARAM_LETTER_SPACING ? &inst->letter_spacing
+                     : param_index == PARAM_WRAP           ? &inst->wrap
                                                            : &inst->box_opacity;
       if (isnan(v) || *slot == v) break;
       *slot = v;
-      if (param_index == PARAM_LINE_SPACING || param_index == PARAM_LETTER_SPACING) {
+      if (param_index == PARAM_WRAP) {
+        apply_wrap(inst);
+      } else if (param_index == PARAM_LINE_SPACING || param_index == PARAM_LETTER_SPACING) {
         apply_spacing(inst);
       } else if (param_index == PARAM_SIZE) {
         apply_size(inst);
@@ -520,6 +540,9 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
       break;
     case PARAM_LETTER_SPACING:
       *(f0r_param_double*)param = inst->letter_spacing;
+      break;
+    case PARAM_WRAP:
+      *(f0r_param_double*)param = inst->wrap;
       break;
     case PARAM_COLOUR:
       *(f0r_param_color_t*)param = inst->colour;

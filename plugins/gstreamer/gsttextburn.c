@@ -49,6 +49,9 @@ GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define MIN_LINE_SPACING 0.1
 #define MAX_LINE_SPACING 10.0
 #define DEFAULT_LETTER_SPACING 0.0
+#define DEFAULT_WRAP_MODE GST_TEXTBURN_WRAP_MODE_NONE
+#define DEFAULT_WRAP_WIDTH (-1)
+#define MAX_WRAP_WIDTH 16384
 #define MAX_LETTER_SPACING 1000.0
 
 enum {
@@ -88,7 +91,9 @@ enum {
   PROP_YPOS,
   PROP_FADE_IN,
   PROP_FADE_OUT,
-  PROP_MARKUP
+  PROP_MARKUP,
+  PROP_WRAP_MODE,
+  PROP_WRAP_WIDTH
 };
 
 /* Groups of settings handed to the engine together at the next frame after one changed. */
@@ -137,6 +142,8 @@ struct _GstTextburn {
   guint box_color;
   gboolean box_per_line;
   gdouble line_spacing, letter_spacing;
+  GstTextburnWrapMode wrap_mode;
+  gint wrap_width; /* -1: the frame's width inside the margins */
   guint64 start_time, end_time;
   guint64 fade_in, fade_out;
   gboolean wait_text;
@@ -260,6 +267,22 @@ GType gst_textburn_valign_get_type(void) {
   return type;
 }
 
+GType gst_textburn_wrap_mode_get_type(void) {
+  static GType type = 0;
+  static const GEnumValue values[] = {
+      {GST_TEXTBURN_WRAP_MODE_NONE, "No wrapping", "none"},
+      {GST_TEXTBURN_WRAP_MODE_WORD, "At word boundaries", "word"},
+      {GST_TEXTBURN_WRAP_MODE_CHAR, "Between characters", "char"},
+      {GST_TEXTBURN_WRAP_MODE_WORD_CHAR, "At word boundaries, long words between characters",
+       "wordchar"},
+      {0, NULL, NULL},
+  };
+  if (g_once_init_enter(&type)) {
+    g_once_init_leave(&type, g_enum_register_static("GstTextburnWrapMode", values));
+  }
+  return type;
+}
+
 GType gst_textburn_line_align_get_type(void) {
   static GType type = 0;
   static const GEnumValue values[] = {
@@ -372,6 +395,17 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
     if (textburn_caption_set_line_spacing(caption, self->line_spacing) != TEXTBURN_OK ||
         textburn_caption_set_letter_spacing(caption, self->letter_spacing) != TEXTBURN_OK) {
       note_failure(self, pending, "spacing");
+      refused |= DIRTY_SPACING;
+    }
+    /* Until the caps give the frame's width, "auto" has nothing to wrap to. */
+    const gint width = self->wrap_width > 0
+                           ? self->wrap_width
+                           : self->frame_template.width - self->margin_left - self->margin_right;
+    const textburn_wrap mode = self->wrap_mode == GST_TEXTBURN_WRAP_MODE_NONE || width < 1
+                                   ? TEXTBURN_WRAP_NONE
+                                   : (textburn_wrap)(self->wrap_mode + 1);
+    if (textburn_caption_set_wrap(caption, mode, MIN(width, MAX_WRAP_WIDTH)) != TEXTBURN_OK) {
+      note_failure(self, pending, "wrap");
       refused |= DIRTY_SPACING;
     }
   }
@@ -623,6 +657,10 @@ static gboolean gst_textburn_set_info(GstVideoFilter* filter, GstCaps* incaps,
   }
   self->rate_num = GST_VIDEO_INFO_FPS_N(in_info);
   self->rate_den = GST_VIDEO_INFO_FPS_D(in_info);
+  /* An automatic wrap follows the frame's width. */
+  lock_settings(self);
+  self->dirty |= DIRTY_SPACING;
+  unlock_settings(self);
   return TRUE;
 }
 
@@ -1034,6 +1072,14 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       self->letter_spacing = g_value_get_double(value);
       self->dirty |= DIRTY_SPACING;
       break;
+    case PROP_WRAP_MODE:
+      self->wrap_mode = (GstTextburnWrapMode)g_value_get_enum(value);
+      self->dirty |= DIRTY_SPACING;
+      break;
+    case PROP_WRAP_WIDTH:
+      self->wrap_width = g_value_get_int(value);
+      self->dirty |= DIRTY_SPACING;
+      break;
     case PROP_START_TIME:
       self->start_time = g_value_get_uint64(value);
       break;
@@ -1142,6 +1188,12 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
     case PROP_LETTER_SPACING:
       g_value_set_double(value, self->letter_spacing);
       break;
+    case PROP_WRAP_MODE:
+      g_value_set_enum(value, self->wrap_mode);
+      break;
+    case PROP_WRAP_WIDTH:
+      g_value_set_int(value, self->wrap_width);
+      break;
     case PROP_START_TIME:
       g_value_set_uint64(value, self->start_time);
       break;
@@ -1210,6 +1262,8 @@ static void gst_textburn_init(GstTextburn* self) {
   self->box_per_line = DEFAULT_BOX_PER_LINE;
   self->line_spacing = DEFAULT_LINE_SPACING;
   self->letter_spacing = DEFAULT_LETTER_SPACING;
+  self->wrap_mode = DEFAULT_WRAP_MODE;
+  self->wrap_width = DEFAULT_WRAP_WIDTH;
   self->start_time = DEFAULT_START_TIME;
   self->end_time = DEFAULT_END_TIME;
   self->wait_text = DEFAULT_WAIT_TEXT;
@@ -1398,6 +1452,18 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
                           "Distance between lines as a factor of the font's line height",
                           MIN_LINE_SPACING, MAX_LINE_SPACING, DEFAULT_LINE_SPACING, PARAM_FLAGS));
   g_object_class_install_property(
+      gobject_class, PROP_WRAP_MODE,
+      g_param_spec_enum("wrap-mode", "Wrap mode",
+                        "Lines longer than wrap-width broken at word boundaries (Unicode line "
+                        "breaking, Thai by dictionary, CJK between characters), between any "
+                        "characters, or both (a word longer than the width between its "
+                        "characters)",
+                        GST_TYPE_TEXTBURN_WRAP_MODE, DEFAULT_WRAP_MODE, PARAM_FLAGS));
+  install_int(gobject_class, PROP_WRAP_WIDTH, "wrap-width", "Wrap width",
+              "Pixels lines are wrapped at with a wrap-mode; -1 the frame's width inside the "
+              "left and right margins",
+              -1, MAX_WRAP_WIDTH, DEFAULT_WRAP_WIDTH);
+  g_object_class_install_property(
       gobject_class, PROP_LETTER_SPACING,
       g_param_spec_double("letter-spacing", "Letter spacing",
                           "Pixels added between neighbouring letters (negative: closer)",
@@ -1455,6 +1521,7 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
   gst_type_mark_as_plugin_api(GST_TYPE_TEXTBURN_HALIGN, 0);
   gst_type_mark_as_plugin_api(GST_TYPE_TEXTBURN_VALIGN, 0);
   gst_type_mark_as_plugin_api(GST_TYPE_TEXTBURN_LINE_ALIGN, 0);
+  gst_type_mark_as_plugin_api(GST_TYPE_TEXTBURN_WRAP_MODE, 0);
   GST_DEBUG_CATEGORY_INIT(gst_textburn_debug, "textburn", 0, "textburn caption burner");
 }
 

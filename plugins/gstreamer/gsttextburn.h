@@ -37,6 +37,17 @@ typedef enum {
   GST_TEXTBURN_LINE_ALIGN_RIGHT
 } GstTextburnLineAlign;
 
+/* textoverlay's names and order. */
+typedef enum {
+  GST_TEXTBURN_WRAP_MODE_NONE = -1,
+  GST_TEXTBURN_WRAP_MODE_WORD = 0,
+  GST_TEXTBURN_WRAP_MODE_CHAR = 1,
+  GST_TEXTBURN_WRAP_MODE_WORD_CHAR = 2
+} GstTextburnWrapMode;
+
+#define GST_TYPE_TEXTBURN_WRAP_MODE (gst_textburn_wrap_mode_get_type())
+GType gst_textburn_wrap_mode_get_type(void);
+
 gboolean gst_textburn_register(GstPlugin* plugin);
 
 G_END_DECLS

@@ -169,6 +169,9 @@ class CountingServices final : public caption::TextServices {
                             std::string* m) override {
     return ++calls, inner_->ShapeLine(t, n, s, c, l, m);
   }
+  void FindBreaks(const char32_t* t, std::size_t n, std::vector<std::uint8_t>* b) override {
+    ++calls, inner_->FindBreaks(t, n, b);
+  }
   bool Rasterise(std::uint32_t f, std::uint32_t g, const caption::RasterStyle& s,
                  caption::GlyphBitmap* fill, caption::GlyphBitmap* outline,
                  std::string* m) override {

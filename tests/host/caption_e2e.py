@@ -228,6 +228,20 @@ class CaptionOptions(Workdir):
                 self.assertEqual(err.count("\n"), 1, err)
                 self.assertFalse(os.path.exists(self.path("bad.bmp")))
 
+    def test_wrap(self):
+        text = ["--text", "one two three four five six"]
+        burn = lambda extra: self.burn(text + extra, width=400, height=200)
+        whole = burn([])
+        for extra, widest in [(["--wrap", "60"], 60), (["--wrap", "auto", "--margin", "20"], 360),
+                              (["--wrap", "90", "--wrap-mode", "char"], 90)]:
+            with self.subTest(" ".join(extra)):
+                wrapped = burn(extra)
+                x0, y0, x1, y1 = box_of(wrapped)
+                self.assertLessEqual(x1 - x0 + 1, widest)
+                if widest < 300:
+                    self.assertGreater(y1 - y0, box_of(whole)[3] - box_of(whole)[1] + 20)
+        self.assertEqual(burn(["--wrap", "2000"]), whole)
+
     def test_warnings(self):
         cases = [
             (["--font", "NoSuchFamilyAnywhere"], "font 'NoSuchFamilyAnywhere' not found; using"),

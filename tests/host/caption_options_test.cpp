@@ -132,6 +132,9 @@ TEST(CaptionOptionsTest, RefusesBadValues) {
       {{"--text", "a", "--line-spacing", "11"}, "--line-spacing: expected a factor"},
       {{"--text", "a", "--letter-spacing", "2px"}, "--letter-spacing: expected pixels"},
       {{"--text", "a", "--letter-spacing", "1001"}, "--letter-spacing: expected pixels"},
+      {{"--text", "a", "--wrap", "0"}, "--wrap: expected a width of 1 to 16384 pixels or auto"},
+      {{"--text", "a", "--wrap", "wide"}, "--wrap: expected a width"},
+      {{"--text", "a", "--wrap-mode", "hyphen"}, "--wrap-mode: expected word, char or word-char"},
       {{"--text-file", "/no/such/file"}, "--text-file: /no/such/file: cannot open"},
   };
   for (const auto& c : cases) {

@@ -532,6 +532,24 @@ TEST(Element, EverySettingReachesTheEngine) {
   expected = Reference(s, "RGBx", info, picture.get());
   out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
   EXPECT_TRUE(Bytes(out.get()) == expected) << "text after markup";
+
+  // Wrapped at the frame's width inside the margins (160 - 1 - 7), then at 60 pixels.
+  g_object_set(h->element, "text", "a text long enough to wrap twice in this frame", "wrap-mode",
+               2 /* wordchar */, nullptr);
+  s.text = "a text long enough to wrap twice in this frame";
+  s.wrap = TEXTBURN_WRAP_WORD_CHAR;
+  s.wrap_width = 152;
+  picture = Timed(MakePicture(info, 12), 5 * kFrame);
+  expected = Reference(s, "RGBx", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "wrap-width auto";
+  g_object_set(h->element, "wrap-width", 60, "wrap-mode", 0 /* word */, nullptr);
+  s.wrap = TEXTBURN_WRAP_WORD;
+  s.wrap_width = 60;
+  picture = Timed(MakePicture(info, 13), 6 * kFrame);
+  expected = Reference(s, "RGBx", info, picture.get());
+  out.reset(gst_harness_push_and_pull(h.get(), picture.release()));
+  EXPECT_TRUE(Bytes(out.get()) == expected) << "wrap-width 60";
 }
 
 TEST(Element, PropertyChangesReachTheNextFrame) {
@@ -1112,7 +1130,7 @@ TEST(Element, EveryPropertyHasABlurb) {
     const char* blurb = g_param_spec_get_blurb(properties[i]);
     EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
-  EXPECT_EQ(own, 36);
+  EXPECT_EQ(own, 38);
   g_free(properties);
   g_type_class_unref(klass);
 }

@@ -79,6 +79,7 @@ enum Param {
   kYExpression,
   kAlphaExpression,
   kEnableExpression,
+  kWrap,
   kParamCount
 };
 
@@ -183,6 +184,7 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
       {"y-expression", F0R_PARAM_STRING},
       {"alpha-expression", F0R_PARAM_STRING},
       {"enable-expression", F0R_PARAM_STRING},
+      {"wrap", F0R_PARAM_DOUBLE},
   };
   for (int i = 0; i < kParamCount; ++i) {
     f0r_param_info_t p;
@@ -199,7 +201,7 @@ TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   Instance inst(320, 240);
   ASSERT_NE(inst.get(), nullptr);
   for (Param p : {kSize, kOpacity, kX, kY, kOutline, kBox, kBoxPadding, kBoxOpacity, kLineSpacing,
-                  kLetterSpacing}) {
+                  kLetterSpacing, kWrap}) {
     double d = -1;
     TheFilter().get_param_value(inst.get(), &d, p);
     EXPECT_GE(d, 0.0) << p;
@@ -358,6 +360,19 @@ TEST(Frei0r, BackslashNStartsALineAndSpacingReachesTheEngine) {
   s.line_spacing = 1.5;
   s.letter_spacing = 2;
   EXPECT_EQ(inst.Update(in), Reference(s, 200, 120, in));
+
+  // Wrapped at a fraction of the frame's width, then in pixels, then not.
+  inst.Set(kText, "a caption long enough to wrap");
+  s.text = "a caption long enough to wrap";
+  s.wrap = TEXTBURN_WRAP_WORD_CHAR;
+  for (double wrap : {0.5, 150.0}) {
+    inst.Set(kWrap, wrap);
+    s.wrap_width = wrap < 1 ? 100 : 150;
+    EXPECT_EQ(inst.Update(in), Reference(s, 200, 120, in)) << "wrap " << wrap;
+  }
+  inst.Set(kWrap, 0.0);
+  s.wrap = TEXTBURN_WRAP_NONE;
+  EXPECT_EQ(inst.Update(in), Reference(s, 200, 120, in)) << "no wrap";
 }
 
 TEST(Frei0r, PaintsInPlaceWhenTheFramesAreOne) {

@@ -46,6 +46,7 @@ CaptionPtr MakeCaption(const CaptionSettings& s) {
       "margins");
   Check(c, textburn_caption_set_line_spacing(c, s.line_spacing), "line spacing");
   Check(c, textburn_caption_set_letter_spacing(c, s.letter_spacing), "letter spacing");
+  Check(c, textburn_caption_set_wrap(c, s.wrap, s.wrap_width), "wrap");
   if (!std::isnan(s.x) || !std::isnan(s.y))
     Check(c, textburn_caption_set_position(c, s.x, s.y), "position");
   if (s.opacity != 1) Check(c, textburn_caption_set_opacity(c, s.opacity), "opacity");

@@ -36,6 +36,8 @@ struct CaptionSettings {
   int margin_left = 0, margin_top = 0, margin_right = 0, margin_bottom = 0;
   double line_spacing = 1;
   double letter_spacing = 0;
+  textburn_wrap wrap = TEXTBURN_WRAP_NONE;
+  int wrap_width = 0;
   // The block's top-left corner between pixels (NaN: by the anchor) and the opacity.
   double x = NAN;
   double y = NAN;

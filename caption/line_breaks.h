@@ -1,0 +1,38 @@
+// Where a line of text may be broken: the opportunities Unicode line breaking gives (UAX #14,
+// by libunibreak), and for Thai, written without spaces between words, those of libthai's
+// dictionary.
+#ifndef TEXTBURN_CAPTION_LINE_BREAKS_H
+#define TEXTBURN_CAPTION_LINE_BREAKS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <thai/thbrk.h>
+
+namespace textburn::caption {
+
+class LineBreaks {
+ public:
+  LineBreaks();
+  ~LineBreaks();
+  LineBreaks(const LineBreaks&) = delete;
+  LineBreaks& operator=(const LineBreaks&) = delete;
+
+  // For each of the `count` characters, whether a line may start at it (never at the first).
+  void Find(const char32_t* text, std::size_t count, std::vector<std::uint8_t>* breakBefore);
+
+ private:
+  struct ThaiDeleter {
+    void operator()(ThBrk* brk) const;
+  };
+  std::unique_ptr<ThBrk, ThaiDeleter> thai_;  // null where the dictionary cannot be loaded
+  std::vector<char> status_;
+  std::vector<wchar_t> wide_;
+  std::vector<int> positions_;
+};
+
+}  // namespace textburn::caption
+
+#endif
