@@ -428,6 +428,7 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         # Refused before any frame where the file shows it (a byte that is not UTF-8, too many
         # characters), or at the frame where the engine refuses it (too wide to lay out):
         # either way the output ends at a whole frame and the message names the file and cue.
+        # (Cues wrap to the frame; a word that may not break passes it.)
         y4m = b"YUV4MPEG2 W64 H48 F25:1 C420jpeg\n"
         frame = b"FRAME\n" + bytes(64 * 48 * 3 // 2)
         cases = [
@@ -442,8 +443,8 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         for name, text, frames, message in cases:
             with self.subTest(name):
                 self.write("cues.srt", b"1\n00:00:00,200 --> 00:00:00,400\n" + text + b"\n")
-                result = run(["video", "--subtitles", "cues.srt"], stdin=y4m + frame * 40,
-                             cwd=self.dir)
+                result = run(["video", "--subtitles", "cues.srt", "--wrap-mode", "word"],
+                             stdin=y4m + frame * 40, cwd=self.dir)
                 err = result.stderr.decode()
                 self.assertEqual(result.returncode, 1, err)
                 self.assertEqual(err.count("\n"), 1, err)
