@@ -4,6 +4,7 @@
 
 #include "caption/caption_handle.h"
 #include "caption/font_config.h"
+#include "caption/text_template.h"
 #include "textburn/caption.h"
 
 using textburn::caption::CaptionEngine;
@@ -34,6 +35,32 @@ textburn_status Guarded(textburn_caption* caption, Call call) {
   if (!inside.open())
     return caption->engine->Fail(TEXTBURN_ERROR_FONT, "the process is exiting: no font is loaded");
   return Painting(caption, call);
+}
+
+}  // namespace
+
+struct textburn_template {
+  textburn::caption::TextTemplate text;
+  std::string message;
+};
+
+namespace {
+
+template <typename Call>
+textburn_status GuardedTemplate(textburn_template* text, textburn_status refusal, Call call) {
+  if (!text) return TEXTBURN_ERROR_ARGUMENT;
+  try {
+    std::string message;
+    if (!call(text->text, &message)) {
+      text->message = std::move(message);
+      return refusal;
+    }
+    text->message.clear();
+    return TEXTBURN_OK;
+  } catch (...) {
+    text->message = "out of memory";
+    return TEXTBURN_ERROR_NO_MEMORY;
+  }
 }
 
 }  // namespace
@@ -205,6 +232,66 @@ textburn_status textburn_caption_blend_images(textburn_caption* caption,
     if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
     return e.BlendImages(*frame, images, count);
   });
+}
+
+textburn_template* textburn_template_new(void) {
+  try {
+    return new textburn_template{};
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void textburn_template_free(textburn_template* text) { delete text; }
+
+const char* textburn_template_last_error(const textburn_template* text) {
+  return text ? text->message.c_str() : "the template handle is null";
+}
+
+textburn_status textburn_template_parse(textburn_template* text, const char* utf8, size_t length) {
+  if (text && !utf8 && length > 0) {
+    text->message = "text is null";
+    return TEXTBURN_ERROR_ARGUMENT;
+  }
+  return GuardedTemplate(text, TEXTBURN_ERROR_TEXT,
+                         [&](textburn::caption::TextTemplate& t, std::string* message) {
+                           return t.Parse(utf8 ? utf8 : "", length, message);
+                         });
+}
+
+textburn_status textburn_template_set_clock(textburn_template* text, int64_t rate_num,
+                                            int64_t rate_den, const char* start_timecode,
+                                            int drop_frame) {
+  return GuardedTemplate(
+      text, TEXTBURN_ERROR_ARGUMENT, [&](textburn::caption::TextTemplate& t, std::string* message) {
+        return t.clock().Set(rate_num, rate_den, start_timecode, drop_frame != 0, message);
+      });
+}
+
+uint32_t textburn_template_fields(const textburn_template* text) {
+  return text ? text->text.fields() : 0;
+}
+
+size_t textburn_template_capacity(const textburn_template* text) {
+  return text ? text->text.capacity() : 1;
+}
+
+int64_t textburn_template_frame_time(const textburn_template* text, int64_t frame) {
+  return text ? text->text.clock().FrameTime(frame) : TEXTBURN_TIME_NONE;
+}
+
+int64_t textburn_template_time_frames(const textburn_template* text, int64_t time) {
+  return text ? text->text.clock().TimeFrames(time) : TEXTBURN_TIME_NONE;
+}
+
+size_t textburn_template_expand(const textburn_template* text,
+                                const textburn_template_values* values, char* out,
+                                size_t capacity) {
+  if (!text || !values || !out) {
+    if (out && capacity > 0) out[0] = '\0';
+    return 0;
+  }
+  return text->text.Expand(*values, out, capacity);
 }
 
 const char* textburn_caption_version(void) { return TEXTBURN_CAPTION_VERSION; }

@@ -20,6 +20,11 @@ struct CaptionDeleter {
 };
 using CaptionPointer = std::unique_ptr<textburn_caption, CaptionDeleter>;
 
+struct TemplateDeleter {
+  void operator()(textburn_template* text) const { textburn_template_free(text); }
+};
+using TemplatePointer = std::unique_ptr<textburn_template, TemplateDeleter>;
+
 // A caption with every option applied and the text set (it may be empty). A font that had to
 // be substituted adds a warning.
 CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::string>* warnings,

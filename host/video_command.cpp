@@ -16,9 +16,9 @@
 #include "host/caption_engine.h"
 #include "host/commands.h"
 #include "host/file_io.h"
-#include "host/frame_clock.h"
 #include "host/frame_pipe.h"
 #include "host/frame_pump.h"
+#include "host/frame_rate.h"
 #include "host/live_text_file.h"
 #include "host/motion_options.h"
 #include "host/overlay_setup.h"
@@ -57,12 +57,17 @@ const char kVideoHelp[] =
     "bt2020)\n"
     "  --white-nits N     where pq and hlg frames put the caption's white (default 203 cd/m2)\n"
     "  --rate FPS         frame rate, e.g. 25, 30000/1001 or 29.97 (default: the header's)\n"
-    "  --start-timecode HH:MM:SS:FF   the timecode of the first frame (';' before FF: drop-frame)\n"
+    "  --start-timecode HH:MM:SS:FF   the timecode of the first frame; at 29.97 and 59.94 fps\n"
+    "                     ':' before FF means non-drop, ';' drop-frame (default: drop-frame)\n"
+    "  --drop-frame       drop-frame timecode (29.97 and 59.94 fps) whatever --start-timecode "
+    "says\n"
     "  --subtitles FILE   captions from an .srt, .vtt, .ass or .ssa file, timed by the rate\n"
     "  --from N           first frame to paint, counted from 0 (default 0)\n"
     "  --to N             last frame to paint (default: to the end)\n"
     "  --progress         show progress on standard error even when it is not a terminal\n"
-    "The text may hold %{frame} (counted from 0), %{timecode}, %{time} (seconds) and %%.\n"
+    "The text may hold %{frame} (counted from 0), %{timecode}, %{time} (seconds: 12.345),\n"
+    "%{pts} (12.345678), %{pts:hms} (00:00:12.345), %{localtime:FORMAT} and %{gmtime:FORMAT}\n"
+    "(the wall clock by strftime; no FORMAT: %Y-%m-%d %H:%M:%S) and %% for a percent sign.\n"
     "Each --caption starts another caption with its own text (or --subtitles), look, place,\n"
     "motion and times; they are painted in the order given. The stream's options may stand\n"
     "anywhere, once.\n";
@@ -171,16 +176,40 @@ Band Clipped(const textburn_rect& rect, std::int32_t height) {
               static_cast<std::int32_t>(std::clamp<std::int64_t>(bottom, 0, height))};
 }
 
+// The stream's rate and start timecode as the caption library's templates take them: each
+// caption's template is set to it, and `times`, a template of no text, times the frames.
+struct StreamClock {
+  FrameRate rate;
+  std::string start;
+  bool dropFrame = false;
+  TemplatePointer times{textburn_template_new()};
+
+  // False only for a rate or start that SetClock has already refused.
+  bool Apply(textburn_template* text) const {
+    return textburn_template_set_clock(text, rate.numerator, rate.denominator, start.c_str(),
+                                       dropFrame) == TEXTBURN_OK;
+  }
+  // Milliseconds from the stream's start to a frame, for subtitle cues; a time past 64-bit
+  // nanoseconds is after every cue.
+  std::int64_t CueTime(std::int64_t frame) const {
+    const std::int64_t time = textburn_template_frame_time(times.get(), frame);
+    return time == TEXTBURN_TIME_NONE ? std::numeric_limits<std::int64_t>::max() : time / 1000000;
+  }
+};
+
 // The caption engine: a fixed text, a template expanded per frame, the cue of an .srt or .vtt
 // file, or a text file read again when it changes. The text is set (and so shaped and
 // rasterised) only when it changes; a caption that moves or fades by its expressions is told
 // each frame's number and time, and names its band anew each frame.
 class CaptionPainter : public FramePainter {
  public:
-  CaptionPainter(CaptionPointer caption, const textburn_frame& frame, const FrameClock& clock)
+  CaptionPainter(CaptionPointer caption, const textburn_frame& frame, const StreamClock& clock)
       : caption_(std::move(caption)), frame_(frame), clock_(clock) {}
 
-  void UseTemplate(const TextTemplate& text) { template_ = &text; }
+  void UseTemplate(const textburn_template* text) {
+    template_ = text;
+    expanded_.assign(textburn_template_capacity(text), '\0');
+  }
   void UseSubtitles(std::vector<SubtitleCue> cues, const std::string& path) {
     cues_ = std::move(cues);
     cursor_.emplace(cues_);
@@ -202,10 +231,14 @@ class CaptionPainter : public FramePainter {
     if (live_) TakeReloaded();
     const std::string* text = nullptr;
     if (cursor_) {
-      text = cursor_->At(clock_.Milliseconds(number));
+      text = cursor_->At(clock_.CueTime(number));
       if (!text) text = &empty_;
     } else if (template_) {
-      template_->Expand(number, clock_, &expanded_);
+      const textburn_template_values values = {
+          number, number, textburn_template_frame_time(template_, number), TEXTBURN_TIME_NONE};
+      expanded_.resize(expanded_.capacity());
+      expanded_.resize(
+          textburn_template_expand(template_, &values, expanded_.data(), expanded_.size()));
       text = &expanded_;
     } else if (fixed_) {
       text = &*fixed_;
@@ -262,17 +295,24 @@ class CaptionPainter : public FramePainter {
   void TakeReloaded() {
     std::string text, warning;
     if (live_->Poll(&text, &warning)) {
-      TextTemplate fields;
-      std::string reason;
-      if (!fields.Parse(text, &reason)) {
-        live_->Refuse(reason, &warning);
-      } else if (fields.usesFields()) {
+      TemplatePointer fields(textburn_template_new());
+      const bool parsed =
+          fields && textburn_template_parse(fields.get(), text.data(), text.size()) == TEXTBURN_OK;
+      if (parsed) clock_.Apply(fields.get());
+      if (!parsed) {
+        live_->Refuse(fields ? textburn_template_last_error(fields.get()) : "out of memory",
+                      &warning);
+      } else if (textburn_template_fields(fields.get()) != 0) {
         reloaded_ = std::move(fields);
-        template_ = &*reloaded_;
+        UseTemplate(reloaded_.get());
         fixed_.reset();
       } else {
+        // A text without per-frame fields is its one expansion ("%%" a percent sign).
+        std::string fixed(textburn_template_capacity(fields.get()), '\0');
+        const textburn_template_values values = {0, 0, 0, TEXTBURN_TIME_NONE};
+        fixed.resize(textburn_template_expand(fields.get(), &values, fixed.data(), fixed.size()));
         template_ = nullptr;
-        fixed_ = std::move(text);
+        fixed_ = std::move(fixed);
       }
     }
     if (!warning.empty()) ReportWarnings({warning});
@@ -291,9 +331,9 @@ class CaptionPainter : public FramePainter {
 
   CaptionPointer caption_;
   textburn_frame frame_;
-  const FrameClock& clock_;
-  const TextTemplate* template_ = nullptr;
-  std::optional<TextTemplate> reloaded_;
+  const StreamClock& clock_;
+  const textburn_template* template_ = nullptr;
+  TemplatePointer reloaded_;
   std::optional<std::string> fixed_;  // a reloaded text without fields
   std::optional<LiveTextFile> live_;
   std::vector<SubtitleCue> cues_;
@@ -310,7 +350,7 @@ class CaptionPainter : public FramePainter {
 // libass renders the file's events; the compose layer blends its images.
 class AssPainter : public FramePainter {
  public:
-  AssPainter(const textburn_frame& frame, const FrameClock& clock)
+  AssPainter(const textburn_frame& frame, const StreamClock& clock)
       : blender_(textburn_caption_new()), frame_(frame), clock_(clock) {}
 
   bool Load(const std::string& path, std::string* error) {
@@ -322,7 +362,7 @@ class AssPainter : public FramePainter {
   }
 
   bool Prepare(std::int64_t number, Band* band, std::string*) override {
-    images_ = &subtitles_.Render(clock_.Milliseconds(number));
+    images_ = &subtitles_.Render(clock_.CueTime(number));
     std::int64_t top = frame_.height, bottom = 0;
     for (const textburn_image& image : *images_) {
       top = std::min<std::int64_t>(top, image.y);
@@ -345,7 +385,7 @@ class AssPainter : public FramePainter {
  private:
   CaptionPointer blender_;
   textburn_frame frame_;
-  const FrameClock& clock_;
+  const StreamClock& clock_;
   AssSubtitles subtitles_;
   const std::vector<textburn_image>* images_ = nullptr;
 };
@@ -371,6 +411,7 @@ struct VideoRequest {
   std::int64_t to = kMaxFrameNumber;
   std::optional<FrameRate> rate;
   std::string startTimecode;
+  bool dropFrame = false;
   int matrix = TEXTBURN_MATRIX_AUTO;
   std::optional<int> range;
   int transfer = TEXTBURN_TRANSFER_SDR;
@@ -384,7 +425,9 @@ struct VideoRequest {
     MotionOptions motion;
     std::string subtitles;
     bool assFile = false;
-    TextTemplate textTemplate;
+#if defined(TEXTBURN_HOST_CAPTION)
+    TemplatePointer textTemplate;  // the text's fields
+#endif
     std::string textFile;  // with --reload
   };
   std::vector<Caption> captions;
@@ -416,9 +459,9 @@ std::string FrameSizeOf(ParsedArguments* parsed) {
 
 // Options of the stream and the run rather than of one caption.
 bool IsStreamOption(const std::string& name) {
-  for (const char* stream :
-       {"help", "frame-size", "pix-fmt", "from", "to", "progress", "rate", "start-timecode",
-        "colorspace", "range", "transfer", "primaries", "white-nits", "plugin", "library"}) {
+  for (const char* stream : {"help", "frame-size", "pix-fmt", "from", "to", "progress", "rate",
+                             "start-timecode", "colorspace", "range", "transfer", "primaries",
+                             "white-nits", "plugin", "library", "drop-frame"}) {
     if (name == stream) return true;
   }
   return false;
@@ -448,7 +491,15 @@ std::optional<std::string> ReadCaption(const ParsedArguments& parsed, VideoReque
         "--subtitles with an .ass or .ssa file places and times its own events: "
         "no --x, --y, --alpha, --enable, --fade or --scroll");
   }
-  if (!caption.textTemplate.Parse(caption.options.text, &error)) return "--text: " + error;
+#if defined(TEXTBURN_HOST_CAPTION)
+  caption.textTemplate.reset(textburn_template_new());
+  if (!caption.textTemplate) return std::string("out of memory");
+  const std::string& text = caption.options.text;
+  if (textburn_template_parse(caption.textTemplate.get(), text.data(), text.size()) !=
+      TEXTBURN_OK) {
+    return std::string("--text: ") + textburn_template_last_error(caption.textTemplate.get());
+  }
+#endif
   if (caption.motion.reload) caption.textFile = parsed.Value("text-file");
   request->captions.push_back(std::move(caption));
   return std::nullopt;
@@ -459,10 +510,10 @@ std::optional<std::string> ReadCaption(const ParsedArguments& parsed, VideoReque
 std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
                                     VideoRequest* request) {
   std::vector<OptionKind> kinds = {
-      {"help", false},     {"frame-size", true}, {"pix-fmt", true}, {"from", true},
-      {"to", true},        {"progress", false},  {"rate", true},    {"start-timecode", true},
-      {"subtitles", true}, {"colorspace", true}, {"range", true},   {"transfer", true},
-      {"primaries", true}, {"white-nits", true}};
+      {"help", false},     {"frame-size", true}, {"pix-fmt", true},    {"from", true},
+      {"to", true},        {"progress", false},  {"rate", true},       {"start-timecode", true},
+      {"subtitles", true}, {"colorspace", true}, {"range", true},      {"transfer", true},
+      {"primaries", true}, {"white-nits", true}, {"drop-frame", false}};
   AddCaptionOptionKinds(&kinds);
   AddMotionOptionKinds(&kinds);
   const std::vector<std::vector<std::string>> groups = SplitCaptionGroups(arguments, kinds);
@@ -513,7 +564,8 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
                  (kHaveCaptionEngine ? " is a caption option; the plug-in has none such"
                                      : " needs the caption engine, which this build lacks"));
   }
-  if (usePlugin && (parsed.Has("subtitles") || parsed.Has("start-timecode"))) {
+  if (usePlugin &&
+      (parsed.Has("subtitles") || parsed.Has("start-timecode") || parsed.Has("drop-frame"))) {
     return Usage("--subtitles and templates need the caption engine; drop --plugin");
   }
   if (usePlugin && groups.size() > 1) {
@@ -538,6 +590,7 @@ std::optional<int> ReadVideoOptions(const std::vector<std::string>& arguments,
     request->rate = rate;
   }
   if (parsed.Has("start-timecode")) request->startTimecode = parsed.Value("start-timecode");
+  request->dropFrame = parsed.Has("drop-frame");
   if (parsed.Has("colorspace")) {
     const std::string& name = parsed.Value("colorspace");
     request->matrix = name == "bt601"    ? TEXTBURN_MATRIX_BT601
@@ -673,31 +726,6 @@ std::optional<int> OpenStream(FramePipe& pipe, const VideoRequest& request, Vide
   return std::nullopt;
 }
 
-// The clock that times the frames: templates and subtitles need the rate.
-std::optional<int> SetClock(const VideoRequest& request, const VideoStream& stream,
-                            FrameClock* clock) {
-  const bool rated = stream.rate.numerator > 0;
-  for (const VideoRequest::Caption& caption : request.captions) {
-    if (rated) break;
-    if (caption.textTemplate.needsRate() || !caption.subtitles.empty()) {
-      return Usage(std::string(caption.subtitles.empty() ? "%{timecode} and %{time} need"
-                                                         : "--subtitles needs") +
-                   " the frame rate: give --rate");
-    }
-    if (caption.motion.needsRate()) {
-      return Usage(
-          "t in --x, --y, --alpha and --enable, --enable FROM-TO in seconds, --fade and "
-          "--scroll need the frame rate: give --rate");
-    }
-  }
-  if (!rated && !request.startTimecode.empty()) {
-    return Usage("--start-timecode needs the frame rate: give --rate");
-  }
-  std::string error;
-  if (rated && !clock->Set(stream.rate, request.startTimecode, &error)) return Usage(error);
-  return std::nullopt;
-}
-
 std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
                                                 const VideoStream& stream, LoadedLibrary& library,
                                                 FrameBuffer& frame, std::string* error) {
@@ -715,6 +743,54 @@ std::unique_ptr<FramePainter> MakePluginPainter(const VideoRequest& request,
 }
 
 #if defined(TEXTBURN_HOST_CAPTION)
+
+// The clock that times the frames, set on every caption's template: the fields, the subtitles
+// and the expressions of time need the rate. Returns the exit status when the command ends here.
+std::optional<int> SetClock(const VideoRequest& request, const VideoStream& stream,
+                            StreamClock* clock) {
+  const bool rated = stream.rate.numerator > 0;
+  for (const VideoRequest::Caption& caption : request.captions) {
+    if (rated) break;
+    const bool timed = (textburn_template_fields(caption.textTemplate.get()) &
+                        (TEXTBURN_FIELD_TIMECODE | TEXTBURN_FIELD_TIME)) != 0;
+    if (timed || !caption.subtitles.empty()) {
+      return Usage(std::string(caption.subtitles.empty() ? "%{timecode} and %{time} need"
+                                                         : "--subtitles needs") +
+                   " the frame rate: give --rate");
+    }
+    if (caption.motion.needsRate()) {
+      return Usage(
+          "t in --x, --y, --alpha and --enable, --enable FROM-TO in seconds, --fade and "
+          "--scroll need the frame rate: give --rate");
+    }
+  }
+  if (!rated) {
+    if (!request.startTimecode.empty()) {
+      return Usage("--start-timecode needs the frame rate: give --rate");
+    }
+    if (request.dropFrame) return Usage("--drop-frame needs the frame rate: give --rate");
+    return std::nullopt;
+  }
+  if (!clock->times) return ReportFailure("out of memory");
+  const FrameRate& rate = clock->rate = stream.rate;
+  // The switch first, on its own, so that a refusal names the option at fault.
+  textburn_template* times = clock->times.get();
+  if (textburn_template_set_clock(times, rate.numerator, rate.denominator, nullptr,
+                                  request.dropFrame) != TEXTBURN_OK) {
+    return Usage(std::string("--drop-frame: ") + textburn_template_last_error(times));
+  }
+  if (textburn_template_set_clock(times, rate.numerator, rate.denominator,
+                                  request.startTimecode.c_str(),
+                                  request.dropFrame) != TEXTBURN_OK) {
+    return Usage(std::string("--start-timecode: ") + textburn_template_last_error(times));
+  }
+  clock->start = request.startTimecode;
+  clock->dropFrame = request.dropFrame;
+  for (const VideoRequest::Caption& caption : request.captions) {
+    clock->Apply(caption.textTemplate.get());
+  }
+  return std::nullopt;
+}
 
 // The frame buffer as the caption engine sees it: each plane where the geometry puts it.
 textburn_frame CaptionTarget(const VideoStream& stream, FrameBuffer& frame,
@@ -801,7 +877,7 @@ bool SetMotion(const VideoRequest::Caption& request, const VideoRequest& video,
 
 std::unique_ptr<FramePainter> MakeOneCaption(const VideoRequest::Caption& request,
                                              const VideoRequest& video, const VideoStream& stream,
-                                             const FrameClock& clock, const textburn_frame& target,
+                                             const StreamClock& clock, const textburn_frame& target,
                                              std::string* error) {
   if (request.assFile) {
     auto ass = std::make_unique<AssPainter>(target, clock);
@@ -824,7 +900,17 @@ std::unique_ptr<FramePainter> MakeOneCaption(const VideoRequest::Caption& reques
   }
   options.frameWidth = stream.width;
   std::vector<std::string> warnings = options.warnings;
-  if (request.textTemplate.usesFields() || !request.subtitles.empty()) options.text.clear();
+  const textburn_template* fields = request.textTemplate.get();
+  const bool perFrame = textburn_template_fields(fields) != 0;
+  if (perFrame || !request.subtitles.empty()) {
+    options.text.clear();
+  } else {
+    // A fixed text is its one expansion: "%%" is a percent sign in it too.
+    options.text.resize(textburn_template_capacity(fields));
+    const textburn_template_values values = {0, 0, 0, TEXTBURN_TIME_NONE};
+    options.text.resize(
+        textburn_template_expand(fields, &values, options.text.data(), options.text.size()));
+  }
   CaptionPointer caption = MakeCaption(options, &warnings, error);
   if (!caption) return nullptr;
   ReportWarnings(warnings);
@@ -836,8 +922,8 @@ std::unique_ptr<FramePainter> MakeOneCaption(const VideoRequest::Caption& reques
   auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
   if (!request.subtitles.empty()) {
     engine->UseSubtitles(std::move(cues), request.subtitles);
-  } else if (request.textTemplate.usesFields()) {
-    engine->UseTemplate(request.textTemplate);
+  } else if (perFrame) {
+    engine->UseTemplate(fields);
   }
   if (moving) {
     const FrameRate& rate = stream.rate;
@@ -850,8 +936,9 @@ std::unique_ptr<FramePainter> MakeOneCaption(const VideoRequest::Caption& reques
 }
 
 std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
-                                                 const VideoStream& stream, const FrameClock& clock,
-                                                 FrameBuffer& frame, std::string* error) {
+                                                 const VideoStream& stream,
+                                                 const StreamClock& clock, FrameBuffer& frame,
+                                                 std::string* error) {
   const textburn_frame target = CaptionTarget(stream, frame, request);
   if (request.captions.size() == 1)
     return MakeOneCaption(request.captions[0], request, stream, clock, target, error);
@@ -870,19 +957,6 @@ std::unique_ptr<FramePainter> MakeCaptionPainter(const VideoRequest& request,
 
 #endif
 
-std::unique_ptr<FramePainter> MakePainter(const VideoRequest& request, const VideoStream& stream,
-                                          const FrameClock& clock, LoadedLibrary& library,
-                                          FrameBuffer& frame, std::string* error) {
-  if (request.usePlugin) return MakePluginPainter(request, stream, library, frame, error);
-#if defined(TEXTBURN_HOST_CAPTION)
-  return MakeCaptionPainter(request, stream, clock, frame, error);
-#else
-  (void)clock;
-  *error = "the caption engine is not in this build";
-  return nullptr;
-#endif
-}
-
 }  // namespace
 
 int RunVideo(const std::vector<std::string>& arguments) {
@@ -893,8 +967,12 @@ int RunVideo(const std::vector<std::string>& arguments) {
   FramePipe pipe(0, 1);
   VideoStream stream;
   if (const std::optional<int> status = OpenStream(pipe, request, &stream)) return *status;
-  FrameClock clock;
-  if (const std::optional<int> status = SetClock(request, stream, &clock)) return *status;
+#if defined(TEXTBURN_HOST_CAPTION)
+  StreamClock clock;
+  if (!request.usePlugin) {
+    if (const std::optional<int> status = SetClock(request, stream, &clock)) return *status;
+  }
+#endif
   stream.geometry = GeometryOf(*stream.format, stream.width, stream.height);
   if (stream.geometry.frameBytes > kMaxBmpPixelBytes) {
     return Usage("a frame of " + std::to_string(stream.geometry.frameBytes) +
@@ -904,8 +982,14 @@ int RunVideo(const std::vector<std::string>& arguments) {
 
   std::string error;
   LoadedLibrary library;
+#if defined(TEXTBURN_HOST_CAPTION)
   const std::unique_ptr<FramePainter> painter =
-      MakePainter(request, stream, clock, library, frame, &error);
+      request.usePlugin ? MakePluginPainter(request, stream, library, frame, &error)
+                        : MakeCaptionPainter(request, stream, clock, frame, &error);
+#else
+  const std::unique_ptr<FramePainter> painter =
+      MakePluginPainter(request, stream, library, frame, &error);
+#endif
   if (!painter) return ReportFailure(error);
 
   pipe.Enlarge(stream.geometry.frameBytes);

@@ -452,6 +452,79 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_capt
                                                                    const textburn_image* images,
                                                                    size_t count);
 
+/* Text templates: a caption text with fields that change from frame to frame, parsed once and
+ * expanded per frame into the caller's buffer without allocating. Every front-end's fields:
+ *   %{frame}               the frame's number, counted from 0
+ *   %{timecode}            SMPTE timecode HH:MM:SS:FF at the clock's rate from its start
+ *                          timecode, drop-frame (HH:MM:SS;FF) at 29.97 and 59.94 unless the
+ *                          start timecode is written with ':' before its frames
+ *   %{time}                seconds from the start with milliseconds: 12.345
+ *   %{pts}, %{pts:flt}     the same time with microseconds: 12.345678
+ *   %{pts:hms}             the same time as HH:MM:SS.mmm (the hours do not wrap)
+ *   %{localtime:FORMAT}    the wall clock, local or universal, by strftime(3); FORMAT may be
+ *   %{gmtime:FORMAT}       left out for %Y-%m-%d %H:%M:%S
+ *   %%                     a percent sign
+ * Any other %{...} is an error naming it and its byte offset; a '%' before anything else is
+ * kept as it is. A handle is used by one thread at a time. */
+typedef struct textburn_template textburn_template;
+
+/* A time or frame count that is not known; shown as dashes of the field's width. */
+#define TEXTBURN_TIME_NONE INT64_MIN
+
+/* What fills the fields of one frame. */
+typedef struct textburn_template_values {
+  int64_t frame;          /* %{frame} */
+  int64_t timecode_frame; /* %{timecode}: frames after the start timecode (usually the frame's
+                             number); negative: not known */
+  int64_t time;           /* %{time}, %{pts}: nanoseconds from the start; negative: not known */
+  int64_t wall_clock;     /* %{localtime}, %{gmtime}: seconds since 1970-01-01 UTC;
+                             TEXTBURN_TIME_NONE: the time of the call */
+} textburn_template_values;
+
+/* The bits of textburn_template_fields(). */
+#define TEXTBURN_FIELD_FRAME 1u
+#define TEXTBURN_FIELD_TIMECODE 2u
+#define TEXTBURN_FIELD_TIME 4u       /* %{time} and %{pts} */
+#define TEXTBURN_FIELD_WALL_CLOCK 8u /* %{localtime} and %{gmtime} */
+
+/* A new template: empty text, no clock. Null when it cannot be allocated. */
+TEXTBURN_CAPTION_API textburn_template *textburn_template_new(void);
+TEXTBURN_CAPTION_API void textburn_template_free(textburn_template *text);
+/* The message of the last call that failed on this handle, or "" after one that succeeded. */
+TEXTBURN_CAPTION_API const char *textburn_template_last_error(const textburn_template *text);
+
+/* The text of `length` bytes (UTF-8, which the caption checks when it is set). An error
+ * (TEXTBURN_ERROR_TEXT) leaves the template as it was. */
+TEXTBURN_CAPTION_API textburn_status textburn_template_parse(textburn_template *text,
+                                                             const char *utf8, size_t length);
+/* The frame rate rate_num / rate_den, each 1 to 2^31 - 1 (rate_num 0: not known, so
+ * %{timecode} shows dashes), and the timecode of frame 0, "HH:MM:SS:FF" or with ';' before FF
+ * for drop-frame (null or "": 00:00:00:00, drop-frame at 29.97 and 59.94). drop_frame non-zero asks for drop-frame
+ * whatever the separator. An error (TEXTBURN_ERROR_ARGUMENT) says which part is wrong and
+ * leaves the clock as it was. */
+TEXTBURN_CAPTION_API textburn_status textburn_template_set_clock(textburn_template *text,
+                                                                 int64_t rate_num,
+                                                                 int64_t rate_den,
+                                                                 const char *start_timecode,
+                                                                 int drop_frame);
+/* TEXTBURN_FIELD_* bits of the fields the text holds: 0 when it is the same for every frame. */
+TEXTBURN_CAPTION_API uint32_t textburn_template_fields(const textburn_template *text);
+/* Bytes that any expansion of the text needs, its terminating zero included. */
+TEXTBURN_CAPTION_API size_t textburn_template_capacity(const textburn_template *text);
+/* The nanoseconds from frame 0 to frame `frame` at the clock's rate, rounded down, and the
+ * frames in `time` nanoseconds, rounded to the nearest: exact for every value, and
+ * TEXTBURN_TIME_NONE where the rate is not known or the result does not fit. */
+TEXTBURN_CAPTION_API int64_t textburn_template_frame_time(const textburn_template *text,
+                                                          int64_t frame);
+TEXTBURN_CAPTION_API int64_t textburn_template_time_frames(const textburn_template *text,
+                                                           int64_t time);
+/* Writes the text with its fields filled in, and a terminating zero, into `out` (`capacity`
+ * bytes: textburn_template_capacity() always suffices, less cuts it short) and returns its
+ * length. Allocates nothing. */
+TEXTBURN_CAPTION_API size_t textburn_template_expand(const textburn_template *text,
+                                                     const textburn_template_values *values,
+                                                     char *out, size_t capacity);
+
 /* The library's version, "MAJOR.MINOR.PATCH". */
 TEXTBURN_CAPTION_API const char* textburn_caption_version(void);
 

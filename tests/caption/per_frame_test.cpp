@@ -183,6 +183,25 @@ class CountingServices final : public caption::TextServices {
   std::unique_ptr<caption::TextServices> inner_;
 };
 
+// A template's fields are filled in place: no frame allocates, whatever the fields.
+TEST(PerFrame, ExpandingATemplateAllocatesNothing) {
+  textburn_template* text = textburn_template_new();
+  ASSERT_NE(text, nullptr);
+  const std::string source =
+      "%{frame} %{timecode} %{time} %{pts} %{pts:hms} %{localtime:%H:%M:%S} %{gmtime} 100%%";
+  ASSERT_EQ(textburn_template_parse(text, source.data(), source.size()), TEXTBURN_OK);
+  ASSERT_EQ(textburn_template_set_clock(text, 30000, 1001, "01:00:00;00", 0), TEXTBURN_OK);
+  std::string out(textburn_template_capacity(text), '\0');
+  const long before = allocations.load();
+  for (std::int64_t frame = 0; frame < 1000; ++frame) {
+    const textburn_template_values values = {
+        frame, frame, textburn_template_frame_time(text, frame), TEXTBURN_TIME_NONE};
+    ASSERT_GT(textburn_template_expand(text, &values, out.data(), out.size()), 0u);
+  }
+  EXPECT_EQ(allocations.load(), before);
+  textburn_template_free(text);
+}
+
 TEST(PerFrame, PaintingCallsNoTextService) {
   std::string message;
   auto services = caption::MakeTextServices(&message);

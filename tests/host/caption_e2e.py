@@ -339,6 +339,14 @@ class Templates(Workdir):
              {0: "00:00:59;28", 1: "00:00:59;29", 2: "00:01:00;02", 3: "00:01:00;03"}),
             ("%{timecode}", ["--rate", "29.97", "--start-timecode", "00:09:59;29"],
              {0: "00:09:59;29", 1: "00:10:00;00"}),
+            # ':' before the frames is non-drop at 29.97 too, unless --drop-frame says otherwise.
+            ("%{timecode}", ["--rate", "29.97", "--start-timecode", "00:00:59:29"],
+             {0: "00:00:59:29", 1: "00:01:00:00"}),
+            ("%{timecode}", ["--rate", "29.97", "--start-timecode", "00:00:59:29",
+                             "--drop-frame"], {1: "00:01:00;02"}),
+            ("%{pts:hms} %{pts}", ["--rate", "25"], {0: "00:00:00.000 0.000000",
+                                                     3: "00:00:00.120 0.120000"}),
+            ("%{gmtime:at noon}", [], {0: "at noon"}),  # a wall-clock format of no conversion
         ]
         for template, extra, shown in cases:
             with self.subTest(template + " " + " ".join(extra)):
@@ -1031,7 +1039,16 @@ class BadInput(Workdir):
              bytes(74), {}),
             ("no rate for %{time}", raw[:-1] + ["at %{time}"], 2,
              "%{timecode} and %{time} need the frame rate: give --rate", b"", {}),
-            ("unknown field", raw[:-1] + ["%{frames}"], 2, "unknown field '%{frames}'", b"", {}),
+            ("unknown field", raw[:-1] + ["%{frames}"], 2, "unknown field '%{frames}' at byte 0",
+             b"", {}),
+            ("unclosed field", raw[:-1] + ["at %{frame"], 2,
+             "--text: field '%{frame' at byte 3 has no closing '}'", b"", {}),
+            ("start hour past the day", raw + ["--rate", "25", "--start-timecode", "25:00:00:00"],
+             2, "--start-timecode: hours run from 00 to 23, got 25 in '25:00:00:00'", b"", {}),
+            ("drop-frame at 25 fps", raw + ["--rate", "25", "--drop-frame"], 2,
+             "--drop-frame: drop-frame timecode is for 29.97 and 59.94", b"", {}),
+            ("drop-frame without a rate", raw + ["--drop-frame"], 2,
+             "--drop-frame needs the frame rate", b"", {}),
             ("bad start timecode", raw + ["--rate", "25", "--start-timecode", "1:2:3"], 2,
              "--start-timecode: expected HH:MM:SS:FF", b"", {}),
             ("drop-frame number that does not exist", raw + ["--rate", "29.97",

@@ -1,8 +1,9 @@
-// The video command's stream parts: raw frame layouts, YUV4MPEG2 headers, frame rates,
-// timecodes and text templates, and subtitle cue files.
+// The video command's stream parts: raw frame layouts, YUV4MPEG2 headers, frame rates and
+// subtitle cue files (timecodes and text templates are the caption library's:
+// tests/caption/text_template_test.cpp).
 #include <gtest/gtest.h>
 
-#include "host/frame_clock.h"
+#include "host/frame_rate.h"
 #include "host/pixel_formats.h"
 #include "host/subtitle_file.h"
 #include "host/y4m.h"
@@ -142,125 +143,6 @@ TEST(FrameRateTest, WrittenForms) {
     std::string error;
     EXPECT_FALSE(ParseFrameRate(text, &rate, &error));
   }
-}
-
-TEST(FrameClockTest, Timecodes) {
-  const struct {
-    const char* rate;
-    const char* start;
-    std::int64_t frame;
-    const char* timecode;
-  } cases[] = {
-      {"25", "", 0, "00:00:00:00"},
-      {"25", "", 1, "00:00:00:01"},
-      {"25", "", 24, "00:00:00:24"},
-      {"25", "", 25, "00:00:01:00"},
-      {"25", "", 90000, "01:00:00:00"},
-      {"25", "23:59:59:24", 1, "00:00:00:00"},  // the day wraps
-      {"25", "10:00:00:00", 24, "10:00:00:24"},
-      {"24000/1001", "", 24, "00:00:01:00"},  // 23.976 counts 24 a second, no frames dropped
-      {"29.97", "", 0, "00:00:00;00"},
-      {"29.97", "", 1, "00:00:00;01"},
-      {"29.97", "", 24, "00:00:00;24"},
-      {"29.97", "", 1799, "00:00:59;29"},
-      {"29.97", "", 1800, "00:01:00;02"},  // ;00 and ;01 are skipped at each minute
-      {"29.97", "", 1801, "00:01:00;03"},
-      {"29.97", "", 3597, "00:01:59;29"},
-      {"29.97", "", 3598, "00:02:00;02"},
-      {"29.97", "", 17981, "00:09:59;29"},
-      {"29.97", "", 17982, "00:10:00;00"},  // but not at every tenth minute
-      {"29.97", "", 17983, "00:10:00;01"},
-      {"29.97", "", 19781, "00:10:59;29"},
-      {"29.97", "", 19782, "00:11:00;02"},
-      {"29.97", "", 107892, "01:00:00;00"},
-      {"29.97", "00:00:59;28", 2, "00:01:00;02"},
-      {"29.97", "00:09:59;29", 1, "00:10:00;00"},
-      {"29.97", "01:00:00;00", 0, "01:00:00;00"},
-      {"59.94", "", 3599, "00:00:59;59"},
-      {"59.94", "", 3600, "00:01:00;04"},
-      {"59.94", "", 35964, "00:10:00;00"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.rate) + " " + c.start + " +" + std::to_string(c.frame));
-    FrameRate rate;
-    std::string error;
-    ASSERT_TRUE(ParseFrameRate(c.rate, &rate, &error));
-    FrameClock clock;
-    ASSERT_TRUE(clock.Set(rate, c.start, &error)) << error;
-    char out[32];
-    EXPECT_EQ(std::string(out, clock.Timecode(c.frame, out)), c.timecode);
-  }
-}
-
-TEST(FrameClockTest, RefusesStartTimecodes) {
-  const struct {
-    const char* rate;
-    const char* start;
-    const char* message;
-  } cases[] = {
-      {"25", "00:00:00;00", "only 29.97 and 59.94"},
-      {"25", "00:00:00:25", "frames below 25"},
-      {"25", "24:00:00:00", "expected HH:MM:SS:FF"},
-      {"25", "0:00:00:00", "expected HH:MM:SS:FF"},
-      {"25", "00:60:00:00", "expected HH:MM:SS:FF"},
-      {"25", "00:00:00:00:00", "expected HH:MM:SS:FF"},
-      {"25", "00;00:00:00", "expected HH:MM:SS:FF"},
-      {"29.97", "00:01:00;00", "skips"},
-      {"29.97", "00:01:00;01", "skips"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.rate) + " " + c.start);
-    FrameRate rate;
-    std::string error;
-    ASSERT_TRUE(ParseFrameRate(c.rate, &rate, &error));
-    FrameClock clock;
-    EXPECT_FALSE(clock.Set(rate, c.start, &error));
-    EXPECT_NE(error.find(c.message), std::string::npos) << error;
-  }
-}
-
-TEST(TextTemplateTest, FieldsPerFrame) {
-  FrameRate rate;
-  std::string error;
-  ASSERT_TRUE(ParseFrameRate("25", &rate, &error));
-  FrameClock clock;
-  ASSERT_TRUE(clock.Set(rate, "", &error));
-  const struct {
-    const char* text;
-    std::int64_t frame;
-    const char* expanded;
-  } cases[] = {
-      {"Frame %{frame}", 0, "Frame 0"},   {"Frame %{frame}", 1, "Frame 1"},
-      {"Frame %{frame}", 24, "Frame 24"}, {"%{timecode}", 24, "00:00:00:24"},
-      {"%{time} s", 0, "0.000 s"},        {"%{time} s", 1, "0.040 s"},
-      {"%{time} s", 1000, "40.000 s"},    {"100%% at %{frame}%%", 7, "100% at 7%"},
-      {"50% off", 3, "50% off"},          {"trailing %", 3, "trailing %"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    TextTemplate text;
-    ASSERT_TRUE(text.Parse(c.text, &error)) << error;
-    std::string out;
-    text.Expand(c.frame, clock, &out);
-    EXPECT_EQ(out, c.expanded);
-  }
-  TextTemplate text;
-  EXPECT_FALSE(text.Parse("at %{frames}", &error));
-  EXPECT_NE(error.find("unknown field '%{frames}'"), std::string::npos) << error;
-  EXPECT_FALSE(text.Parse("at %{frame", &error));
-  ASSERT_TRUE(text.Parse("plain", &error));
-  EXPECT_FALSE(text.usesFields());
-  ASSERT_TRUE(text.Parse("%{frame}", &error));
-  EXPECT_FALSE(text.needsRate());
-  ASSERT_TRUE(text.Parse("%{time}", &error));
-  EXPECT_TRUE(text.needsRate());
-
-  FrameClock ntsc;
-  ASSERT_TRUE(ParseFrameRate("30000/1001", &rate, &error));
-  ASSERT_TRUE(ntsc.Set(rate, "", &error));
-  char out[32];
-  EXPECT_EQ(std::string(out, ntsc.Time(1, out)), "0.033");
-  EXPECT_EQ(std::string(out, ntsc.Time(30, out)), "1.001");
 }
 
 std::vector<SubtitleCue> Cues(const std::string& contents, bool webVtt) {
