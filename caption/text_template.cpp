@@ -1,5 +1,6 @@
 #include "caption/text_template.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -50,10 +51,11 @@ std::size_t PutSigned(std::int64_t value, char* out) {
   return 1 + PutNumber(0 - static_cast<std::uint64_t>(value), 1, out + 1);
 }
 
-std::size_t PutText(const char* text, char* out) {
-  const std::size_t length = std::strlen(text);
-  std::memcpy(out, text, length);
-  return length;
+// The dashes of an unknown value, without a terminating zero (the pieces are joined after).
+template <std::size_t N>
+std::size_t PutText(const char (&text)[N], char* out) {
+  std::copy(text, text + N - 1, out);
+  return N - 1;
 }
 
 // Seconds and `digits` decimals of a time in nanoseconds: 12.345.
@@ -268,10 +270,14 @@ bool TextTemplate::Parse(const char* text, std::size_t length, std::string* mess
     } else {
       const bool known = name == "frame" || name == "timecode" || name == "time" || name == "pts";
       if (!known) {
-        *message = "unknown field '" + whole + "'" + at + kFieldList;
+        *message = "unknown field '" + whole + "'";
+        *message += at;
+        *message += kFieldList;
       } else {
-        *message = "field '" + whole + "'" + at + ": %{" + name + "} takes " +
-                   (name == "pts" ? "flt or hms after its ':'" : "nothing after a ':'");
+        *message = "field '" + whole + "'";
+        *message += at;
+        *message += ": %{" + name + "} takes ";
+        *message += name == "pts" ? "flt or hms after its ':'" : "nothing after a ':'";
       }
       return false;
     }

@@ -42,7 +42,9 @@ enum {
  * fractions of the frame's width and height (1 is the far edge), above 1 pixels. */
 static const f0r_param_info_t param_infos[PARAM_COUNT] = {
     {"text", F0R_PARAM_STRING,
-     "Caption, UTF-8; lines end at a newline or at the two characters \\n"},
+     "Caption, UTF-8; lines end at a newline or at the two characters \\n; %{frame}, %{time}, "
+     "%{pts:hms}, %{localtime:FORMAT} and %{gmtime:FORMAT} change per frame, %% is a percent "
+     "sign"},
     {"font", F0R_PARAM_STRING,
      "fontconfig name or pattern such as DejaVu Sans:bold, or the path of a font file (any "
      "value holding a /)"},
@@ -125,6 +127,13 @@ typedef struct instance {
   unsigned height;
   textburn_caption* caption;
   char* text;
+  /* The text's fields, parsed when it is set; a text with per-frame fields is expanded at each
+   * update and given to the engine when the expansion changes. */
+  textburn_template* fields;
+  char* expanded;
+  char* shown; /* the expansion the engine holds */
+  size_t capacity;
+  uint64_t frames; /* updates since the text was set: %{frame} */
   char* font;
   char* alignment;
   double size;
@@ -187,11 +196,42 @@ static int apply_text(instance* inst, const char* text) {
       lines[n++] = text[i];
     }
   }
-  const textburn_status status = textburn_caption_set_text(inst->caption, lines, n);
+  textburn_template* parsed = textburn_template_new();
+  const textburn_status parse =
+      parsed != NULL ? textburn_template_parse(parsed, lines, n) : TEXTBURN_ERROR_NO_MEMORY;
   free(lines);
-  if (status == TEXTBURN_OK) return 1;
-  report(inst, "text");
-  return 0;
+  const size_t capacity = parsed != NULL ? textburn_template_capacity(parsed) : 0;
+  char* expanded = parse == TEXTBURN_OK ? malloc(capacity) : NULL;
+  char* shown = parse == TEXTBURN_OK ? malloc(capacity) : NULL;
+  if (parse != TEXTBURN_OK || expanded == NULL || shown == NULL) {
+    fprintf(stderr, "textburn: text: %s\n",
+            parsed != NULL ? textburn_template_last_error(parsed) : "out of memory");
+    textburn_template_free(parsed);
+    free(expanded);
+    free(shown);
+    return 0;
+  }
+  /* The text as frame 0 shows it, taken now so that a refused one leaves the caption as it was
+   * (and a text without per-frame fields is set once, "%%" a percent sign in it too). */
+  const textburn_template_values first = {0, 0, 0, TEXTBURN_TIME_NONE};
+  const size_t shown_length = textburn_template_expand(parsed, &first, expanded, capacity);
+  if (textburn_caption_set_text(inst->caption, expanded, shown_length) != TEXTBURN_OK) {
+    report(inst, "text");
+    textburn_template_free(parsed);
+    free(expanded);
+    free(shown);
+    return 0;
+  }
+  memcpy(shown, expanded, shown_length + 1);
+  textburn_template_free(inst->fields);
+  free(inst->expanded);
+  free(inst->shown);
+  inst->fields = parsed;
+  inst->expanded = expanded;
+  inst->shown = shown;
+  inst->capacity = capacity;
+  inst->frames = 0;
+  return 1;
 }
 
 static int apply_font(instance* inst, const char* font) {
@@ -335,6 +375,9 @@ F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
   instance* inst = instance_handle;
   if (inst == NULL) return;
   textburn_caption_free(inst->caption);
+  textburn_template_free(inst->fields);
+  free(inst->expanded);
+  free(inst->shown);
   free(inst->text);
   free(inst->font);
   free(inst->alignment);
@@ -564,6 +607,29 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
   }
 }
 
+/* The text of this frame: a text with per-frame fields is expanded from the update's count and
+ * the host's time (in seconds; frei0r gives no frame rate, so %{timecode} shows dashes), and
+ * set when it changed. */
+static void show_fields(instance* inst, double time) {
+  if (textburn_template_fields(inst->fields) == 0) return;
+  const double ns = time * 1e9;
+  const textburn_template_values values = {
+      inst->frames <= INT64_MAX ? (int64_t)inst->frames : INT64_MAX,
+      TEXTBURN_TIME_NONE,
+      ns >= 0.0 && ns < 9.2e18 ? (int64_t)llround(ns) : TEXTBURN_TIME_NONE,
+      TEXTBURN_TIME_NONE,
+  };
+  ++inst->frames;
+  const size_t length =
+      textburn_template_expand(inst->fields, &values, inst->expanded, inst->capacity);
+  if (strcmp(inst->expanded, inst->shown) == 0) return;
+  if (textburn_caption_set_text(inst->caption, inst->expanded, length) != TEXTBURN_OK) {
+    report(inst, "text");
+    return;
+  }
+  memcpy(inst->shown, inst->expanded, length + 1);
+}
+
 F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const uint32_t* inframe,
                            uint32_t* outframe) {
   instance* inst = instance_handle;
@@ -575,7 +641,8 @@ F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const ui
   ++inst->updates;
   const size_t row = (size_t)inst->width * 4;
   if (inframe != outframe) memcpy(outframe, inframe, row * inst->height);
-  if (inst->text[0] == '\0') return;
+  show_fields(inst, time);
+  if (inst->shown[0] == '\0') return;
   /* frei0r's frames: one plane of unpadded rows, as ffmpeg lays rgba out. */
   textburn_frame frame;
   if (textburn_frame_from_buffer(&frame, TEXTBURN_FORMAT_RGBA, (int32_t)inst->width,

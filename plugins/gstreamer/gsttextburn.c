@@ -119,9 +119,11 @@ struct _GstTextburn {
   /* Properties, under the object lock; the streaming thread reads them once per frame. */
   gchar* text;
   gboolean text_is_markup; /* set through the markup property */
-  gboolean text_has_fields;
+  textburn_template* text_template; /* the text's fields, parsed when the text is set */
+  guint32 text_fields;              /* which it holds: 0 when the text is the same every frame */
   gchar* expanded; /* the text with its fields filled in, sized when the text is set */
   gsize expanded_capacity;
+  gboolean clock_stale; /* the template's clock is not yet the caps' rate */
   gchar* font;
   gchar* font_file;
   gdouble size;
@@ -594,18 +596,21 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
        (GST_CLOCK_TIME_IS_VALID(stream) && stream < self->end_time));
   gboolean visible = FALSE;
   if (!from_pad) {
-    const gchar* text = self->text;
-    if (self->text_has_fields) {
-      const textburn_field_values values = {
-          number,
-          GST_CLOCK_TIME_IS_VALID(running) ? running : TEXTBURN_FIELD_TIME_NONE,
-          GST_CLOCK_TIME_IS_VALID(stream) ? stream : TEXTBURN_FIELD_TIME_NONE,
-          self->rate_num,
-          self->rate_den,
-      };
-      textburn_fields_expand(self->text, &values, self->expanded, self->expanded_capacity);
-      text = self->expanded;
+    if (self->clock_stale) {
+      /* The caps' rate, or none (0/1, a variable rate): then the timecode shows dashes. */
+      textburn_template_set_clock(self->text_template, self->rate_num > 0 ? self->rate_num : 0,
+                                  self->rate_den > 0 ? self->rate_den : 1, NULL, 0);
+      self->clock_stale = FALSE;
     }
+    if (self->text_fields != 0) {
+      const textburn_template_values values = textburn_frame_field_values(
+          self->text_template, number,
+          GST_CLOCK_TIME_IS_VALID(running) ? running : TEXTBURN_FIELD_TIME_NONE,
+          GST_CLOCK_TIME_IS_VALID(stream) ? stream : TEXTBURN_FIELD_TIME_NONE);
+      textburn_template_expand(self->text_template, &values, self->expanded,
+                               self->expanded_capacity);
+    }
+    const gchar* text = self->expanded;
     if (show_text(self, text, self->text_is_markup, dirty != 0, &pending) && dirty) {
       retry_refused(self, &pending);
     }
@@ -655,10 +660,11 @@ static gboolean gst_textburn_set_info(GstVideoFilter* filter, GstCaps* incaps,
                      gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(in_info)));
     return FALSE;
   }
+  lock_settings(self);
   self->rate_num = GST_VIDEO_INFO_FPS_N(in_info);
   self->rate_den = GST_VIDEO_INFO_FPS_D(in_info);
+  self->clock_stale = TRUE;
   /* An automatic wrap follows the frame's width. */
-  lock_settings(self);
   self->dirty |= DIRTY_SPACING;
   unlock_settings(self);
   return TRUE;
@@ -909,30 +915,53 @@ static void read_line_breaks(gchar* text) {
   *out = '\0';
 }
 
-static void set_text(GstTextburn* self, const gchar* text) {
-  g_free(self->text);
-  self->text = g_strdup(text != NULL ? text : "");
-  read_line_breaks(self->text);
-  self->text_has_fields = textburn_fields_present(self->text);
-  g_clear_pointer(&self->expanded, g_free);
-  self->expanded_capacity = 0;
-  if (self->text_has_fields) {
-    self->expanded_capacity = textburn_fields_capacity(self->text);
-    self->expanded = g_malloc(self->expanded_capacity);
+/* The text as the property gives it, with its line breaks read and its fields parsed, or
+ * NULL (and a warning naming the field) when a field is wrong. */
+static textburn_template* parse_text(const gchar* given, gchar** text) {
+  *text = g_strdup(given != NULL ? given : "");
+  read_line_breaks(*text);
+  textburn_template* parsed = textburn_template_new();
+  if (parsed == NULL) {
+    g_warning("textburn: out of memory; the caption is unchanged");
+  } else if (textburn_template_parse(parsed, *text, strlen(*text)) != TEXTBURN_OK) {
+    g_warning("textburn: text: %s; the caption is unchanged", textburn_template_last_error(parsed));
+    g_clear_pointer(&parsed, textburn_template_free);
   }
+  if (parsed == NULL) g_clear_pointer(text, g_free);
+  return parsed;
+}
+
+/* Takes the text and its template (under the object lock). A text without fields is expanded
+ * here once ("%%" is a percent sign in it too); one with fields at every frame. */
+static void set_text(GstTextburn* self, gchar* text, textburn_template* parsed) {
+  g_free(self->text);
+  self->text = text;
+  if (self->text_template != NULL) textburn_template_free(self->text_template);
+  self->text_template = parsed;
+  self->text_fields = textburn_template_fields(parsed);
+  self->clock_stale = TRUE;
+  g_free(self->expanded);
+  self->expanded_capacity = textburn_template_capacity(parsed);
+  self->expanded = g_malloc(self->expanded_capacity);
+  const textburn_template_values none = {0, 0, 0, TEXTBURN_TIME_NONE};
+  textburn_template_expand(parsed, &none, self->expanded, self->expanded_capacity);
 }
 
 static void gst_textburn_set_property(GObject* object, guint prop_id, const GValue* value,
                                       GParamSpec* pspec) {
   GstTextburn* self = GST_TEXTBURN(object);
   /* Strings are checked before the lock, so a refusal warns without holding it. */
+  gchar* text = NULL;
+  textburn_template* parsed = NULL;
   if (prop_id == PROP_TEXT || prop_id == PROP_MARKUP) {
-    const gchar* text = g_value_get_string(value);
-    if (text != NULL && !g_utf8_validate(text, -1, NULL)) {
+    const gchar* given = g_value_get_string(value);
+    if (given != NULL && !g_utf8_validate(given, -1, NULL)) {
       g_warning("textburn: %s is not valid UTF-8; the caption is unchanged",
                 prop_id == PROP_TEXT ? "text" : "markup");
       return;
     }
+    parsed = parse_text(given, &text);
+    if (parsed == NULL) return;
   } else if (prop_id == PROP_FONT) {
     const gchar* font = g_value_get_string(value);
     if (font == NULL || font[0] == '\0') {
@@ -945,7 +974,7 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
   switch (prop_id) {
     case PROP_TEXT:
     case PROP_MARKUP:
-      set_text(self, g_value_get_string(value));
+      set_text(self, text, parsed);
       self->dirty |= DIRTY_TEXT;
       self->text_is_markup = prop_id == PROP_MARKUP;
       break;
@@ -1226,6 +1255,7 @@ static void gst_textburn_finalize(GObject* object) {
   GstTextburn* self = GST_TEXTBURN(object);
   drop_engine(self);
   g_free(self->text);
+  textburn_template_free(self->text_template);
   g_free(self->expanded);
   g_free(self->font);
   g_free(self->font_file);
@@ -1237,7 +1267,10 @@ static void gst_textburn_finalize(GObject* object) {
 }
 
 static void gst_textburn_init(GstTextburn* self) {
-  set_text(self, DEFAULT_TEXT);
+  gchar* text = NULL;
+  textburn_template* parsed = parse_text(DEFAULT_TEXT, &text);
+  g_assert(parsed != NULL); /* the default text has no fields; only memory can fail */
+  set_text(self, text, parsed);
   self->font = g_strdup(DEFAULT_FONT);
   self->font_file = DEFAULT_FONT_FILE;
   self->size = DEFAULT_SIZE;

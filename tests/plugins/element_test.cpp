@@ -698,8 +698,8 @@ TEST(Element, FieldsFollowFrameRunningTimeAndPosition) {
   PushSegment(h.get());
   g_object_set(h->element, "text", "%{frame}|%{timecode}\n%{time}", "size", 12.0, nullptr);
   const char* expected_text[] = {
-      "0|00:00:00:00\n00:01:40.000", "1|00:00:00:01\n00:01:40.040", "2|00:00:00:02\n00:01:40.080",
-      "3|00:00:00:03\n00:01:40.120", "4|00:00:00:04\n00:01:40.160",
+      "0|00:00:00:00\n100.000", "1|00:00:00:01\n100.040", "2|00:00:00:02\n100.080",
+      "3|00:00:00:03\n100.120", "4|00:00:00:04\n100.160",
   };
   for (int i = 0; i < 5; ++i) {
     CaptionSettings s;
@@ -896,6 +896,10 @@ TEST(BadValues, AreRefusedWithAWarningAndChangeNothing) {
       {"text not UTF-8",
        [](GstElement* element) { g_object_set(element, "text", "bad \xFF\xFE", nullptr); }},
       {"empty font", [](GstElement* element) { g_object_set(element, "font", "", nullptr); }},
+      {"unknown field",
+       [](GstElement* element) { g_object_set(element, "text", "at %{frames}", nullptr); }},
+      {"unclosed field",
+       [](GstElement* element) { g_object_set(element, "text", "at %{frame", nullptr); }},
   };
   for (const Case& c : cases) {
     WarningCapture capture;

@@ -375,6 +375,30 @@ TEST(Frei0r, BackslashNStartsALineAndSpacingReachesTheEngine) {
   EXPECT_EQ(inst.Update(in), Reference(s, 200, 120, in)) << "no wrap";
 }
 
+// The library's fields, from the count of updates and the host's time; "%%" is a percent sign.
+TEST(Frei0r, FieldsChangePerFrame) {
+  const std::vector<uint32_t> in = Picture(200, 40);
+  Instance inst(200, 40);
+  inst.Set(kText, "f%{frame} t%{time} %{timecode} 5%%");
+  inst.Set(kSize, 16.0);
+  inst.Set(kAlignment, "top-left");
+  inst.SetPosition(0, 0);
+  const struct {
+    double time;
+    const char* text;
+  } frames[] = {
+      {0.0, "f0 t0.000 --:--:--:-- 5%"},
+      {0.04, "f1 t0.040 --:--:--:-- 5%"},
+      {61.5, "f2 t61.500 --:--:--:-- 5%"},
+  };
+  for (const auto& frame : frames) {
+    CaptionSettings s;
+    s.text = frame.text;
+    s.size = 16;
+    EXPECT_EQ(inst.Update(in, frame.time), Reference(s, 200, 40, in)) << frame.text;
+  }
+}
+
 TEST(Frei0r, PaintsInPlaceWhenTheFramesAreOne) {
   Instance inst(96, 64);
   inst.Set(kText, "same");
@@ -421,6 +445,8 @@ TEST(Frei0r, BadValuesChangeNothing) {
   inst.Set(kAlignment, "middle");
   inst.Set(kAlignment, nullptr);
   inst.Set(kText, "bad \xFF");
+  inst.Set(kText, "%{frames}");
+  inst.Set(kText, "%{frame");
   inst.Set(kSize, std::nan(""));
   inst.Set(kFont, "/nonexistent/font.ttf");
   TheFilter().set_param_value(inst.get(), nullptr, kText);

@@ -1,4 +1,5 @@
-// The per-frame fields of the element's text and the plain text of Pango markup.
+// What a frame's times give the fields of the element's text, and the plain text of Pango
+// markup.
 #include "text_fields.h"
 
 #include <gtest/gtest.h>
@@ -12,49 +13,82 @@ namespace {
 constexpr uint64_t kSecond = 1000000000;
 constexpr uint64_t kNone = TEXTBURN_FIELD_TIME_NONE;
 
-std::string Expand(const std::string& text, const textburn_field_values& values) {
-  std::vector<char> out(textburn_fields_capacity(text.c_str()));
-  const size_t length = textburn_fields_expand(text.c_str(), &values, out.data(), out.size());
+struct FrameTimes {
+  uint64_t frame;
+  uint64_t running_time;
+  uint64_t stream_time;
+  int32_t rate_num, rate_den;
+};
+
+// The element's text expanded as the element does it: the library's template, given the
+// values the frame's times make.
+std::string Expand(const std::string& text, const FrameTimes& times) {
+  textburn_template* parsed = textburn_template_new();
+  EXPECT_EQ(textburn_template_parse(parsed, text.data(), text.size()), TEXTBURN_OK)
+      << textburn_template_last_error(parsed);
+  EXPECT_EQ(textburn_template_set_clock(parsed, times.rate_num, times.rate_den, nullptr, 0),
+            TEXTBURN_OK);
+  const textburn_template_values values =
+      textburn_frame_field_values(parsed, times.frame, times.running_time, times.stream_time);
+  std::vector<char> out(textburn_template_capacity(parsed));
+  const size_t length = textburn_template_expand(parsed, &values, out.data(), out.size());
   EXPECT_EQ(length, std::string(out.data()).size());
+  textburn_template_free(parsed);
   return out.data();
 }
 
 struct FieldCase {
   const char* name;
   const char* text;
-  textburn_field_values values;
+  FrameTimes times;
   const char* expected;
 };
 
+// The element's fields are the library's: the cases marked "now" changed with them (a
+// drop-frame timecode at 29.97, %{time} in seconds, dashes where the rate is not known, "%%" a
+// percent sign).
 const FieldCase kFieldCases[] = {
     {"no field", "plain 100%", {7, 0, 0, 25, 1}, "plain 100%"},
+    {"now a percent sign", "100%%", {7, 0, 0, 25, 1}, "100%"},
     {"frame", "#%{frame}", {41, 0, 0, 25, 1}, "#41"},
-    {"largest frame", "%{frame}", {UINT64_MAX, 0, 0, 25, 1}, "18446744073709551615"},
+    {"largest frame", "%{frame}", {UINT64_MAX, 0, 0, 25, 1}, "9223372036854775807"},
     {"timecode at 25",
      "%{timecode}",
      {0, (3600 + 2 * 60 + 3) * kSecond + 480000000, 0, 25, 1},
      "01:02:03:12"},
     {"timecode rounds to the nearest frame", "%{timecode}", {0, 39999999, 0, 25, 1}, "00:00:00:01"},
-    {"timecode at 30000/1001 counts 30 per second",
+    {"now drop-frame at 30000/1001",
      "%{timecode}",
      {0, 30 * 1001 * kSecond / 30000, 0, 30000, 1001},
-     "00:00:01:00"},
-    {"timecode of an unknown rate",
+     "00:00:01;00"},
+    {"now drop-frame at 30000/1001, frame 1800",
+     "%{timecode}",
+     {0, 1800 * 1001 * kSecond / 30000, 0, 30000, 1001},
+     "00:01:00;02"},
+    {"drop-frame at 60000/1001, frame 3600",
+     "%{timecode}",
+     {0, 3600 * 1001 * kSecond / 60000, 0, 60000, 1001},
+     "00:01:00;04"},
+    {"now dashes at an unknown rate",
      "%{timecode}",
      {0, 61 * kSecond + 500000000, 0, 0, 1},
-     "00:01:01:00"},
+     "--:--:--:--"},
     {"timecode of an unknown time", "%{timecode}", {0, kNone, 0, 25, 1}, "--:--:--:--"},
-    {"largest timecode", "%{timecode}", {0, UINT64_MAX - 1, 0, 1, 1}, "5124095:34:34:00"},
-    {"time", "%{time}", {0, 0, (2 * 3600 + 59) * kSecond + 7000000, 25, 1}, "02:00:59.007"},
-    {"time of an unknown position", "%{time}", {0, 0, kNone, 25, 1}, "--:--:--.---"},
+    {"now dashes past 2^63 ns", "%{timecode}", {0, UINT64_MAX - 1, 0, 1, 1}, "--:--:--:--"},
+    {"largest timecode", "%{timecode}", {0, INT64_MAX, 0, 1, 1}, "23:47:17:00"},
+    {"now time in seconds",
+     "%{time}",
+     {0, 0, (2 * 3600 + 59) * kSecond + 7000000, 25, 1},
+     "7259.007"},
+    {"the former time as %{pts:hms}",
+     "%{pts:hms}",
+     {0, 0, (2 * 3600 + 59) * kSecond + 7000000, 25, 1},
+     "02:00:59.007"},
+    {"time of an unknown position", "%{time}", {0, 0, kNone, 25, 1}, "-.---"},
     {"every field, twice",
      "%{frame} %{time} %{timecode}|%{frame}%{time}%{timecode}",
      {3, 2 * kSecond, kSecond, 2, 1},
-     "3 00:00:01.000 00:00:02:00|300:00:01.00000:00:02:00"},
-    {"unknown names and broken ones stay",
-     "%{foo} %{frame %frame} %{ %",
-     {5, 0, 0, 1, 1},
-     "%{foo} %{frame %frame} %{ %"},
+     "3 1.000 00:00:02:00|31.00000:00:02:00"},
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -63,7 +97,7 @@ class FieldsTest : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldsTest, Expands) {
   const FieldCase& c = GetParam();
-  EXPECT_EQ(Expand(c.text, c.values), c.expected);
+  EXPECT_EQ(Expand(c.text, c.times), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldsTest, testing::ValuesIn(kFieldCases),
@@ -74,31 +108,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldsTest, testing::ValuesIn(kFieldCases),
                            }
                            return name;
                          });
-
-TEST(Fields, PresentOnlyForKnownNames) {
-  EXPECT_FALSE(textburn_fields_present("plain 100% %{foo} %{frame"));
-  EXPECT_TRUE(textburn_fields_present("a %{frame}"));
-  EXPECT_TRUE(textburn_fields_present("%%{time}"));
-  EXPECT_TRUE(textburn_fields_present("%{timecode}"));
-}
-
-// The capacity holds the longest value of every field however many there are; a short buffer
-// truncates instead of overrunning.
-TEST(Fields, CapacityHoldsTheLongestValues) {
-  const std::string text = "%{timecode}%{frame}%{time}%{timecode}%{frame}";
-  const textburn_field_values longest = {UINT64_MAX, UINT64_MAX - 1, UINT64_MAX - 1, INT32_MAX, 1};
-  std::vector<char> out(textburn_fields_capacity(text.c_str()) + 16, '\x7f');
-  const size_t capacity = textburn_fields_capacity(text.c_str());
-  const size_t length = textburn_fields_expand(text.c_str(), &longest, out.data(), capacity);
-  EXPECT_LT(length, capacity);
-  for (size_t i = capacity; i < out.size(); ++i) EXPECT_EQ(out[i], '\x7f') << i;
-
-  std::vector<char> small(12, '\x7f');
-  const size_t cut = textburn_fields_expand(text.c_str(), &longest, small.data(), 10);
-  EXPECT_LT(cut, 10u);
-  EXPECT_EQ(small[cut], '\0');
-  EXPECT_EQ(small[10], '\x7f');
-}
 
 struct MarkupCase {
   const char* markup;
