@@ -118,7 +118,7 @@ struct _GstTextburn {
 
   /* Properties, under the object lock; the streaming thread reads them once per frame. */
   gchar* text;
-  gboolean text_is_markup; /* set through the markup property */
+  gboolean text_is_markup;          /* set through the markup property */
   textburn_template* text_template; /* the text's fields, parsed when the text is set */
   guint32 text_fields;              /* which it holds: 0 when the text is the same every frame */
   gchar* expanded; /* the text with its fields filled in, sized when the text is set */
