@@ -2,6 +2,7 @@
 
 #include "host/bmp.h"
 #include "host/native_path.h"
+#include "host/png_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,68 +74,119 @@ std::string TooLarge(const std::string& path, std::size_t maxBytes) {
   return path + ": file larger than " + std::to_string(maxBytes) + " bytes";
 }
 
-}  // namespace
+// An input opened for reading: a file, or standard input for "-" (left open when done).
+class Input {
+ public:
+  explicit Input(const std::string& path)
+      : name_(path == "-" ? "standard input" : path),
+        file_(path == "-" ? stdin : OpenFile(path, "rb")) {
+#if defined(_WIN32)
+    if (file_ == stdin) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  }
+  ~Input() {
+    if (file_ && file_ != stdin) std::fclose(file_);
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
 
-bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
-                   std::string* error) {
-  File file(OpenFile(path, "rb"));
-  if (!file) {
-    *error = path + ": cannot open: " + SystemError();
+  bool Opened(std::string* error) const {
+    if (file_) return true;
+    *error = name_ + ": cannot open: " + SystemError();
     return false;
   }
-  data->clear();
+  std::FILE* file() const { return file_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::FILE* file_;
+};
+
+// Reads the rest of the input after the bytes `data` holds already, up to maxBytes in all.
+bool ReadRest(const Input& input, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+              std::string* error) {
   std::uint64_t size = 0;
-  if (RegularFileSize(file.get(), &size)) {
+  if (RegularFileSize(input.file(), &size)) {
     if (size > maxBytes) {
-      *error = TooLarge(path, maxBytes);
+      *error = TooLarge(input.name(), maxBytes);
       return false;
     }
     data->reserve(static_cast<std::size_t>(size));
   }
   // One byte past the limit tells a file of exactly maxBytes from a longer one.
   const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-  if (!ReadUpTo(file.get(), path, limit, data, error)) return false;
+  if (!ReadUpTo(input.file(), input.name(), limit, data, error)) return false;
   if (data->size() > maxBytes) {
-    *error = TooLarge(path, maxBytes);
+    *error = TooLarge(input.name(), maxBytes);
     return false;
   }
   return true;
 }
 
-bool ReadBmpFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+// Reads a BMP after the bytes `data` holds already: its headers first, then what they say.
+bool ReadBmpRest(const Input& input, std::size_t maxBytes, std::vector<std::uint8_t>* data,
                  std::string* error) {
-  File file(OpenFile(path, "rb"));
-  if (!file) {
-    *error = path + ": cannot open: " + SystemError();
-    return false;
-  }
-  data->clear();
-  if (!ReadUpTo(file.get(), path, kMaxBmpHeaderBytes, data, error)) return false;
+  if (!ReadUpTo(input.file(), input.name(), kMaxBmpHeaderBytes, data, error)) return false;
   BmpImage image;
   if (!ParseBmpHeaders(data->data(), data->size(), &image, error)) {
-    *error = path + ": " + *error;
+    *error = input.name() + ": " + *error;
     return false;
   }
   const std::uint64_t described = std::uint64_t{image.pixelOffset} + image.pixelBytes;
   std::uint64_t size = 0;
-  const bool regular = RegularFileSize(file.get(), &size);
+  const bool regular = RegularFileSize(input.file(), &size);
   // A regular file is read whole, so that what follows the pixels is written out again; a
   // stream is read as far as its headers describe and must end there.
   const std::uint64_t wanted = regular ? size : described;
   if (wanted > maxBytes) {
-    *error = TooLarge(path, maxBytes);
+    *error = TooLarge(input.name(), maxBytes);
     return false;
   }
   data->reserve(static_cast<std::size_t>(wanted) + 1);
-  if (!ReadUpTo(file.get(), path, static_cast<std::size_t>(wanted) + (regular ? 0 : 1), data,
-                error))
+  if (!ReadUpTo(input.file(), input.name(), static_cast<std::size_t>(wanted) + (regular ? 0 : 1),
+                data, error))
     return false;
   if (!regular && data->size() > described) {
-    *error = path + ": more bytes follow the " + std::to_string(described) +
+    *error = input.name() + ": more bytes follow the " + std::to_string(described) +
              " that its headers describe";
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+                   std::string* error) {
+  const Input input(path);
+  if (!input.Opened(error)) return false;
+  data->clear();
+  return ReadRest(input, maxBytes, data, error);
+}
+
+bool ReadBmpFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+                 std::string* error) {
+  const Input input(path);
+  if (!input.Opened(error)) return false;
+  data->clear();
+  return ReadBmpRest(input, maxBytes, data, error);
+}
+
+bool ReadPictureFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+                     bool* png, std::string* error) {
+  const Input input(path);
+  if (!input.Opened(error)) return false;
+  data->clear();
+  if (!ReadUpTo(input.file(), input.name(), sizeof kPngSignature, data, error)) return false;
+  *png = data->size() == sizeof kPngSignature &&
+         std::memcmp(data->data(), kPngSignature, sizeof kPngSignature) == 0;
+  if (*png) return ReadRest(input, maxBytes, data, error);
+  if (data->size() < 2 || (*data)[0] != 'B' || (*data)[1] != 'M') {
+    *error = input.name() + ": not a BMP file nor a PNG file (it starts with neither signature)";
+    return false;
+  }
+  return ReadBmpRest(input, maxBytes, data, error);
 }
 
 #if defined(_WIN32)

@@ -20,6 +20,11 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<st
 bool ReadBmpFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
                  std::string* error);
 
+// Reads a picture: a PNG (known by its signature) whole, anything else as a BMP as above; `png`
+// says which. For every reader here "-" is standard input, named so in messages.
+bool ReadPictureFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* data,
+                     bool* png, std::string* error);
+
 // Writes an output:
 // - "-" is standard output; a FIFO or a character device (or a symbolic link to one) is
 //   opened and written directly, never replaced;

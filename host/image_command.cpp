@@ -352,17 +352,6 @@ std::vector<std::uint8_t> BmpFromPng(const PngPicture& png) {
   return EncodeBmp(layout, rows.data());
 }
 
-// Reads the first bytes of the file to tell a PNG from anything else.
-bool StartsLikePng(const std::string& path) {
-  std::FILE* file = OpenFile(path, "rb");
-  if (!file) return false;
-  std::uint8_t head[sizeof kPngSignature] = {};
-  const bool png = std::fread(head, 1, sizeof head, file) == sizeof head &&
-                   std::memcmp(head, kPngSignature, sizeof head) == 0;
-  std::fclose(file);
-  return png;
-}
-
 int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
                    const std::string& output, PictureKind outputKind) {
   std::string error;
@@ -374,30 +363,24 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
   BmpImage bmp;
   PngPicture png;
   Picture picture;
-  // A file is judged by its first bytes; a stream, which can be read only once, by its name
-  // (and then by its headers, as it is read).
-  const bool stream = IsStream(input);
-  const bool pngInput = stream ? EndsWith(input, ".png") : StartsLikePng(input);
+  // Judged by its first bytes, whatever its name: a PNG, or else a BMP.
+  bool pngInput = false;
+  if (!ReadPictureFile(input, kMaxImageFileBytes, &file, &pngInput, &error)) {
+    return ReportFailure(error);
+  }
   if (outputKind == PictureKind::SameAsInput) {
     outputKind = pngInput ? PictureKind::Png : PictureKind::Bmp;
   }
+  const std::string name = input == "-" ? "standard input" : input;
   if (pngInput) {
-    if (!ReadWholeFile(input, kMaxImageFileBytes, &file, &error)) return ReportFailure(error);
     if (!DecodePng(file.data(), file.size(), kMaxBmpPixelBytes, &png, &error)) {
-      return ReportFailure(input + ": " + error);
+      return ReportFailure(name + ": " + error);
     }
     picture.frame = PngFrame(png);
     picture.palette = png.palette;
   } else {
-    if (!ReadBmpFile(input, kMaxImageFileBytes, &file, &error)) {
-      // Neither kind: name the one the file claims to be.
-      if (EndsWith(input, ".png") && error.find("not a BMP file") != std::string::npos) {
-        return ReportFailure(input + ": not a PNG file");
-      }
-      return ReportFailure(error);
-    }
     if (!ParseBmp(file.data(), file.size(), &bmp, &error)) {
-      return ReportFailure(input + ": " + error);
+      return ReportFailure(name + ": " + error);
     }
     picture.frame = BmpFrame(file, bmp);
     if (bmp.kind == BmpPixelKind::Indexed8) picture.palette = BmpPalette(file, bmp);
@@ -407,8 +390,8 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
   if (parsed.Has("palette-index")) {
     std::int64_t index;
     if (!indexed) {
-      return ReportUsage("image", "--palette-index applies to 8-bit palette pictures only; " +
-                                      input + " has none");
+      return ReportUsage(
+          "image", "--palette-index applies to 8-bit palette pictures only; " + name + " has none");
     }
     if (!ParseInteger(parsed.Value("palette-index"), 0,
                       static_cast<std::int64_t>(picture.palette.size()) - 1, &index)) {
@@ -438,11 +421,11 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
       TEXTBURN_OK) {
     const CaptionCut cut = DescribeCut(extent.x, extent.y, extent.width, extent.height, frame.width,
                                        frame.height, "picture");
-    if (cut.outside) return ReportFailure(input + ": " + cut.message);
-    if (!cut.message.empty()) ReportWarnings({input + ": " + cut.message});
+    if (cut.outside) return ReportFailure(name + ": " + cut.message);
+    if (!cut.message.empty()) ReportWarnings({name + ": " + cut.message});
   }
   if (textburn_caption_paint(caption.get(), &frame) != TEXTBURN_OK) {
-    return ReportFailure(input + ": " + textburn_caption_last_error(caption.get()));
+    return ReportFailure(name + ": " + textburn_caption_last_error(caption.get()));
   }
 
   std::vector<std::uint8_t> out;
@@ -454,7 +437,7 @@ int BurnWithEngine(const ParsedArguments& parsed, const std::string& input,
     if (pngInput && !png.dropped.empty()) {
       std::string types;
       for (const std::string& type : png.dropped) types += (types.empty() ? "" : ", ") + type;
-      ReportWarnings({input + ": not kept: " + types +
+      ReportWarnings({name + ": not kept: " + types +
                       " (chunks that describe the picture as it was before the caption)"});
     }
     PngPicture written = pngInput ? std::move(png) : PngFromFrame(frame, picture.palette);

@@ -917,6 +917,38 @@ class PngPictures(Workdir):
         again = run(["image", self.path("out.png"), self.path("again.png"), "--text", "y"])
         self.assertEqual(again.returncode, 0, again.stderr.decode())
 
+    def test_pictures_from_streams(self):
+        # Known by their first bytes, whatever their name: standard input as "-", and a FIFO
+        # with no extension, give what the file does.
+        pictures = {"png": png(self.PW, self.PH, 2, [bytes([k * 4, 50, 200] * self.PW)
+                                                   for k in range(self.PH)]),
+                    "bmp": grey_bmp()}
+        args = ["--text", "Hg"]
+        for kind, data in pictures.items():
+            with self.subTest(kind):
+                source = self.write("picture", data)
+                result = run(["image", source, self.path("file." + kind)] + args)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                expected = self.read("file." + kind)
+                result = run(["image", "-", self.path("stdin." + kind)] + args, stdin=data)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(self.read("stdin." + kind), expected)
+                fifo = self.path("fifo")
+                os.mkfifo(fifo)
+                feeder = subprocess.Popen(["dd", "of=" + fifo, "status=none"],
+                                          stdin=subprocess.PIPE)
+                feeder.stdin.write(data)
+                feeder.stdin.close()
+                result = run(["image", fifo, self.path("fifo." + kind)] + args)
+                feeder.wait(timeout=60)
+                os.remove(fifo)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(self.read("fifo." + kind), expected)
+        result = run(["image", "-", self.path("out.png")] + args, stdin=b"hello")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(), "textburn: standard input: not a BMP file nor a "
+                         "PNG file (it starts with neither signature)\n")
+
     def test_bmp_to_png(self):
         source = self.write("in.bmp", grey_bmp())
         for target in ("out.png", "out.bmp"):
@@ -951,7 +983,7 @@ class BadInput(Workdir):
              {"in.png": deep}),
             ("corrupt PNG", ["in.png", "out.png"], 1, "in.png: cannot decode",
              {"in.png": good[:-30] + bytes(18)}),
-            ("not a PNG", ["in.png", "out.png"], 1, "in.png: not a PNG file",
+            ("not a PNG", ["in.png", "out.png"], 1, "in.png: not a BMP file nor a PNG file",
              {"in.png": b"hello"}),
             ("palette index on 24 bits", ["in.bmp", "out.bmp", "--palette-index", "2"], 2,
              "--palette-index applies to 8-bit palette pictures only", {"in.bmp": grey_bmp()}),

@@ -258,7 +258,8 @@ class Inputs(Workdir):
         result = self.burn_from("/dev/zero")
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode(),
-                         "textburn: /dev/zero: not a BMP file (no BM signature)\n")
+                         "textburn: /dev/zero: not a BMP file nor a PNG file (it starts with "
+                         "neither signature)\n")
         # Peak resident size of the program in KiB: far below the 1 GiB it once read.
         peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         self.assertLess(max(peak, before), 200 * 1024)
