@@ -151,7 +151,10 @@ typedef struct instance {
   double letter_spacing;
   double wrap;
   char* expressions[4]; /* x, y, alpha, enable, as accepted */
-  uint64_t updates;     /* n of the expressions */
+  /* Each string parameter's last refused value: hosts such as melt set every parameter before
+   * every frame, and a refusal is reported once, not per frame. */
+  char* refused[PARAM_COUNT];
+  uint64_t updates; /* n of the expressions */
 } instance;
 
 static void report(const instance* inst, const char* what) {
@@ -331,17 +334,30 @@ static int apply_enable_expression(instance* inst, const char* s) {
 }
 
 /* Replaces *slot with a copy of value when it differs and accept (if given) takes it. */
-static void replace_string(instance* inst, char** slot, const char* value,
+/* True when `value` is the one last refused for the parameter, so nothing is tried again. */
+static int refused_before(const instance* inst, int param_index, const char* value) {
+  const char* refused = inst->refused[param_index];
+  return refused != NULL && strcmp(refused, value) == 0;
+}
+
+static void note_refused(instance* inst, int param_index, char* value) {
+  free(inst->refused[param_index]);
+  inst->refused[param_index] = value;
+}
+
+static void replace_string(instance* inst, int param_index, char** slot, const char* value,
                            int (*accept)(instance*, const char*)) {
   if (value == NULL || (*slot != NULL && strcmp(*slot, value) == 0)) return;
+  if (refused_before(inst, param_index, value)) return;
   const size_t length = strlen(value) + 1;
   char* copy = malloc(length);
   if (copy == NULL) return;
   memcpy(copy, value, length);
   if (accept != NULL && !accept(inst, copy)) {
-    free(copy);
+    note_refused(inst, param_index, copy);
     return;
   }
+  note_refused(inst, param_index, NULL);
   free(*slot);
   *slot = copy;
 }
@@ -382,6 +398,7 @@ F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
   free(inst->font);
   free(inst->alignment);
   for (int i = 0; i < 4; ++i) free(inst->expressions[i]);
+  for (int i = 0; i < PARAM_COUNT; ++i) free(inst->refused[i]);
   free(inst);
 }
 
@@ -393,10 +410,12 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
   inst->height = height;
   inst->caption = textburn_caption_new();
   if (inst->caption != NULL) {
-    replace_string(inst, &inst->text, DEFAULT_TEXT, apply_text);
-    replace_string(inst, &inst->font, DEFAULT_FONT, apply_font);
-    replace_string(inst, &inst->alignment, DEFAULT_ALIGNMENT, NULL);
-    for (int i = 0; i < 4; ++i) replace_string(inst, &inst->expressions[i], "", NULL);
+    replace_string(inst, PARAM_TEXT, &inst->text, DEFAULT_TEXT, apply_text);
+    replace_string(inst, PARAM_FONT, &inst->font, DEFAULT_FONT, apply_font);
+    replace_string(inst, PARAM_ALIGNMENT, &inst->alignment, DEFAULT_ALIGNMENT, NULL);
+    for (int i = 0; i < 4; ++i) {
+      replace_string(inst, PARAM_X_EXPRESSION + i, &inst->expressions[i], "", NULL);
+    }
   }
   if (inst->text == NULL || inst->font == NULL || inst->alignment == NULL ||
       inst->expressions[3] == NULL) {
@@ -435,28 +454,33 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
   if (inst == NULL || param == NULL) return;
   switch (param_index) {
     case PARAM_TEXT:
-      replace_string(inst, &inst->text, *(f0r_param_string*)param, apply_text);
+      replace_string(inst, PARAM_TEXT, &inst->text, *(f0r_param_string*)param, apply_text);
       break;
     case PARAM_FONT:
-      replace_string(inst, &inst->font, *(f0r_param_string*)param, apply_font);
+      replace_string(inst, PARAM_FONT, &inst->font, *(f0r_param_string*)param, apply_font);
       break;
     case PARAM_X_EXPRESSION:
-      replace_string(inst, &inst->expressions[0], *(f0r_param_string*)param, apply_x_expression);
+      replace_string(inst, PARAM_X_EXPRESSION, &inst->expressions[0], *(f0r_param_string*)param,
+                     apply_x_expression);
       break;
     case PARAM_Y_EXPRESSION:
-      replace_string(inst, &inst->expressions[1], *(f0r_param_string*)param, apply_y_expression);
+      replace_string(inst, PARAM_Y_EXPRESSION, &inst->expressions[1], *(f0r_param_string*)param,
+                     apply_y_expression);
       break;
     case PARAM_ALPHA_EXPRESSION:
-      replace_string(inst, &inst->expressions[2], *(f0r_param_string*)param,
+      replace_string(inst, PARAM_ALPHA_EXPRESSION, &inst->expressions[2], *(f0r_param_string*)param,
                      apply_alpha_expression);
       break;
     case PARAM_ENABLE_EXPRESSION:
-      replace_string(inst, &inst->expressions[3], *(f0r_param_string*)param,
-                     apply_enable_expression);
+      replace_string(inst, PARAM_ENABLE_EXPRESSION, &inst->expressions[3],
+                     *(f0r_param_string*)param, apply_enable_expression);
       break;
     case PARAM_ALIGNMENT: {
       const char* name = *(f0r_param_string*)param;
-      if (name == NULL || (inst->alignment != NULL && strcmp(name, inst->alignment) == 0)) break;
+      if (name == NULL || (inst->alignment != NULL && strcmp(name, inst->alignment) == 0) ||
+          refused_before(inst, PARAM_ALIGNMENT, name)) {
+        break;
+      }
       size_t i = 0;
       while (i < sizeof anchor_names / sizeof anchor_names[0] &&
              strcmp(name, anchor_names[i].name) != 0) {
@@ -467,10 +491,14 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
                 "textburn: alignment \"%s\" is not one of top-left, top, top-right, left, "
                 "centre (or center), right, bottom-left, bottom, bottom-right\n",
                 name);
+        const size_t length = strlen(name) + 1;
+        char* copy = malloc(length);
+        if (copy != NULL) memcpy(copy, name, length);
+        note_refused(inst, PARAM_ALIGNMENT, copy);
         break;
       }
       inst->anchor = anchor_names[i].anchor;
-      replace_string(inst, &inst->alignment, name, NULL);
+      replace_string(inst, PARAM_ALIGNMENT, &inst->alignment, name, NULL);
       apply_place(inst);
       break;
     }

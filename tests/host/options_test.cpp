@@ -1,10 +1,12 @@
 // What the command line means: colours, character sets and the conversion of the text to the
-// font's code page, option splitting, and the font description the options build.
+// font's code page, option splitting, the font description the options build, and how bytes of
+// an input are shown in a message.
 #include <gtest/gtest.h>
 
 #include "host/charset.h"
 #include "host/colour.h"
 #include "host/command_line.h"
+#include "host/report.h"
 #include "host/text_options.h"
 
 namespace textburn::host {
@@ -262,6 +264,29 @@ TEST(TextOptionsTest, BadValuesAreRefused) {
     std::string error;
     EXPECT_FALSE(ReadTextOptions(Parse(c.arguments), &options, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(QuotedBytesTest, ShowsWhatATerminalWouldHide) {
+  const struct {
+    std::string bytes;
+    std::size_t limit;
+    const char* shown;
+  } cases[] = {
+      {"FRAME", 40, "'FRAME'"},
+      {"FRAME\r", 40, "'FRAME\\x0D'"},
+      {std::string("a\0b\x7F\x1B", 5), 40, "'a\\x00b\\x7F\\x1B'"},
+      {"caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80", 40,
+       "'caf\xC3\xA9 \xE2\x86\x92 \xF0\x9F\x98\x80'"},
+      {"\xFF\xC3(\xE2\x86", 40, "'\\xFF\\xC3(\\xE2\\x86'"},  // not UTF-8, and cut
+      {"\xC0\xAF \xF5\x80\x80\x80", 40, "'\\xC0\\xAF \\xF5\\x80\\x80\\x80'"},
+      {"abcdef", 4, "'abcd'..."},
+      {"ab\xE2\x86\x92", 4, "'ab\\xE2\\x86'..."},  // a character cut by the limit
+      {"", 40, "''"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(QuotedBytes(c.bytes, c.limit), c.shown);
   }
 }
 

@@ -4,7 +4,10 @@
 #include <frei0r.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -455,6 +458,65 @@ TEST(Frei0r, BadValuesChangeNothing) {
   TheFilter().set_param_value(inst.get(), &unused, -1);
   EXPECT_EQ(inst.Update(in), expected);
   EXPECT_EQ(TheFilter().construct(0, 10), nullptr);
+}
+
+// What the filter writes to standard error while it lives (the filter reports there).
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    dup2(fileno(file_), 2);
+  }
+  ~StderrCapture() {
+    Restore();
+    std::fclose(file_);
+  }
+  std::string Text() {
+    Restore();
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_ = -1;
+};
+
+// Hosts such as melt set every parameter before every frame: a refused value is reported once,
+// and again only after another value was set in between.
+TEST(Frei0r, ARefusedValueIsReportedOnceNotPerFrame) {
+  Instance inst(64, 32);
+  inst.Set(kText, "steady");
+  StderrCapture capture;
+  for (int frame = 0; frame < 5; ++frame) {
+    inst.Set(kText, frame < 3 ? "bad \xFF" : "fine");
+    inst.Set(kFont, "/nonexistent/font.ttf");
+    inst.Set(kAlignment, "middle");
+    inst.Set(kXExpression, "w+");
+    inst.Update(Picture(64, 32), frame / 25.0);
+  }
+  inst.Set(kText, "bad \xFF");  // after "fine": a change, so reported again
+  const std::string text = capture.Text();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(text.substr(0, end).substr(at));
+  }
+  ASSERT_EQ(lines.size(), 5u) << text;
+  EXPECT_EQ(lines[0].rfind("textburn: text: invalid UTF-8", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("textburn: font: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("textburn: alignment \"middle\" is not one of", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("textburn: x-expression: ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("textburn: text: invalid UTF-8", 0), 0u) << lines[4];
 }
 
 }  // namespace
