@@ -168,9 +168,9 @@ TEST(WrappedCaption, EveryLineFitsAndNothingIsLost) {
   ASSERT_EQ(textburn_caption_set_wrap(wrapped.get(), TEXTBURN_WRAP_WORD, 500), TEXTBURN_OK);
   EXPECT_EQ(Engine(wrapped.get()).lines().size(), 1u);
   EXPECT_EQ(Engine(wrapped.get()).lines()[0].advance, Engine(narrow.get()).lines()[0].advance);
-  for (const auto& bad : {std::make_pair(TEXTBURN_WRAP_WORD, 0),
-                          std::make_pair(TEXTBURN_WRAP_CHAR, 16385),
-                          std::make_pair(static_cast<textburn_wrap>(4), 100)}) {
+  for (const auto& bad :
+       {std::make_pair(TEXTBURN_WRAP_WORD, 0), std::make_pair(TEXTBURN_WRAP_CHAR, 16385),
+        std::make_pair(static_cast<textburn_wrap>(4), 100)}) {
     EXPECT_EQ(textburn_caption_set_wrap(wrapped.get(), bad.first, bad.second),
               TEXTBURN_ERROR_ARGUMENT);
   }
