@@ -9,10 +9,12 @@ Usage: caption_e2e.py --textburn PATH [unittest arguments, e.g. a test class nam
 import argparse
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import zlib
 
@@ -636,6 +638,37 @@ class Streams(Workdir):
                     out = self.read("out") if stdout_file else other.stdout
                     self.assertEqual(out, piped.stdout, (stdin_file, stdout_file))
                 self.assertNotEqual(piped.stdout, source)
+
+
+class OutputsWithoutSplice(Workdir):
+    """Frames come from a pipe, so the program splices what it passes on; outputs that splice
+    refuses (a file opened to append, a socket) take the copies instead, with the same bytes."""
+
+    def test_same_bytes(self):
+        source = bgr_frames(6)
+        args = ["video", "--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24", "--text", "%{frame}"]
+        piped = run(args, stdin=source)
+        self.assertEqual(piped.returncode, 0, piped.stderr.decode())
+        self.assertNotEqual(piped.stdout, source)
+        with open(self.path("appended"), "wb") as f:
+            f.write(b"before")
+        with open(self.path("appended"), "ab") as out:
+            result = subprocess.run(TEXTBURN + args, input=source, stdout=out,
+                                    stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.read("appended"), b"before" + piped.stdout)
+        ours, theirs = socket.socketpair()
+        got = []
+        reader = threading.Thread(target=lambda: got.append(b"".join(iter(
+            lambda: theirs.recv(65536), b""))))
+        reader.start()
+        result = subprocess.run(TEXTBURN + args, input=source, stdout=ours.fileno(),
+                                stderr=subprocess.PIPE, timeout=120)
+        ours.close()
+        reader.join(timeout=60)
+        theirs.close()
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(got, [piped.stdout])
 
 
 class PerFrame(Workdir):

@@ -159,6 +159,29 @@ class OutputPaths(Workdir):
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o600)
         self.assertEqual(os.readlink(self.path("link.bmp")), "real/target.bmp")
 
+    def test_relative_links_from_another_folder(self):
+        # A relative link is read from the folder it stands in, not from the working folder:
+        # the program runs in work/inner/, the output is ../../links/out.bmp, which leads to
+        # ../real/target.bmp from links/ (from work/inner/ that would be work/real/).
+        for folder in ("work/inner", "work/real", "links", "real"):
+            os.makedirs(self.path(folder))
+        target = self.path("real/target.bmp")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        os.symlink("../real/target.bmp", self.path("links/out.bmp"))
+        os.symlink("out.bmp", self.path("links/again.bmp"))  # a link to the link beside it
+        for output in ("../../links/out.bmp", "../../links/again.bmp"):
+            with self.subTest(output):
+                result = burn(["image", self.source, output] + TEXT, cwd=self.path("work/inner"))
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(self.read("real/target.bmp"), self.expected)
+                with open(target, "wb") as f:
+                    f.write(b"old")
+        self.assertTrue(os.path.islink(self.path("links/out.bmp")))
+        self.assertTrue(os.path.islink(self.path("links/again.bmp")))
+        self.assertEqual(os.listdir(self.path("work/real")), [])
+        self.assert_no_leftovers(self.path("links"), self.path("real"), self.path("work/inner"))
+
     def test_written_through(self):
         # Standard output, by name and by a link to the descriptor.
         result = self.run_row("-")
