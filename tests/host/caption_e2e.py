@@ -449,6 +449,10 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
              "and line breaks, more than the 16384 a caption holds"),
             ("too wide", b"W" * 2000, 5,
              "cues.srt: the cue of line 2: the caption would be"),
+            ("too wide together", b"W" * 1600 + b"".join(
+                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 1600)
+                for n in range(2, 8)), 5,
+             "cues.srt: the cues of lines 2, 6, 10, 14, 18 and 2 more: the caption would be"),
         ]
         for name, text, frames, message in cases:
             with self.subTest(name):
@@ -1016,6 +1020,9 @@ class BadInput(Workdir):
              {"in.png": deep}),
             ("corrupt PNG", ["in.png", "out.png"], 1, "in.png: cannot decode",
              {"in.png": good[:-30] + bytes(18)}),
+            ("a PNG past the pixel limit", ["in.png", "out.png"], 1,
+             "in.png: pixel data of 4294967296 bytes exceeds the limit of 1073741824",
+             {"in.png": png(32768, 32768, 6, [])}),
             ("not a PNG", ["in.png", "out.png"], 1, "in.png: not a BMP file nor a PNG file",
              {"in.png": b"hello"}),
             ("palette index on 24 bits", ["in.bmp", "out.bmp", "--palette-index", "2"], 2,
