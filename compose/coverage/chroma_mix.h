@@ -49,8 +49,8 @@ __attribute__((always_inline)) inline void MixChromaPlanar16(std::uint8_t* pb, s
   Store(mixedR, outR);
   ForEachBitRun(mask, [&](int start, int end) {
     const auto n = static_cast<std::size_t>(end - start);
-    CopyShort(pb + start, mixedB + start, n);
-    CopyShort(pr + start, mixedR + start, n);
+    CopyShort<16>(pb + start, mixedB + start, n);
+    CopyShort<16>(pr + start, mixedR + start, n);
   });
 }
 

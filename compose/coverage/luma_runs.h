@@ -150,8 +150,8 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
         // Near the row's end: the window that ends it.
         const std::int32_t from = width - 16;
         MixWindow(row + from, cov + from, opacity, value, mixed);
-        return CopyShort(row + start, mixed + (start - from),
-                         static_cast<std::size_t>(end - start));
+        return CopyShort<16>(row + start, mixed + (start - from),
+                             static_cast<std::size_t>(end - start));
       }
       for (std::int32_t k = start; k < end; ++k)
         row[k] = Mix(row[k], value, Weight(cov[k], opacity));

@@ -238,9 +238,10 @@ inline void StoreMasked(std::uint8_t* p, const std::uint8_t* result, unsigned ma
     std::memcpy(p, result, 16 * Size);
     return;
   }
+  constexpr std::size_t kMax = Size == 1 ? 16 : 64;
   ForEachBitRun(mask, [&](int start, int end) {
-    CopyShort(p + start * Size, result + start * Size,
-              static_cast<std::size_t>(end - start) * Size);
+    CopyShort<kMax>(p + start * Size, result + start * Size,
+                    static_cast<std::size_t>(end - start) * Size);
   });
 }
 
