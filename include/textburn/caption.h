@@ -327,14 +327,12 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_line_spacing(textburn_
  * 1000; 0 by default. Negative values draw the glyphs closer. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_letter_spacing(textburn_caption *caption,
                                                                          double pixels);
-/* clang-format off */
 typedef TEXTBURN_ENUM(textburn_wrap) {
   TEXTBURN_WRAP_NONE = 0,       /* lines end only where the text breaks them */
   TEXTBURN_WRAP_WORD = 1,       /* at line-break opportunities; a longer word passes the width */
   TEXTBURN_WRAP_CHAR = 2,       /* between any two grapheme clusters */
   TEXTBURN_WRAP_WORD_CHAR = 3   /* at opportunities, a longer word between its clusters */
 } textburn_wrap;
-/* clang-format on */
 /* Lines longer than `width` pixels (1 to 16384) are broken: at the opportunities of Unicode line
  * breaking (UAX #14), Thai by its dictionary, CJK between characters; spaces at a break hang
  * past the width. A front-end's "auto" is the frame's width inside the margins, which the host
