@@ -2,7 +2,8 @@
 // caption with a 2-pixel outline and a box; a timecode whose text changes every frame (text
 // change and paint); and mono fill-only painting beside the plug-in's Process of the same text
 // in the same frame (and alone in I420 and NV12 frames, which the plug-in does not paint). Each
-// pair runs in the same process, and the ratios are printed at the end.
+// pair runs in the same process, and the ratios are printed at the end. Styled and wrapped
+// captions run beside plain ones of the same text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,6 +85,36 @@ void CaptionOutlineBox(benchmark::State& state, const Format& format) {
   Frame frame(format);
   for (auto _ : state) {
     textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Styled and wrapped captions against plain ones: the markup and the wrapping are worked out
+// when the text is set, so a paint costs what the pixels cost. Bold by markup and bold by the
+// setter make the same pixels; a coloured word adds a fill image of its own; a wrapped caption
+// paints the same glyphs on more lines.
+enum class Styling { kPlainBold, kMarkupBold, kPlain, kColouredWord, kWrapped };
+
+void StyledCaption(benchmark::State& state, const Format& format, Styling styling) {
+  Caption caption = MakeCaption(kText, false);
+  textburn_caption* c = caption.get();
+  const std::string bold = std::string("<b>") + kText + "</b>";
+  const std::string coloured =
+      "CAM 2 | <span foreground='#FFD700'>2024-05-17</span> 10:24:56.120 | Hall B";
+  if (styling == Styling::kPlainBold)
+    Require(textburn_caption_set_style(c, 1, 0) == TEXTBURN_OK, "style", c);
+  if (styling == Styling::kMarkupBold)
+    Require(textburn_caption_set_markup(c, bold.data(), bold.size()) == TEXTBURN_OK, "markup", c);
+  if (styling == Styling::kColouredWord)
+    Require(textburn_caption_set_markup(c, coloured.data(), coloured.size()) == TEXTBURN_OK,
+            "markup", c);
+  if (styling == Styling::kWrapped)
+    Require(textburn_caption_set_wrap(c, TEXTBURN_WRAP_WORD_CHAR, 400) == TEXTBURN_OK, "wrap", c);
+  Require(textburn_caption_set_outline(c, 2, 0x000000FF) == TEXTBURN_OK, "outline", c);
+  Frame frame(format);
+  for (auto _ : state) {
+    textburn_caption_paint(c, &frame.frame);
     benchmark::DoNotOptimize(frame.pixels.data());
     benchmark::ClobberMemory();
   }
@@ -235,6 +266,14 @@ int main(int argc, char** argv) {
     const std::string name = format->name;
     benchmark::RegisterBenchmark(("CaptionOutlineBox/" + name).c_str(), CaptionOutlineBox, *format);
     benchmark::RegisterBenchmark(("Timecode/" + name).c_str(), Timecode, *format);
+    const std::pair<const char*, Styling> styled[] = {{"PlainBold", Styling::kPlainBold},
+                                                      {"MarkupBold", Styling::kMarkupBold},
+                                                      {"PlainOutline", Styling::kPlain},
+                                                      {"ColouredWord", Styling::kColouredWord},
+                                                      {"WrappedOutline", Styling::kWrapped}};
+    for (const auto& [label, which] : styled)
+      benchmark::RegisterBenchmark((std::string(label) + "/" + name).c_str(), StyledCaption,
+                                   *format, which);
     benchmark::RegisterBenchmark(("MonoFill/" + name).c_str(), MonoFill, *format);
     benchmark::RegisterBenchmark(("PluginProcess/" + name).c_str(), PluginProcess, *format);
   }

@@ -486,42 +486,41 @@ typedef struct textburn_template_values {
 #define TEXTBURN_FIELD_WALL_CLOCK 8u /* %{localtime} and %{gmtime} */
 
 /* A new template: empty text, no clock. Null when it cannot be allocated. */
-TEXTBURN_CAPTION_API textburn_template *textburn_template_new(void);
-TEXTBURN_CAPTION_API void textburn_template_free(textburn_template *text);
+TEXTBURN_CAPTION_API textburn_template* textburn_template_new(void);
+TEXTBURN_CAPTION_API void textburn_template_free(textburn_template* text);
 /* The message of the last call that failed on this handle, or "" after one that succeeded. */
-TEXTBURN_CAPTION_API const char *textburn_template_last_error(const textburn_template *text);
+TEXTBURN_CAPTION_API const char* textburn_template_last_error(const textburn_template* text);
 
 /* The text of `length` bytes (UTF-8, which the caption checks when it is set). An error
  * (TEXTBURN_ERROR_TEXT) leaves the template as it was. */
-TEXTBURN_CAPTION_API textburn_status textburn_template_parse(textburn_template *text,
-                                                             const char *utf8, size_t length);
+TEXTBURN_CAPTION_API textburn_status textburn_template_parse(textburn_template* text,
+                                                             const char* utf8, size_t length);
 /* The frame rate rate_num / rate_den, each 1 to 2^31 - 1 (rate_num 0: not known, so
  * %{timecode} shows dashes), and the timecode of frame 0, "HH:MM:SS:FF" or with ';' before FF
- * for drop-frame (null or "": 00:00:00:00, drop-frame at 29.97 and 59.94). drop_frame non-zero asks for drop-frame
- * whatever the separator. An error (TEXTBURN_ERROR_ARGUMENT) says which part is wrong and
- * leaves the clock as it was. */
-TEXTBURN_CAPTION_API textburn_status textburn_template_set_clock(textburn_template *text,
-                                                                 int64_t rate_num,
-                                                                 int64_t rate_den,
-                                                                 const char *start_timecode,
+ * for drop-frame (null or "": 00:00:00:00, drop-frame at 29.97 and 59.94). drop_frame non-zero asks
+ * for drop-frame whatever the separator. An error (TEXTBURN_ERROR_ARGUMENT) says which part is
+ * wrong and leaves the clock as it was. */
+TEXTBURN_CAPTION_API textburn_status textburn_template_set_clock(textburn_template* text,
+                                                                 int64_t rate_num, int64_t rate_den,
+                                                                 const char* start_timecode,
                                                                  int drop_frame);
 /* TEXTBURN_FIELD_* bits of the fields the text holds: 0 when it is the same for every frame. */
-TEXTBURN_CAPTION_API uint32_t textburn_template_fields(const textburn_template *text);
+TEXTBURN_CAPTION_API uint32_t textburn_template_fields(const textburn_template* text);
 /* Bytes that any expansion of the text needs, its terminating zero included. */
-TEXTBURN_CAPTION_API size_t textburn_template_capacity(const textburn_template *text);
+TEXTBURN_CAPTION_API size_t textburn_template_capacity(const textburn_template* text);
 /* The nanoseconds from frame 0 to frame `frame` at the clock's rate, rounded down, and the
  * frames in `time` nanoseconds, rounded to the nearest: exact for every value, and
  * TEXTBURN_TIME_NONE where the rate is not known or the result does not fit. */
-TEXTBURN_CAPTION_API int64_t textburn_template_frame_time(const textburn_template *text,
+TEXTBURN_CAPTION_API int64_t textburn_template_frame_time(const textburn_template* text,
                                                           int64_t frame);
-TEXTBURN_CAPTION_API int64_t textburn_template_time_frames(const textburn_template *text,
+TEXTBURN_CAPTION_API int64_t textburn_template_time_frames(const textburn_template* text,
                                                            int64_t time);
 /* Writes the text with its fields filled in, and a terminating zero, into `out` (`capacity`
  * bytes: textburn_template_capacity() always suffices, less cuts it short) and returns its
  * length. Allocates nothing. */
-TEXTBURN_CAPTION_API size_t textburn_template_expand(const textburn_template *text,
-                                                     const textburn_template_values *values,
-                                                     char *out, size_t capacity);
+TEXTBURN_CAPTION_API size_t textburn_template_expand(const textburn_template* text,
+                                                     const textburn_template_values* values,
+                                                     char* out, size_t capacity);
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
 TEXTBURN_CAPTION_API const char* textburn_caption_version(void);
