@@ -10,6 +10,8 @@ namespace textburn::host {
 int RunDemo(const std::vector<std::string>& arguments);
 int RunImage(const std::vector<std::string>& arguments);
 int RunVideo(const std::vector<std::string>& arguments);
+// Built only with ffmpeg's libraries (TEXTBURN_HOST_BURN).
+int RunBurn(const std::vector<std::string>& arguments);
 
 }  // namespace textburn::host
 

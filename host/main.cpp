@@ -24,6 +24,9 @@ const char kProgramHelp[] =
     "  image IN OUT --text TEXT ...   burn a caption into a BMP or PNG picture\n"
     "  video --text TEXT ...          burn a caption, timecode or subtitles into frames,\n"
     "                                 standard input (YUV4MPEG2 or raw) to standard output\n"
+#if defined(TEXTBURN_HOST_BURN)
+    "  burn IN OUT --text TEXT ...    burn a caption into a video file, audio copied\n"
+#endif
     "Run 'textburn COMMAND --help' for a command's options; 'textburn --version' for the\n"
     "version.\n";
 
@@ -71,5 +74,8 @@ int main(int argc, char** argv) {
   if (command == "demo") return RunDemo(arguments);
   if (command == "image") return RunImage(arguments);
   if (command == "video") return RunVideo(arguments);
+#if defined(TEXTBURN_HOST_BURN)
+  if (command == "burn") return RunBurn(arguments);
+#endif
   return ReportUsage("", "unknown command '" + command + "'");
 }
