@@ -201,11 +201,11 @@ class Burner {
                   error);
     }
     // An option the encoder did not take is left in the dictionary.
-    if (const AVDictionaryEntry* left = av_dict_get(s_.encoderOptions, "", nullptr,
-                                                    AV_DICT_IGNORE_SUFFIX)) {
-      return Fail(std::string("--") + left->key + ": the encoder " + codec->name +
-                      " has no such option",
-                  error);
+    if (const AVDictionaryEntry* left =
+            av_dict_get(s_.encoderOptions, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
+      return Fail(
+          std::string("--") + left->key + ": the encoder " + codec->name + " has no such option",
+          error);
     }
     map_.videoOut = avformat_new_stream(s_.output, nullptr);
     if (!map_.videoOut) return Fail("out of memory", error);
@@ -324,14 +324,14 @@ class Burner {
       target.stride[i] = frame->linesize[i];
     }
     target.matrix = MatrixOf(frame->colorspace);
-    target.range = frame->color_range == AVCOL_RANGE_JPEG ? TEXTBURN_RANGE_FULL
-                                                          : TEXTBURN_RANGE_LIMITED;
+    target.range =
+        frame->color_range == AVCOL_RANGE_JPEG ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
     target.transfer = TransferOf(frame->color_trc);
     target.primaries = PrimariesOf(frame->color_primaries);
     if (textburn_caption_paint(caption_.get(), &target) != TEXTBURN_OK) {
-      return Fail("frame " + std::to_string(frames_) + ": " +
-                      textburn_caption_last_error(caption_.get()),
-                  error);
+      return Fail(
+          "frame " + std::to_string(frames_) + ": " + textburn_caption_last_error(caption_.get()),
+          error);
     }
     frame->pts = frame->best_effort_timestamp;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
@@ -398,9 +398,8 @@ int RunBurn(const std::vector<std::string>& arguments) {
   if (!burner.Run(&frames, &error)) return ReportFailure(error);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "textburn: %lld frames, %.2f s (%.1f fps)\n",
-               static_cast<long long>(frames), seconds,
-               seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  std::fprintf(stderr, "textburn: %lld frames, %.2f s (%.1f fps)\n", static_cast<long long>(frames),
+               seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
   return kExitSuccess;
 }
 
