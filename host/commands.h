@@ -10,7 +10,7 @@ namespace textburn::host {
 int RunDemo(const std::vector<std::string>& arguments);
 int RunImage(const std::vector<std::string>& arguments);
 int RunVideo(const std::vector<std::string>& arguments);
-// Built only with ffmpeg's libraries (TEXTBURN_HOST_BURN).
+// In the textburn-burn program only, which links ffmpeg's libraries.
 int RunBurn(const std::vector<std::string>& arguments);
 
 }  // namespace textburn::host

@@ -8,6 +8,13 @@
 #include "host/commands.h"
 #include "host/report.h"
 
+#if defined(TEXTBURN_HOST_BURN)
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 #if defined(_WIN32)
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -52,6 +59,23 @@ std::vector<std::string> Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+#if defined(TEXTBURN_HOST_BURN)
+// `burn` runs as a program of its own beside this one: ffmpeg's libraries and all they load
+// would otherwise start with every command, and their start is not the same from run to run.
+int RunBurnProgram(char** argv) {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+    return textburn::host::ReportFailure("burn: cannot find this program's folder");
+  }
+  path.resize(static_cast<std::size_t>(length));
+  path = path.substr(0, path.find_last_of('/') + 1) + TEXTBURN_BURN_PROGRAM;
+  argv[1] = path.data();
+  execv(path.c_str(), argv + 1);
+  return textburn::host::ReportFailure(path + ": " + std::strerror(errno));
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +99,7 @@ int main(int argc, char** argv) {
   if (command == "image") return RunImage(arguments);
   if (command == "video") return RunVideo(arguments);
 #if defined(TEXTBURN_HOST_BURN)
-  if (command == "burn") return RunBurn(arguments);
+  if (command == "burn") return RunBurnProgram(argv);
 #endif
   return ReportUsage("", "unknown command '" + command + "'");
 }
