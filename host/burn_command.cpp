@@ -146,6 +146,8 @@ class Burner {
     s_.decoder = avcodec_alloc_context3(codec);
     if (!s_.decoder) return Fail("out of memory", error);
     status = avcodec_parameters_to_context(s_.decoder, stream->codecpar);
+    // As many threads as ffmpeg itself would take (the context's default is one).
+    s_.decoder->thread_count = 0;
     if (status >= 0) status = avcodec_open2(s_.decoder, codec, nullptr);
     if (status < 0) return Fail(in + ": the video decoder: " + AvError(status), error);
     return true;
@@ -189,6 +191,7 @@ class Burner {
     encoder->chroma_sample_location = decoder->chroma_sample_location;
     encoder->time_base = in->time_base;
     encoder->framerate = av_guess_frame_rate(s_.input, const_cast<AVStream*>(in), nullptr);
+    encoder->thread_count = 0;
     if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (!request_.crf.empty()) av_dict_set(&s_.encoderOptions, "crf", request_.crf.c_str(), 0);
     if (!request_.preset.empty()) {
