@@ -342,6 +342,20 @@ class Messages(Workdir):
         self.assertEqual(frames[2], frame)
 
 
+def wait_until_stopped(pid):
+    """Returns once the process is stopped (or gone), as /proc shows it."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return
+        if state in ("T", "t", "Z", "X"):
+            return
+        time.sleep(0.001)
+
+
 class Signals(Workdir):
     """A signal while the output is being written removes the temporary file, keeps the old
     output, and ends the program with that signal."""
@@ -362,6 +376,9 @@ class Signals(Workdir):
             while child.poll() is None and time.monotonic() < deadline:
                 if any(name.startswith(".textburn-") for name in os.listdir(self.dir)):
                     os.kill(child.pid, signal.SIGSTOP)
+                    # The stop lands a moment later: until then the program may finish and
+                    # rename its file, which the look below must not miss.
+                    wait_until_stopped(child.pid)
                     break
             if child.poll() is not None:
                 return False
