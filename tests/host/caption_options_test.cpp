@@ -25,8 +25,8 @@ TEST(RgbaTest, WrittenForms) {
     ASSERT_TRUE(ParseRgba(c.text, &colour, &error)) << error;
     EXPECT_EQ(colour, c.colour);
   }
-  for (const char* text : {"", "#1020304", "#102030GG", "white@", "white@1.5", "white@-1",
-                           "white@x", "nocolour@0.5", "@0.5"}) {
+  for (const char* text : {"", "#1020304", "#102030GG", "#102030G0", "#1020300G", "white@",
+                           "white@1.5", "white@-1", "white@x", "nocolour@0.5", "@0.5"}) {
     SCOPED_TRACE(text);
     Rgba colour;
     std::string error;
