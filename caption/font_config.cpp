@@ -16,6 +16,7 @@ std::atomic<bool> closing{false};
 std::atomic<FcConfig*> shared{nullptr};
 std::once_flag loaded;
 std::once_flag registered;
+std::atomic<bool> closingRegistered{false};
 
 // Frees the configuration once the calls inside have left. Calls take microseconds to
 // milliseconds; one that has not left after two seconds is stuck (its thread stopped, say),
@@ -53,9 +54,19 @@ LibraryCall::~LibraryCall() {
   if (open_) callsInside.fetch_sub(1);
 }
 
+bool LibraryCall::Registered() { return closingRegistered.load(std::memory_order_acquire); }
+
+std::mutex& LibraryCall::FirstShaping() {
+  static std::mutex lock;
+  return lock;
+}
+
 void LibraryCall::AfterShaping() {
   // atexit in a shared library runs when it is unloaded too.
-  std::call_once(registered, [] { std::atexit(Close); });
+  std::call_once(registered, [] {
+    std::atexit(Close);
+    closingRegistered.store(true, std::memory_order_release);
+  });
 }
 
 }  // namespace textburn::caption

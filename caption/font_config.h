@@ -10,6 +10,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <mutex>
+
 namespace textburn::caption {
 
 // Null when fontconfig cannot load its configuration; for use inside a LibraryCall.
@@ -17,6 +19,10 @@ FcConfig* SharedFontConfig();
 
 // One call into the library that may reach fontconfig or HarfBuzz, counted while it lasts.
 class LibraryCall {
+  static bool Registered();
+  static std::mutex& FirstShaping();
+  static void AfterShaping();
+
  public:
   LibraryCall();
   ~LibraryCall();
@@ -26,8 +32,19 @@ class LibraryCall {
   bool open() const { return open_; }
   // Once a text has been shaped, HarfBuzz has registered the handlers that free its static
   // objects at exit; the library's own closing is registered after them, so that it runs
-  // first and waits for the calls still inside.
-  static void AfterShaping();
+  // first and waits for the calls still inside. Until then calls that may shape run one at a
+  // time: two threads shaping their first texts at once would have HarfBuzz register a handler
+  // after the closing (the first language inserted by the slower one), which then ran first
+  // and freed what the other was reading.
+  template <typename Call>
+  static auto Shaping(bool shapes, Call call) -> decltype(call()) {
+    if (Registered()) return call();
+    std::lock_guard<std::mutex> hold(FirstShaping());
+    if (Registered()) return call();
+    auto status = call();
+    if (status == 0 && shapes) AfterShaping();
+    return status;
+  }
 
  private:
   bool open_;
