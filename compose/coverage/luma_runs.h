@@ -66,6 +66,13 @@ __attribute__((always_inline)) inline void StoreFirstBytes(std::uint8_t* p, std:
   }
 }
 
+// The run at the end of a row, from the window that ends it: rare, so kept out of the run
+// loop, whose registers it would otherwise take (inlined, luma from spans took 4% longer).
+[[gnu::noinline]] inline void StoreRowEnd(std::uint8_t* to, const std::uint8_t* from,
+                                          std::size_t bytes) {
+  CopyShort<16>(to, from, bytes);
+}
+
 // Sixteen samples mixed towards `value` by their coverage times opacity, into out[0, 16).
 __attribute__((always_inline)) inline void MixWindow(const std::uint8_t* dst,
                                                      const std::uint8_t* coverage, unsigned opacity,
@@ -150,8 +157,8 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
         // Near the row's end: the window that ends it.
         const std::int32_t from = width - 16;
         MixWindow(row + from, cov + from, opacity, value, mixed);
-        return CopyShort<16>(row + start, mixed + (start - from),
-                             static_cast<std::size_t>(end - start));
+        return luma_detail::StoreRowEnd(row + start, mixed + (start - from),
+                                        static_cast<std::size_t>(end - start));
       }
       for (std::int32_t k = start; k < end; ++k)
         row[k] = Mix(row[k], value, Weight(cov[k], opacity));
