@@ -159,6 +159,20 @@ textburn_rgba EncodedRgba(const BlendTarget& target, textburn_rgba colour) {
          (colour & 0xFF);
 }
 
+// The colour as the frame's Y', Cb and Cr samples at `bits` bits, and its opacity.
+BlendColour PackYCbCr(const BlendTarget& target, textburn_rgba colour, unsigned bits) {
+  const SignalRgb signal =
+      ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+               static_cast<std::uint8_t>(colour >> 8), target.encoding);
+  const YCbCr ycc = ToYCbCr(signal, target.matrix, target.frame.range, bits);
+  BlendColour packed;
+  packed.sample[0] = ycc.y;
+  packed.sample[1] = ycc.cb;
+  packed.sample[2] = ycc.cr;
+  packed.alpha = static_cast<std::uint8_t>(colour);
+  return packed;
+}
+
 // Palette indices cannot be blended: only pixels of full weight take the index.
 class IndexedWriter final : public CoverageWriter {
  public:
@@ -364,16 +378,7 @@ class YuvWriter final : public CoverageWriter {
   using CoverageWriter::CoverageWriter;
 
   BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
-    const SignalRgb signal =
-        ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
-                 static_cast<std::uint8_t>(colour >> 8), target.encoding);
-    const YCbCr ycc = ToYCbCr(signal, target.matrix, target.frame.range, layout.bits);
-    BlendColour packed;
-    packed.sample[0] = ycc.y;
-    packed.sample[1] = ycc.cb;
-    packed.sample[2] = ycc.cr;
-    packed.alpha = static_cast<std::uint8_t>(colour);
-    return packed;
+    return PackYCbCr(target, colour, layout.bits);
   }
 
   void Blend(const textburn_frame& frame, const ClippedImage& image,
@@ -612,16 +617,7 @@ class V210Writer final : public CoverageWriter {
   using CoverageWriter::CoverageWriter;
 
   BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
-    const SignalRgb signal =
-        ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
-                 static_cast<std::uint8_t>(colour >> 8), target.encoding);
-    const YCbCr ycc = ToYCbCr(signal, target.matrix, target.frame.range, 10);
-    BlendColour packed;
-    packed.sample[0] = ycc.y;
-    packed.sample[1] = ycc.cb;
-    packed.sample[2] = ycc.cr;
-    packed.alpha = static_cast<std::uint8_t>(colour);
-    return packed;
+    return PackYCbCr(target, colour, layout.bits);
   }
 
   void Blend(const textburn_frame& frame, const ClippedImage& image,
