@@ -1,0 +1,462 @@
+// The caption engine's painters, shared by `video` and `burn`: each caption's options read into
+// a request, the stream's clock, and the painter (or stack of painters) they make.
+#include "host/caption_painters.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "host/ass_subtitles.h"
+#include "host/file_io.h"
+#include "host/live_text_file.h"
+#include "host/painter_stack.h"
+#include "host/subtitle_file.h"
+
+namespace textburn::host {
+
+namespace {
+
+constexpr std::size_t kMaxSubtitleFileBytes = std::size_t{64} << 20;
+
+Band Clipped(const textburn_rect& rect, std::int32_t height) {
+  if (rect.width <= 0 || rect.height <= 0) return Band{};
+  const std::int64_t bottom = std::int64_t{rect.y} + rect.height;
+  return Band{std::max(rect.y, 0),
+              static_cast<std::int32_t>(std::clamp<std::int64_t>(bottom, 0, height))};
+}
+
+// The caption engine: a fixed text, a template expanded per frame, the cue of an .srt or .vtt
+// file, or a text file read again when it changes. The text is set (and so shaped and
+// rasterised) only when it changes; a caption that moves or fades by its expressions is told
+// each frame's number and time, and names its band anew each frame.
+class CaptionPainter : public FramePainter {
+ public:
+  CaptionPainter(CaptionPointer caption, const textburn_frame& frame, const StreamClock& clock)
+      : caption_(std::move(caption)), frame_(frame), clock_(clock) {}
+
+  void UseTemplate(const textburn_template* text) {
+    template_ = text;
+    expanded_.assign(textburn_template_capacity(text), '\0');
+  }
+  void UseSubtitles(std::vector<SubtitleCue> cues, const std::string& path) {
+    cues_ = std::move(cues);
+    cursor_.emplace(cues_);
+    subtitles_ = path;
+  }
+  // `framesPerSecond` 0: the stream has no rate (and the expressions read no t).
+  void Move(double framesPerSecond) {
+    moving_ = true;
+    framesPerSecond_ = framesPerSecond;
+  }
+  void Reload(const std::string& path) { live_.emplace(path, kMaxTextFileBytes); }
+
+  bool Prepare(std::int64_t number, Band* band, std::string* error) override {
+    if (moving_) {
+      const double seconds =
+          framesPerSecond_ > 0 ? static_cast<double>(number) / framesPerSecond_ : 0;
+      textburn_caption_set_time(caption_.get(), number, seconds);
+    }
+    if (live_) TakeReloaded();
+    const std::string* text = nullptr;
+    if (cursor_) {
+      text = cursor_->At(clock_.CueTime(number));
+      if (!text) text = &empty_;
+    } else if (template_) {
+      const textburn_template_values values = {
+          number, number, textburn_template_frame_time(template_, number), TEXTBURN_TIME_NONE};
+      expanded_.resize(expanded_.capacity());
+      expanded_.resize(
+          textburn_template_expand(template_, &values, expanded_.data(), expanded_.size()));
+      text = &expanded_;
+    } else if (fixed_) {
+      text = &*fixed_;
+    }
+    if (!known_ || moving_ || (text && *text != current_)) {
+      if (text && (!known_ || *text != current_)) {
+        if (textburn_caption_set_text(caption_.get(), text->data(), text->size()) != TEXTBURN_OK) {
+          // A reloaded text the caption cannot take keeps the one shown; the run goes on.
+          if (fixed_ && text == &*fixed_) {
+            std::string warning;
+            live_->Refuse(textburn_caption_last_error(caption_.get()), &warning);
+            if (!warning.empty()) ReportWarnings({warning});
+            fixed_ = current_;
+          } else {
+            *error = (cursor_ ? ShownCues() : "frame " + std::to_string(number)) + ": " +
+                     textburn_caption_last_error(caption_.get());
+            return false;
+          }
+        } else {
+          current_.assign(*text);
+        }
+      }
+      textburn_rect extent;
+      if (textburn_caption_get_extent(caption_.get(), frame_.width, frame_.height, &extent) !=
+          TEXTBURN_OK) {
+        *error = textburn_caption_last_error(caption_.get());
+        return false;
+      }
+      band_ = Clipped(extent, frame_.height);
+      known_ = true;
+      // A moving caption comes and goes past the edges by design.
+      if (!cutReported_ && !moving_) {
+        const CaptionCut cut = DescribeCut(extent.x, extent.y, extent.width, extent.height,
+                                           frame_.width, frame_.height, "frame");
+        if (!cut.message.empty()) {
+          ReportWarnings({"frame " + std::to_string(number) + ": " + cut.message});
+          cutReported_ = true;  // once: a changing text would say it on every frame
+        }
+      }
+    }
+    *band = band_;
+    return true;
+  }
+
+  bool Paint(int, std::string* error) override {
+    if (textburn_caption_paint(caption_.get(), &frame_) == TEXTBURN_OK) return true;
+    *error = textburn_caption_last_error(caption_.get());
+    return false;
+  }
+
+ private:
+  // Looks at the text file once: a new whole version becomes the text, or the template when
+  // it has fields; one that cannot be read or parsed keeps the text shown, with a warning.
+  void TakeReloaded() {
+    std::string text, warning;
+    if (live_->Poll(&text, &warning)) {
+      TemplatePointer fields(textburn_template_new());
+      const bool parsed =
+          fields && textburn_template_parse(fields.get(), text.data(), text.size()) == TEXTBURN_OK;
+      if (parsed) clock_.Apply(fields.get());
+      if (!parsed) {
+        live_->Refuse(fields ? textburn_template_last_error(fields.get()) : "out of memory",
+                      &warning);
+      } else if (textburn_template_fields(fields.get()) != 0) {
+        reloaded_ = std::move(fields);
+        UseTemplate(reloaded_.get());
+        fixed_.reset();
+      } else {
+        // A text without per-frame fields is its one expansion ("%%" a percent sign).
+        std::string fixed(textburn_template_capacity(fields.get()), '\0');
+        const textburn_template_values values = {0, 0, 0, TEXTBURN_TIME_NONE};
+        fixed.resize(textburn_template_expand(fields.get(), &values, fixed.data(), fixed.size()));
+        template_ = nullptr;
+        fixed_ = std::move(fixed);
+      }
+    }
+    if (!warning.empty()) ReportWarnings({warning});
+  }
+
+  // The file and the lines of the cues shown, for a message.
+  std::string ShownCues() const {
+    std::string lines;
+    const std::vector<std::size_t>& shown = cursor_->Shown();
+    for (std::size_t i = 0; i < shown.size() && i < 5; ++i) {
+      lines += (i == 0 ? "" : ", ") + std::to_string(cues_[shown[i]].line);
+    }
+    if (shown.size() > 5) lines += " and " + std::to_string(shown.size() - 5) + " more";
+    return subtitles_ + ": the cue" + (shown.size() == 1 ? " of line " : "s of lines ") + lines;
+  }
+
+  CaptionPointer caption_;
+  const textburn_frame& frame_;
+  const StreamClock& clock_;
+  const textburn_template* template_ = nullptr;
+  TemplatePointer reloaded_;
+  std::optional<std::string> fixed_;  // a reloaded text without fields
+  std::optional<LiveTextFile> live_;
+  std::vector<SubtitleCue> cues_;
+  std::optional<SubtitleCursor> cursor_;
+  std::string subtitles_;
+  std::string expanded_, current_, empty_;
+  bool moving_ = false;
+  double framesPerSecond_ = 0;
+  bool known_ = false;
+  bool cutReported_ = false;
+  Band band_;
+};
+
+// libass renders the file's events; the compose layer blends its images.
+class AssPainter : public FramePainter {
+ public:
+  AssPainter(const textburn_frame& frame, const StreamClock& clock)
+      : blender_(textburn_caption_new()), frame_(frame), clock_(clock) {}
+
+  bool Load(const std::string& path, std::string* error) {
+    if (!blender_) {
+      *error = "the caption engine could not start";
+      return false;
+    }
+    return subtitles_.Load(path, frame_.width, frame_.height, error);
+  }
+
+  bool Prepare(std::int64_t number, Band* band, std::string*) override {
+    images_ = &subtitles_.Render(clock_.CueTime(number));
+    std::int64_t top = frame_.height, bottom = 0;
+    for (const textburn_image& image : *images_) {
+      top = std::min<std::int64_t>(top, image.y);
+      bottom = std::max<std::int64_t>(bottom, std::int64_t{image.y} + image.height);
+    }
+    band->top = static_cast<std::int32_t>(std::max<std::int64_t>(top, 0));
+    band->bottom = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, frame_.height));
+    return true;
+  }
+
+  bool Paint(int, std::string* error) override {
+    if (textburn_caption_blend_images(blender_.get(), &frame_, images_->data(), images_->size()) ==
+        TEXTBURN_OK) {
+      return true;
+    }
+    *error = textburn_caption_last_error(blender_.get());
+    return false;
+  }
+
+ private:
+  CaptionPointer blender_;
+  const textburn_frame& frame_;
+  const StreamClock& clock_;
+  AssSubtitles subtitles_;
+  const std::vector<textburn_image>* images_ = nullptr;
+};
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = text[text.size() - tail.size() + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != tail[i]) return false;
+  }
+  return true;
+}
+
+// Cues go at the bottom centre with an outline unless the options say otherwise.
+void PlaceCues(std::int32_t height, CaptionOptions* options) {
+  if (!options->anchor) options->anchor = TEXTBURN_ANCHOR_BOTTOM;
+  if (!options->align) options->align = TEXTBURN_ALIGN_CENTER;
+  if (!options->size) options->size = std::max<double>(12, static_cast<double>(height) / 18);
+  if (!options->outline) options->outline = std::max(1.0, *options->size / 16);
+  if (!options->margin) {
+    options->margin = static_cast<std::int32_t>(std::max<std::int64_t>(4, height / 20));
+  }
+}
+
+// Gives the caption the expressions its motion options make; the option at fault names a
+// refusal.
+bool SetMotion(const CaptionRequest& request, const CaptionStream& stream,
+               textburn_caption* caption, std::string* error) {
+  const MotionOptions& motion = request.motion;
+  const FrameRate& rate = stream.rate;
+  std::int64_t start = 0;
+  if (!stream.startTimecode.empty() &&
+      !TimecodeFrames(stream.startTimecode, rate.numerator, rate.denominator, &start, error)) {
+    *error = "--start-timecode: " + *error;
+    return false;
+  }
+  const TimecodeToFrame toFrame = [&](const std::string& timecode, std::int64_t* frame,
+                                      std::string* why) {
+    if (rate.numerator <= 0) {
+      *why = "timecodes need the frame rate: give --rate";
+      return false;
+    }
+    if (!TimecodeFrames(timecode, rate.numerator, rate.denominator, frame, why)) return false;
+    *frame -= start;
+    if (*frame < 0) {
+      *why = "'" + timecode + "' is before the first frame's timecode";
+      return false;
+    }
+    return true;
+  };
+  const double fps = rate.numerator > 0 ? static_cast<double>(rate.numerator) /
+                                              static_cast<double>(rate.denominator)
+                                        : 0.0;
+  MotionExpressions expressions;
+  if (!ResolveMotion(motion, fps, toFrame, &expressions, error)) return false;
+  const struct {
+    const std::string& source;
+    textburn_status (*set)(textburn_caption*, const char*);
+    const char* option;
+  } sets[] = {
+      {expressions.x, textburn_caption_set_x_expr, motion.x.empty() ? "--scroll" : "--x"},
+      {expressions.y, textburn_caption_set_y_expr, motion.y.empty() ? "--scroll" : "--y"},
+      {expressions.alpha, textburn_caption_set_alpha_expr,
+       motion.alpha.empty() ? "--fade" : "--alpha"},
+      {expressions.enable, textburn_caption_set_enable_expr, "--enable"},
+  };
+  for (const auto& set : sets) {
+    if (set.source.empty()) continue;
+    if (set.set(caption, set.source.c_str()) != TEXTBURN_OK) {
+      *error = std::string(set.option) + ": " + textburn_caption_last_error(caption);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<FramePainter> MakeOneCaption(const CaptionRequest& request,
+                                             const CaptionStream& stream, const StreamClock& clock,
+                                             const textburn_frame& target, std::string* error) {
+  if (request.assFile) {
+    auto ass = std::make_unique<AssPainter>(target, clock);
+    if (!ass->Load(request.subtitles, error)) return nullptr;
+    return ass;
+  }
+  CaptionOptions options = request.options;
+  std::vector<SubtitleCue> cues;
+  if (!request.subtitles.empty()) {
+    std::vector<std::uint8_t> data;
+    if (!ReadWholeFile(request.subtitles, kMaxSubtitleFileBytes, &data, error)) return nullptr;
+    if (!ParseSubtitles(std::string(data.begin(), data.end()), EndsWith(request.subtitles, ".vtt"),
+                        TEXTBURN_CAPTION_MAX_TEXT, &cues, error)) {
+      *error = request.subtitles + ": " + *error;
+      return nullptr;
+    }
+    PlaceCues(stream.height, &options);
+    // Cues wrap to the frame unless told otherwise, as other subtitle renderers do.
+    if (!options.wrap) options.wrap = 0;
+  }
+  options.frameWidth = stream.width;
+  std::vector<std::string> warnings = options.warnings;
+  const textburn_template* fields = request.textTemplate.get();
+  const bool perFrame = textburn_template_fields(fields) != 0;
+  if (perFrame || !request.subtitles.empty()) {
+    options.text.clear();
+  } else {
+    // A fixed text is its one expansion: "%%" is a percent sign in it too.
+    options.text.resize(textburn_template_capacity(fields));
+    const textburn_template_values values = {0, 0, 0, TEXTBURN_TIME_NONE};
+    options.text.resize(
+        textburn_template_expand(fields, &values, options.text.data(), options.text.size()));
+  }
+  CaptionPointer caption = MakeCaption(options, &warnings, error);
+  if (!caption) return nullptr;
+  ReportWarnings(warnings);
+  const MotionOptions& motion = request.motion;
+  const bool moving = !motion.x.empty() || !motion.y.empty() || !motion.alpha.empty() ||
+                      !motion.enable.empty() || motion.from || motion.fadeIn ||
+                      !motion.scroll.empty();
+  if (moving && !SetMotion(request, stream, caption.get(), error)) return nullptr;
+  auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
+  if (!request.subtitles.empty()) {
+    engine->UseSubtitles(std::move(cues), request.subtitles);
+  } else if (perFrame) {
+    engine->UseTemplate(fields);
+  }
+  if (moving) {
+    const FrameRate& rate = stream.rate;
+    engine->Move(rate.numerator > 0
+                     ? static_cast<double>(rate.numerator) / static_cast<double>(rate.denominator)
+                     : 0.0);
+  }
+  if (!request.textFile.empty()) engine->Reload(request.textFile);
+  return engine;
+}
+
+}  // namespace
+
+bool StreamClock::Apply(textburn_template* text) const {
+  return textburn_template_set_clock(text, rate.numerator, rate.denominator, start.c_str(),
+                                     dropFrame) == TEXTBURN_OK;
+}
+
+std::int64_t StreamClock::CueTime(std::int64_t frame) const {
+  const std::int64_t time = textburn_template_frame_time(times.get(), frame);
+  return time == TEXTBURN_TIME_NONE ? std::numeric_limits<std::int64_t>::max() : time / 1000000;
+}
+
+std::unique_ptr<FramePainter> MakeCaptionPainter(const std::vector<CaptionRequest>& captions,
+                                                 const CaptionStream& stream,
+                                                 const StreamClock& clock,
+                                                 const textburn_frame& target, std::string* error) {
+  if (captions.size() == 1) return MakeOneCaption(captions[0], stream, clock, target, error);
+  auto stack = std::make_unique<PainterStack>();
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    std::unique_ptr<FramePainter> painter =
+        MakeOneCaption(captions[i], stream, clock, target, error);
+    if (!painter) {
+      *error = "caption " + std::to_string(i + 1) + ": " + *error;
+      return nullptr;
+    }
+    stack->Add(std::move(painter));
+  }
+  return stack;
+}
+
+std::optional<std::string> ReadCaptionRequest(const ParsedArguments& parsed,
+                                              std::vector<CaptionRequest>* captions) {
+  CaptionRequest caption;
+  std::string error;
+  const std::string& subtitles = caption.subtitles =
+      parsed.Has("subtitles") ? parsed.Value("subtitles") : "";
+  caption.assFile = EndsWith(subtitles, ".ass") || EndsWith(subtitles, ".ssa");
+  if (!subtitles.empty() && !caption.assFile && !EndsWith(subtitles, ".srt") &&
+      !EndsWith(subtitles, ".vtt")) {
+    return "--subtitles: " + subtitles + ": unknown kind of file (use .srt, .vtt, .ass or .ssa)";
+  }
+  if (!subtitles.empty() && (parsed.Has("text") || parsed.Has("text-file"))) {
+    return std::string("--subtitles and --text: give one of them");
+  }
+  if (!ReadCaptionOptions(parsed, subtitles.empty(), &caption.options, &error)) return error;
+  if (!ReadMotionOptions(parsed, &caption.motion, &error)) return error;
+  if (caption.assFile &&
+      (!caption.motion.x.empty() || !caption.motion.y.empty() || !caption.motion.scroll.empty() ||
+       caption.motion.fadeIn || !caption.motion.alpha.empty() || parsed.Has("enable"))) {
+    return std::string(
+        "--subtitles with an .ass or .ssa file places and times its own events: "
+        "no --x, --y, --alpha, --enable, --fade or --scroll");
+  }
+  caption.textTemplate.reset(textburn_template_new());
+  if (!caption.textTemplate) return std::string("out of memory");
+  const std::string& text = caption.options.text;
+  if (textburn_template_parse(caption.textTemplate.get(), text.data(), text.size()) !=
+      TEXTBURN_OK) {
+    return std::string("--text: ") + textburn_template_last_error(caption.textTemplate.get());
+  }
+  if (caption.motion.reload) caption.textFile = parsed.Value("text-file");
+  captions->push_back(std::move(caption));
+  return std::nullopt;
+}
+
+std::optional<std::string> SetClock(const std::vector<CaptionRequest>& captions,
+                                    const CaptionStream& stream, StreamClock* clock) {
+  const bool rated = stream.rate.numerator > 0;
+  for (const CaptionRequest& caption : captions) {
+    if (rated) break;
+    const bool timed = (textburn_template_fields(caption.textTemplate.get()) &
+                        (TEXTBURN_FIELD_TIMECODE | TEXTBURN_FIELD_TIME)) != 0;
+    if (timed || !caption.subtitles.empty()) {
+      return std::string(caption.subtitles.empty() ? "%{timecode} and %{time} need"
+                                                   : "--subtitles needs") +
+             " the frame rate: give --rate";
+    }
+    if (caption.motion.needsRate()) {
+      return std::string(
+          "t in --x, --y, --alpha and --enable, --enable FROM-TO in seconds, --fade and "
+          "--scroll need the frame rate: give --rate");
+    }
+  }
+  if (!rated) {
+    if (!stream.startTimecode.empty()) {
+      return std::string("--start-timecode needs the frame rate: give --rate");
+    }
+    if (stream.dropFrame) return std::string("--drop-frame needs the frame rate: give --rate");
+    return std::nullopt;
+  }
+  const FrameRate& rate = clock->rate = stream.rate;
+  // The switch first, on its own, so that a refusal names the option at fault.
+  textburn_template* times = clock->times.get();
+  if (textburn_template_set_clock(times, rate.numerator, rate.denominator, nullptr,
+                                  stream.dropFrame) != TEXTBURN_OK) {
+    return std::string("--drop-frame: ") + textburn_template_last_error(times);
+  }
+  if (textburn_template_set_clock(times, rate.numerator, rate.denominator,
+                                  stream.startTimecode.c_str(), stream.dropFrame) != TEXTBURN_OK) {
+    return std::string("--start-timecode: ") + textburn_template_last_error(times);
+  }
+  clock->start = stream.startTimecode;
+  clock->dropFrame = stream.dropFrame;
+  for (const CaptionRequest& caption : captions) {
+    clock->Apply(caption.textTemplate.get());
+  }
+  return std::nullopt;
+}
+
+}  // namespace textburn::host
