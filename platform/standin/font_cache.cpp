@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "platform/standin/face_name.h"
 
@@ -29,7 +30,7 @@ std::shared_ptr<RealizedFont> FontCache::Find(const Key& key) {
 std::shared_ptr<RealizedFont> FontCache::Realize(const LOGFONTA& description) {
   const Key key = KeyOf(description);
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<ShortLock> hold(lock_);
     if (std::shared_ptr<RealizedFont> found = Find(key)) {
       ++cacheHits_;
       return found;
@@ -43,7 +44,7 @@ std::shared_ptr<RealizedFont> FontCache::Realize(const LOGFONTA& description) {
   std::shared_ptr<RealizedFont> font = RealizedFont::Open(matched, description);
   if (!font) return nullptr;
   std::list<Entry> dropped;  // closed after the lock is released
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<ShortLock> hold(lock_);
   // Another thread may have opened the same description meanwhile: keep one of the two.
   if (std::shared_ptr<RealizedFont> found = Find(key)) return found;
   entries_.push_front(Entry{key, font});

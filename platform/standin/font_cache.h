@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <list>
 #include <memory>
-#include <mutex>
 
 #include "platform/standin/font_match.h"
 #include "platform/standin/realized_font.h"
+#include "platform/standin/short_lock.h"
 #include "platform/standin/standin.h"
 
 namespace textburn::standin {
@@ -43,7 +43,7 @@ class FontCache {
   std::shared_ptr<RealizedFont> Find(const Key& key);
 
   FaceMatcher matcher_;       // destroyed after the entries, whose faces do not depend on it
-  std::mutex lock_;           // guards `entries`
+  ShortLock lock_;            // guards `entries`; held for a lookup or an insertion only
   std::list<Entry> entries_;  // most recently used first
   std::atomic<long> fontsCreated_{0};
   std::atomic<long> cacheHits_{0};

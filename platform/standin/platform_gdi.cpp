@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/gdi.h"
+#include "platform/standin/call_count.h"
 #include "platform/standin/font_cache.h"
 #include "platform/standin/object_table.h"
 #include "platform/standin/short_lock.h"
@@ -95,7 +96,7 @@ class Held {
 };
 
 // Trivially destructible, so they stay usable however late a call comes.
-std::atomic<int> callsInside{0};
+standin::CallCount callsInside;
 std::atomic<bool> closed{false};
 std::atomic<State*> created{nullptr};
 
@@ -112,15 +113,15 @@ State& Instance() {
 class Call {
  public:
   Call() {
-    callsInside.fetch_add(1);
+    callsInside.Enter();
     if (closed.load()) {
-      callsInside.fetch_sub(1);
+      callsInside.Leave();
       return;
     }
     state = &Instance();
   }
   ~Call() {
-    if (state) callsInside.fetch_sub(1);
+    if (state) callsInside.Leave();
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
@@ -134,7 +135,7 @@ struct Teardown {
   ~Teardown() {
     closed.store(true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (callsInside.load() != 0) {
+    while (callsInside.Inside() != 0) {
       if (std::chrono::steady_clock::now() > deadline) return;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
