@@ -390,6 +390,9 @@ class CaptionBase {
         Convert(target, format, Signal{matrix, range, paletteIndex, transfer, primaries, whiteNits},
                 &views, &frame);
     PaintFrame(frame);
+    // A target painted through a copy of its own (a Pillow without access to its pixels)
+    // takes the painted copy back.
+    if (described && py::len(described) > 6) described.cast<py::tuple>()[6]();
   }
 
   // The C call alone, `count` times on a target converted once: what the benchmark sets
@@ -487,9 +490,10 @@ class CaptionBase {
                       FrameTarget* frame, textburn_range* rangeFallback) {
     if (!g_describer) RaiseValue("cannot paint into this object");
     py::object described = py::reinterpret_borrow<py::object>(g_describer)(target, format);
-    // (format, width, height, planes, full_range, keep) where planes is a list of (buffer,
-    // stride) or, for Pillow, the address of the image's table of row pointers; keep holds
-    // what owns the memory (Pillow's core image), alive while the tuple is.
+    // (format, width, height, planes, full_range, keep[, after]) where planes is a list of
+    // (buffer, stride) or, for Pillow, the address of the image's table of row pointers; keep
+    // holds what owns the memory (Pillow's core image), alive while the tuple is; after, if
+    // there, is called once the planes are painted.
     py::tuple t = described.cast<py::tuple>();
     const FrameFormat& f = FormatOf(t[0], "the target");
     frame->format = &f;
@@ -555,7 +559,8 @@ target is one of:
   a tuple of planes with format=, e.g. (y, u, v) for "i420" or "yuv420p", (y, uv)
     for "nv12" with uv (H/2, W/2, 2) or (H/2, W), uint16 for "yuv420p10le", "p010",
     "yuv422p10le", "yuv444p10le", "yuv420p12le";
-  a PIL.Image.Image in mode RGB, RGBA or L (painted in Pillow's own memory);
+  a PIL.Image.Image in mode RGB, RGBA or L (painted in Pillow's own memory, or
+    through one copy put back into the image where Pillow gives no access to it);
   an av.VideoFrame (yuv420p, yuvj420p, nv12, yuv422p, yuv444p, yuyv422, rgb24,
     bgr24, rgba, bgra, argb, abgr, gray, and the 10- and 12-bit formats) in its own
     planes.

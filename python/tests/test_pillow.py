@@ -32,6 +32,20 @@ def test_an_image_is_painted_in_place_as_its_array_is(mode, format, samples):
     assert (painted != pixels).any()
 
 
+@pytest.mark.parametrize("mode,format,samples", MODES)
+def test_without_access_to_its_pixels_an_image_is_painted_through_one_copy(
+        mode, format, samples, monkeypatch):
+    # Pillow 10 and later give no row pointers: the same pixels, put back into the same image.
+    from textburn import _targets
+    monkeypatch.setattr(_targets, "_row_pointers", lambda core: None)
+    pixels = noise((70, 150, samples)[:3 if samples > 1 else 2])
+    image = Image.fromarray(pixels, mode)
+    textburn.Caption(TEXT, **CAPTION).paint(image, range="full")
+    painted = np.asarray(image)
+    np.testing.assert_array_equal(painted, expected_pixels(pixels, format, range="full"))
+    assert (painted != pixels).any()
+
+
 def test_a_lazily_loaded_image_is_read_before_it_is_painted(tmp_path):
     pixels = noise((60, 120, 3))
     Image.fromarray(pixels).save(tmp_path / "in.png")

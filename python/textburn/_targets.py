@@ -31,15 +31,41 @@ def _pillow(image, format):
         image._ensure_mutable()
     else:
         image.load()
+    rows = _row_pointers(image.im)
+    if rows is None:
+        return _pillow_copy(image, ours)
     core = image.im
-    if not hasattr(core, "unsafe_ptrs"):
-        raise ValueError("this Pillow gives no access to its pixels: paint "
-                         "numpy.array(image) and make the image again with Image.fromarray")
-    rows = dict(core.unsafe_ptrs)["image"]
     width, height = image.size
     # The core image owns the rows: held by the tuple while they are painted, even if another
     # thread gives the image a new core meanwhile.
     return ours, width, height, rows, False, core
+
+
+def _row_pointers(core):
+    """The address of the image's table of row pointers, or None where this Pillow gives no
+    access to its pixels (Pillow 10 and later)."""
+    if not hasattr(core, "unsafe_ptrs"):
+        return None
+    return dict(core.unsafe_ptrs)["image"]
+
+
+# The array numpy.asarray(image) gives for each mode, in the library's names.
+_COPY_FORMATS = {"rgbx": "rgb", "rgba": "rgba", "gray8": "gray8"}
+
+
+def _pillow_copy(image, ours):
+    """The one copy where Pillow gives no access to its pixels: the image's pixels into an
+    array, painted there, and the array's bytes put back into the same image."""
+    import numpy  # only here: NumPy is needed for Pillow images only on this path
+
+    pixels = numpy.array(image)
+    height, width = pixels.shape[:2]
+
+    def put_back():
+        image.frombytes(pixels.tobytes())
+
+    return (_COPY_FORMATS[ours], width, height, [(pixels, pixels.strides[0])], False, pixels,
+            put_back)
 
 
 def _pyav(frame, format):
