@@ -36,8 +36,7 @@ class CallCount {
   };
 
   std::atomic<long>& Mine() {
-    thread_local const std::size_t mine =
-        next_.fetch_add(1, std::memory_order_relaxed) % kCounters;
+    thread_local const std::size_t mine = next_.fetch_add(1, std::memory_order_relaxed) % kCounters;
     return counters_[mine].count;
   }
 
