@@ -50,7 +50,7 @@ void Paint(benchmark::State& state, textburn_format format, int width, int heigh
     state.SkipWithError("no caption");
     return;
   }
-  Require(textburn_caption_set_font(c, "DejaVu Sans"), c, "font");
+  Require(textburn_caption_set_font(c, TEXTBURN_DEFAULT_FONT), c, "font");
   Require(textburn_caption_set_size(c, 48), c, "size");
   Require(textburn_caption_set_fill(c, 0xC86432FF), c, "fill");
   Require(textburn_caption_set_outline(c, 2, 0x000000FF), c, "outline");

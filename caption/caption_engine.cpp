@@ -13,6 +13,25 @@ namespace {
 
 constexpr std::int64_t kFarAway = std::int64_t{1} << 30;
 
+// The setters' refusals, naming the limits caption.h gives the front-ends.
+#define TEXTBURN_RANGE(low, high) TEXTBURN_STRINGIFY(low) " to " TEXTBURN_STRINGIFY(high)
+constexpr char kSizeRange[] = TEXTBURN_RANGE(TEXTBURN_MIN_SIZE, TEXTBURN_MAX_SIZE);
+constexpr char kBadSize[] =
+    "size must be " TEXTBURN_RANGE(TEXTBURN_MIN_SIZE, TEXTBURN_MAX_SIZE) " pixels";
+constexpr char kBadLineSpacing[] =
+    "line spacing must be " TEXTBURN_RANGE(TEXTBURN_MIN_LINE_SPACING, TEXTBURN_MAX_LINE_SPACING);
+constexpr char kBadLetterSpacing[] = "letter spacing must be -" TEXTBURN_RANGE(
+    TEXTBURN_MAX_LETTER_SPACING, TEXTBURN_MAX_LETTER_SPACING) " pixels";
+constexpr char kBadWrapWidth[] =
+    "the wrap width must be " TEXTBURN_RANGE(1, TEXTBURN_MAX_WRAP_WIDTH) " pixels";
+constexpr char kBadOutline[] =
+    "outline width must be " TEXTBURN_RANGE(0, TEXTBURN_MAX_OUTLINE) " pixels";
+constexpr char kBadShadow[] = "shadow offset must be -" TEXTBURN_RANGE(
+    TEXTBURN_MAX_SHADOW_OFFSET, TEXTBURN_MAX_SHADOW_OFFSET) " pixels";
+constexpr char kBadBox[] =
+    "box padding must be at most " TEXTBURN_STRINGIFY(TEXTBURN_MAX_BOX_PADDING) " pixels";
+#undef TEXTBURN_RANGE
+
 std::int64_t FloorHalf(std::int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
 std::int32_t Clamp(std::int64_t value) {
@@ -31,7 +50,7 @@ std::unique_ptr<CaptionEngine> CaptionEngine::Create(std::string* message) {
   auto services = MakeTextServices(message);
   if (!services) return nullptr;
   auto engine = std::make_unique<CaptionEngine>(std::move(services));
-  engine->style_.font.pattern = "DejaVu Sans";
+  engine->style_.font.pattern = TEXTBURN_DEFAULT_FONT;
   return engine;
 }
 
@@ -262,8 +281,9 @@ textburn_status CaptionEngine::Resolve(const TextMarks& marks, ResolvedMarks* re
     const double pixels = m.set & MarkupStyle::kSize    ? m.size
                           : m.set & MarkupStyle::kScale ? base * m.scale
                                                         : base;
-    if (!(pixels >= 1 && pixels <= 1000)) {
-      message_ = "a span's size comes to " + std::to_string(pixels) + " pixels, outside 1 to 1000";
+    if (!(pixels >= TEXTBURN_MIN_SIZE && pixels <= TEXTBURN_MAX_SIZE)) {
+      message_ =
+          "a span's size comes to " + std::to_string(pixels) + " pixels, outside " + kSizeRange;
       return TEXTBURN_ERROR_ARGUMENT;
     }
     variant.size = static_cast<std::int32_t>(std::lround(pixels * 64));
@@ -526,7 +546,7 @@ textburn_status CaptionEngine::SetText(const char* utf8, std::size_t length) {
 textburn_status CaptionEngine::SetMarkup(const char* markup, std::size_t length) {
   if (!markup && length > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "markup is null");
   // Tags take room too, but not without end.
-  if (length > kMaxMarkupBytes)
+  if (length > TEXTBURN_MAX_MARKUP_BYTES)
     return Fail(TEXTBURN_ERROR_TOO_LARGE, "the markup is longer than the engine's limit of 1 MiB");
   textburn_status status = ParseMarkup(markup ? markup : "", length, &marked_, &message_);
   if (status != TEXTBURN_OK) return status;
@@ -569,8 +589,8 @@ textburn_status CaptionEngine::SetFontFile(const char* path, std::int32_t faceIn
 }
 
 textburn_status CaptionEngine::SetSize(double pixels) {
-  if (!(pixels >= 1 && pixels <= 1000))
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "size must be 1 to 1000 pixels");
+  if (!(pixels >= TEXTBURN_MIN_SIZE && pixels <= TEXTBURN_MAX_SIZE))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, kBadSize);
   return ChangeStyle(Remake::kServices, [&](CaptionStyle* style) { style->size = pixels; });
 }
 
@@ -582,14 +602,14 @@ textburn_status CaptionEngine::SetStyle(bool bold, bool italic) {
 }
 
 textburn_status CaptionEngine::SetLineSpacing(double factor) {
-  if (!(factor >= 0.1 && factor <= 10))
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "line spacing must be 0.1 to 10");
+  if (!(factor >= TEXTBURN_MIN_LINE_SPACING && factor <= TEXTBURN_MAX_LINE_SPACING))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, kBadLineSpacing);
   return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) { style->spacing = factor; });
 }
 
 textburn_status CaptionEngine::SetLetterSpacing(double pixels) {
-  if (!(pixels >= -kMaxLetterSpacing && pixels <= kMaxLetterSpacing))
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "letter spacing must be -1000 to 1000 pixels");
+  if (!(pixels >= -TEXTBURN_MAX_LETTER_SPACING && pixels <= TEXTBURN_MAX_LETTER_SPACING))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, kBadLetterSpacing);
   return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
     style->letterSpacing = static_cast<std::int32_t>(std::lround(pixels * 64));
   });
@@ -598,8 +618,8 @@ textburn_status CaptionEngine::SetLetterSpacing(double pixels) {
 textburn_status CaptionEngine::SetWrap(textburn_wrap mode, std::int32_t width) {
   if (mode < TEXTBURN_WRAP_NONE || mode > TEXTBURN_WRAP_WORD_CHAR)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "wrap must be one of the four TEXTBURN_WRAP_ values");
-  if (mode != TEXTBURN_WRAP_NONE && (width < 1 || width > kMaxImageSide))
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "the wrap width must be 1 to 16384 pixels");
+  if (mode != TEXTBURN_WRAP_NONE && (width < 1 || width > TEXTBURN_MAX_WRAP_WIDTH))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, kBadWrapWidth);
   return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
     style->wrap = mode;
     style->wrapWidth = mode == TEXTBURN_WRAP_NONE ? 0 : width;
@@ -615,8 +635,8 @@ textburn_status CaptionEngine::SetFill(textburn_rgba colour) {
 }
 
 textburn_status CaptionEngine::SetOutline(double width, textburn_rgba colour) {
-  if (!(width >= 0 && width <= kMaxOutline))
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "outline width must be 0 to 256 pixels");
+  if (!(width >= 0 && width <= TEXTBURN_MAX_OUTLINE))
+    return Fail(TEXTBURN_ERROR_ARGUMENT, kBadOutline);
   return ChangeStyle(Remake::kGlyphs, [&](CaptionStyle* style) {
     style->outlineWidth = width;
     style->colours.outline = colour;
@@ -624,9 +644,9 @@ textburn_status CaptionEngine::SetOutline(double width, textburn_rgba colour) {
 }
 
 textburn_status CaptionEngine::SetShadow(std::int32_t dx, std::int32_t dy, textburn_rgba colour) {
-  if (dx < -kMaxShadowOffset || dx > kMaxShadowOffset || dy < -kMaxShadowOffset ||
-      dy > kMaxShadowOffset)
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "shadow offset must be -4096 to 4096 pixels");
+  constexpr std::int32_t kMax = TEXTBURN_MAX_SHADOW_OFFSET;
+  if (dx < -kMax || dx > kMax || dy < -kMax || dy > kMax)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, kBadShadow);
   return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) {
     style->colours.shadow = colour;
     style->shadowDx = dx;
@@ -635,8 +655,7 @@ textburn_status CaptionEngine::SetShadow(std::int32_t dx, std::int32_t dy, textb
 }
 
 textburn_status CaptionEngine::SetBox(std::int32_t padding, textburn_rgba colour, bool perLine) {
-  if (padding > kMaxBoxPadding)
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "box padding must be at most 4096 pixels");
+  if (padding > TEXTBURN_MAX_BOX_PADDING) return Fail(TEXTBURN_ERROR_ARGUMENT, kBadBox);
   return ChangeStyle(Remake::kImages, [&](CaptionStyle* style) {
     style->colours.box = colour;
     style->boxPadding = padding < 0 ? -1 : padding;

@@ -25,14 +25,9 @@
 
 namespace textburn::caption {
 
-// Limits on what setters accept.
+// The setters' limits are caption.h's (TEXTBURN_MAX_...), which the front-ends read too.
 // Room for credits of a few hundred lines; characters and line breaks counted together.
 constexpr std::size_t kMaxCodePoints = TEXTBURN_CAPTION_MAX_TEXT;
-constexpr double kMaxOutline = 256;
-constexpr std::int32_t kMaxShadowOffset = 4096;
-constexpr std::int32_t kMaxBoxPadding = 4096;
-constexpr double kMaxLetterSpacing = 1000;
-constexpr std::size_t kMaxMarkupBytes = std::size_t{1} << 20;
 constexpr std::size_t kDefaultCacheBudget = std::size_t{4} << 20;
 // Glyph pixels one caption may hold (a glyph counted as a square of twice its size).
 constexpr std::int64_t kMaxGlyphPixels = std::int64_t{1} << 28;

@@ -25,7 +25,7 @@ struct CaptionColours {
 struct CaptionStyle {
   // What the text services load and shape with.
   FontRequest font;
-  double size = 32;
+  double size = TEXTBURN_DEFAULT_SIZE;
   bool mono = false;
   // What the lines are shaped and the glyphs rasterised with, besides the services' own style.
   std::int32_t letterSpacing = 0;  // 1/64 pixel, between clusters

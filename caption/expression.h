@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textburn/caption.h"
+
 namespace textburn::caption {
 
 // The variables an expression may read; each has the names listed in expression.cpp.
@@ -33,7 +35,7 @@ struct ExprValues {
 
 // Deeper programs (and nesting) are refused when compiled, so evaluation's stack is fixed.
 constexpr std::size_t kMaxExprDepth = 64;
-constexpr std::size_t kMaxExprLength = 4096;
+constexpr std::size_t kMaxExprLength = TEXTBURN_MAX_EXPRESSION_BYTES;
 
 class Expression {
  public:

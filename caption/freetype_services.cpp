@@ -411,7 +411,7 @@ std::unique_ptr<TextServices> MakeTextServices(std::string* message) {
     return nullptr;
   }
   FontRequest request;
-  request.pattern = "DejaVu Sans";
+  request.pattern = TEXTBURN_DEFAULT_FONT;
   if (services->SetFont(request, message) != TEXTBURN_OK) return nullptr;
   services->Keep();
   return services;

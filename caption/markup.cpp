@@ -20,8 +20,10 @@ bool MarkupStyle::operator==(const MarkupStyle& other) const {
 namespace {
 
 constexpr std::size_t kMaxDepth = 64;
-constexpr double kMaxSpanSize = 1000;
-constexpr double kMaxSpanSpacing = 1000;
+constexpr double kMaxSpanSize = TEXTBURN_MAX_SIZE;
+constexpr double kMaxSpanSpacing = TEXTBURN_MAX_LETTER_SPACING;
+constexpr char kSpanSizes[] =
+    TEXTBURN_STRINGIFY(TEXTBURN_MIN_SIZE) " to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_SIZE) " pixels";
 constexpr double kSizeStep = 1.2;  // between Pango's size keywords, as CSS has it
 
 struct NamedColour {
@@ -320,9 +322,9 @@ class Parser {
         style->scale = factor;
       } else if (style->set & MarkupStyle::kSize) {
         style->size *= factor;
-        if (!(style->size >= 1 && style->size <= kMaxSpanSize))
+        if (!(style->size >= TEXTBURN_MIN_SIZE && style->size <= kMaxSpanSize))
           return Fail(at, "size " + Quoted(value) + " comes to " + std::to_string(style->size) +
-                              " pixels, not 1 to 1000 pixels");
+                              " pixels, not " + kSpanSizes);
       } else {
         style->set |= MarkupStyle::kScale;
         style->scale *= factor;
@@ -337,8 +339,8 @@ class Parser {
                       "smaller, larger), got " +
                           Quoted(value));
     }
-    if (!(pixels >= 1 && pixels <= kMaxSpanSize))
-      return Fail(at, "size " + Quoted(value) + " is not 1 to 1000 pixels");
+    if (!(pixels >= TEXTBURN_MIN_SIZE && pixels <= kMaxSpanSize))
+      return Fail(at, "size " + Quoted(value) + " is not " + kSpanSizes);
     style->set &= ~MarkupStyle::kScale;
     style->set |= MarkupStyle::kSize;
     style->scale = 1;
@@ -407,7 +409,9 @@ class Parser {
     } else if (name == "letter_spacing") {
       double spacing = 0;
       if (!ReadInteger(value, &spacing) || !(std::fabs(spacing / 1024) <= kMaxSpanSpacing))
-        return Expected(at, "a letter spacing in 1024ths of a point, -1024000 to 1024000, got " +
+        return Expected(at, "a letter spacing in 1024ths of a point, -" +
+                                std::to_string(TEXTBURN_MAX_LETTER_SPACING * 1024) + " to " +
+                                std::to_string(TEXTBURN_MAX_LETTER_SPACING * 1024) + ", got " +
                                 Quoted(value));
       style->letterSpacing = spacing / 1024;
       style->set |= MarkupStyle::kLetterSpacing;

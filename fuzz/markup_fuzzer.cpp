@@ -190,9 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(r == 0 || marked.runs[r].style != marked.runs[r - 1].style, "neighbouring runs alike");
   }
   for (const MarkupStyle& s : marked.styles) {
-    if (s.set & MarkupStyle::kSize) Check(s.size >= 1 && s.size <= 1000, "a size out of range");
+    if (s.set & MarkupStyle::kSize)
+      Check(s.size >= TEXTBURN_MIN_SIZE && s.size <= TEXTBURN_MAX_SIZE, "a size out of range");
     if (s.set & MarkupStyle::kLetterSpacing)
-      Check(std::fabs(s.letterSpacing) <= 1000, "a spacing out of range");
+      Check(std::fabs(s.letterSpacing) <= TEXTBURN_MAX_LETTER_SPACING, "a spacing out of range");
   }
 
   std::string text;

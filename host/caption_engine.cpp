@@ -73,9 +73,9 @@ CaptionPointer MakeCaption(const CaptionOptions& options, std::vector<std::strin
       *error = "--wrap auto: the picture leaves no width inside the margins";
       ok = false;
     } else {
-      ok = check(textburn_caption_set_wrap(
-                     c, static_cast<textburn_wrap>(options.wrapMode),
-                     static_cast<std::int32_t>(std::min<std::int64_t>(width, 16384))),
+      ok = check(textburn_caption_set_wrap(c, static_cast<textburn_wrap>(options.wrapMode),
+                                           static_cast<std::int32_t>(std::min<std::int64_t>(
+                                               width, TEXTBURN_MAX_WRAP_WIDTH))),
                  "--wrap");
     }
   }

@@ -12,8 +12,18 @@ namespace textburn::host {
 namespace {
 
 constexpr std::int64_t kMaxOffset = 1 << 20;
-// The padding the caption engine takes (textburn_caption_set_box).
-constexpr std::int64_t kMaxBoxPadding = 4096;
+
+// The engine's ranges (caption.h), as the help and the messages write them.
+#define RANGE_SIZE \
+  TEXTBURN_STRINGIFY(TEXTBURN_MIN_SIZE) " to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_SIZE)
+#define RANGE_LINE_SPACING \
+  TEXTBURN_STRINGIFY(TEXTBURN_MIN_LINE_SPACING) " to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_LINE_SPACING)
+#define RANGE_LETTER_SPACING                                                     \
+  "-" TEXTBURN_STRINGIFY(TEXTBURN_MAX_LETTER_SPACING) " to " TEXTBURN_STRINGIFY( \
+      TEXTBURN_MAX_LETTER_SPACING)
+#define RANGE_SHADOW                                                            \
+  "-" TEXTBURN_STRINGIFY(TEXTBURN_MAX_SHADOW_OFFSET) " to " TEXTBURN_STRINGIFY( \
+      TEXTBURN_MAX_SHADOW_OFFSET)
 
 // Each name with the value it stands for. The docs spell "centre" and most tools "center", so
 // both are taken, as are the usual names of the middle of an edge.
@@ -105,9 +115,10 @@ const char kCaptionOptionsHelp[] =
     "                       font_family= size= weight= style= underline= strikethrough=\n"
     "                       letter_spacing=>, &amp; &lt; &gt; &quot; &apos; &#N; (Pango's, a\n"
     "                       point a pixel)\n"
-    "  --font NAME          a fontconfig name or pattern (default DejaVu Sans)\n"
+    "  --font NAME          a fontconfig name or pattern (default " TEXTBURN_DEFAULT_FONT ")\n"
     "  --font-file PATH     a font file\n"
-    "  --size PX            the font size in pixels, up to 1000 (default 32)\n"
+    "  --size PX            the font size in pixels, up to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_SIZE)
+    " (default " TEXTBURN_STRINGIFY(TEXTBURN_DEFAULT_SIZE) ")\n"
     "  --bold --italic      synthesised where the face has none\n"
     "  --color COLOUR       #RRGGBB, #RRGGBBAA, #RGB, R,G,B or a CSS name; NAME@0.5 for half\n"
     "                       opacity (default white)\n"
@@ -117,8 +128,10 @@ const char kCaptionOptionsHelp[] =
     "  --pos X,Y            offset from the anchor, negative allowed (default 0,0)\n"
     "  --margin PX          keep the anchor this far inside the picture's edges\n"
     "  --align WHERE        left, centre (or center) or right: each line within the block\n"
-    "  --line-spacing F     lines F times the font's line height apart, 0.1 to 10 (default 1)\n"
-    "  --letter-spacing PX  PX more pixels between letters, -1000 to 1000, negative closer\n"
+    "  --line-spacing F     lines F times the font's line height apart, " RANGE_LINE_SPACING
+    " (default 1)\n"
+    "  --letter-spacing PX  PX more pixels between letters, " RANGE_LETTER_SPACING
+    ", negative closer\n"
     "  --wrap PX|auto       lines longer than PX pixels (auto: the picture's width inside the\n"
     "                       margins) broken between words; subtitles wrap at auto by default\n"
     "  --wrap-mode MODE     word-char (default: a longer word between its characters), word\n"
@@ -246,16 +259,15 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
   if (arguments.Has("font-file")) options->fontFile = arguments.Value("font-file");
   if (arguments.Has("size")) {
     double size;
-    if (!ParseNumber(arguments.Value("size"), 1, 1e6, &size)) {
-      *error = "--size: expected a size in pixels, 1 to " +
-               std::to_string(static_cast<int>(kMaxCaptionSize)) + ", got '" +
+    if (!ParseNumber(arguments.Value("size"), TEXTBURN_MIN_SIZE, 1e6, &size)) {
+      *error = "--size: expected a size in pixels, " RANGE_SIZE ", got '" +
                arguments.Value("size") + "'";
       return false;
     }
-    if (size > kMaxCaptionSize) {
-      options->warnings.push_back("--size " + arguments.Value("size") + " capped at " +
-                                  std::to_string(static_cast<int>(kMaxCaptionSize)) + " pixels");
-      size = kMaxCaptionSize;
+    if (size > TEXTBURN_MAX_SIZE) {
+      options->warnings.push_back("--size " + arguments.Value("size") +
+                                  " capped at " TEXTBURN_STRINGIFY(TEXTBURN_MAX_SIZE) " pixels");
+      size = TEXTBURN_MAX_SIZE;
     }
     options->size = size;
   }
@@ -294,8 +306,10 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
   }
   if (arguments.Has("line-spacing")) {
     double factor;
-    if (!ParseNumber(arguments.Value("line-spacing"), 0.1, 10, &factor)) {
-      *error = "--line-spacing: expected a factor of the line height, 0.1 to 10, got '" +
+    if (!ParseNumber(arguments.Value("line-spacing"), TEXTBURN_MIN_LINE_SPACING,
+                     TEXTBURN_MAX_LINE_SPACING, &factor)) {
+      *error = "--line-spacing: expected a factor of the line height, " RANGE_LINE_SPACING
+               ", got '" +
                arguments.Value("line-spacing") + "'";
       return false;
     }
@@ -303,8 +317,9 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
   }
   if (arguments.Has("letter-spacing")) {
     double pixels;
-    if (!ParseNumber(arguments.Value("letter-spacing"), -1000, 1000, &pixels)) {
-      *error = "--letter-spacing: expected pixels, -1000 to 1000, got '" +
+    if (!ParseNumber(arguments.Value("letter-spacing"), -TEXTBURN_MAX_LETTER_SPACING,
+                     TEXTBURN_MAX_LETTER_SPACING, &pixels)) {
+      *error = "--letter-spacing: expected pixels, " RANGE_LETTER_SPACING ", got '" +
                arguments.Value("letter-spacing") + "'";
       return false;
     }
@@ -313,8 +328,9 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
   if (arguments.Has("wrap")) {
     std::int64_t width = 0;
     if (arguments.Value("wrap") != "auto" &&
-        !ParseInteger(arguments.Value("wrap"), 1, 16384, &width)) {
-      *error = "--wrap: expected a width of 1 to 16384 pixels or auto, got '" +
+        !ParseInteger(arguments.Value("wrap"), 1, TEXTBURN_MAX_WRAP_WIDTH, &width)) {
+      *error = "--wrap: expected a width of 1 to " TEXTBURN_STRINGIFY(
+                   TEXTBURN_MAX_WRAP_WIDTH) " pixels or auto, got '" +
                arguments.Value("wrap") + "'";
       return false;
     }
@@ -358,8 +374,9 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
                      error)) {
       return false;
     }
-    if (!ParseNumber(value, 0, 100, &width)) {
-      *error = "--outline: expected PX[:COLOUR] with PX 0 to 100, got '" +
+    if (!ParseNumber(value, 0, TEXTBURN_MAX_OUTLINE, &width)) {
+      *error = "--outline: expected PX[:COLOUR] with PX 0 to " TEXTBURN_STRINGIFY(
+                   TEXTBURN_MAX_OUTLINE) ", got '" +
                arguments.Value("outline") + "'";
       return false;
     }
@@ -370,8 +387,9 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
     if (!SplitColour("shadow", arguments.Value("shadow"), &value, &options->shadowColour, error)) {
       return false;
     }
-    if (!ParseIntegerPair(value, ',', -1000, 1000, &x, &y)) {
-      *error = "--shadow: expected DX,DY[:COLOUR] with offsets -1000 to 1000, got '" +
+    if (!ParseIntegerPair(value, ',', -TEXTBURN_MAX_SHADOW_OFFSET, TEXTBURN_MAX_SHADOW_OFFSET, &x,
+                          &y)) {
+      *error = "--shadow: expected DX,DY[:COLOUR] with offsets " RANGE_SHADOW ", got '" +
                arguments.Value("shadow") + "'";
       return false;
     }
@@ -382,9 +400,10 @@ bool ReadCaptionOptions(const ParsedArguments& arguments, bool textRequired,
     if (!SplitColour("box", arguments.Value("box"), &value, &options->boxColour, error)) {
       return false;
     }
-    if (!ParseInteger(value, 0, kMaxBoxPadding, &padding)) {
-      *error = "--box: expected PAD[:COLOUR] with PAD 0 to " + std::to_string(kMaxBoxPadding) +
-               " pixels, got '" + arguments.Value("box") + "'";
+    if (!ParseInteger(value, 0, TEXTBURN_MAX_BOX_PADDING, &padding)) {
+      *error = "--box: expected PAD[:COLOUR] with PAD 0 to " TEXTBURN_STRINGIFY(
+                   TEXTBURN_MAX_BOX_PADDING) " pixels, got '" +
+               arguments.Value("box") + "'";
       return false;
     }
     options->box = static_cast<std::int32_t>(padding);

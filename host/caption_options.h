@@ -13,7 +13,6 @@
 
 namespace textburn::host {
 
-constexpr double kMaxCaptionSize = 1000;
 constexpr std::size_t kMaxTextFileBytes = 1 << 20;
 
 // 0xRRGGBBAA, as the engine takes colours.
@@ -27,7 +26,7 @@ struct CaptionOptions {
   std::string textOrigin = "--text";  // where the text came from, for a message
   std::optional<std::string> font;    // a fontconfig name or pattern
   std::optional<std::string> fontFile;
-  std::optional<double> size;  // pixels, at most kMaxCaptionSize
+  std::optional<double> size;  // pixels, at most TEXTBURN_MAX_SIZE
   bool bold = false;
   bool italic = false;
   bool mono = false;

@@ -271,17 +271,37 @@ typedef struct textburn_rect {
 
 typedef struct textburn_caption textburn_caption;
 
-/* A new caption: empty text, "DejaVu Sans" at 32 pixels, opaque white fill, no outline,
- * shadow or box, anchored top-left at offset 0,0 with no margins, anti-aliased. Null when it
- * cannot be allocated or no font is available. */
+/* A new caption's font and size, and the ranges the setters below accept. Front-ends take
+ * their defaults and limits from here, so a value one accepts the engine accepts too. */
+#define TEXTBURN_DEFAULT_FONT "DejaVu Sans"
+#define TEXTBURN_DEFAULT_SIZE 32             /* pixels (the em size) */
+#define TEXTBURN_MIN_SIZE 1
+#define TEXTBURN_MAX_SIZE 1000
+#define TEXTBURN_MAX_OUTLINE 256             /* pixels */
+#define TEXTBURN_MAX_SHADOW_OFFSET 4096      /* pixels either way, on each axis */
+#define TEXTBURN_MAX_BOX_PADDING 4096        /* pixels */
+#define TEXTBURN_MIN_LINE_SPACING 0.1        /* factors of the font's line height */
+#define TEXTBURN_MAX_LINE_SPACING 10
+#define TEXTBURN_MAX_LETTER_SPACING 1000     /* pixels either way */
+#define TEXTBURN_MAX_WRAP_WIDTH 16384        /* pixels */
+#define TEXTBURN_MAX_MARKUP_BYTES 1048576    /* of one markup text, tags included */
+#define TEXTBURN_MAX_EXPRESSION_BYTES 4096   /* of one expression's source */
+/* The most characters and line breaks, together, that a caption's text may hold. */
+#define TEXTBURN_CAPTION_MAX_TEXT 16384
+
+/* A limit's value as a string literal, for messages and help texts:
+ * "1 to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_SIZE) is "1 to 1000". */
+#define TEXTBURN_STRINGIFY(value) TEXTBURN_STRINGIFY_(value)
+#define TEXTBURN_STRINGIFY_(value) #value
+
+/* A new caption: empty text, TEXTBURN_DEFAULT_FONT at TEXTBURN_DEFAULT_SIZE pixels, opaque
+ * white fill, no outline, shadow or box, anchored top-left at offset 0,0 with no margins,
+ * anti-aliased. Null when it cannot be allocated or no font is available. */
 TEXTBURN_CAPTION_API textburn_caption *textburn_caption_new(void);
 TEXTBURN_CAPTION_API void textburn_caption_free(textburn_caption *caption);
 
 /* The message of the last call that failed on this handle, or "" after one that succeeded. */
 TEXTBURN_CAPTION_API const char *textburn_caption_last_error(const textburn_caption *caption);
-
-/* The most characters and line breaks, together, that a caption's text may hold. */
-#define TEXTBURN_CAPTION_MAX_TEXT 16384
 
 /* UTF-8 text of `length` bytes; lines end at "\n" or "\r\n". An invalid sequence is an error and
  * leaves the text as it was. */
@@ -314,17 +334,19 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_font_file(textburn_cap
 /* The family used instead of the one asked for, or null when the font is the one asked for. */
 TEXTBURN_CAPTION_API const char *textburn_caption_font_substitute(const textburn_caption *caption);
 
-/* Size in pixels (the em size), 1 to 1000. */
+/* Size in pixels (the em size), TEXTBURN_MIN_SIZE to TEXTBURN_MAX_SIZE. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_size(textburn_caption *caption,
                                                                double pixels);
 /* Bold and italic, synthesised where the face has none. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_style(textburn_caption *caption,
                                                                 int bold, int italic);
-/* Line spacing as a factor of the font's own line height (1.0 by default), 0.1 to 10. */
+/* Line spacing as a factor of the font's own line height (1.0 by default),
+ * TEXTBURN_MIN_LINE_SPACING to TEXTBURN_MAX_LINE_SPACING. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_line_spacing(textburn_caption *caption,
                                                                        double factor);
-/* Extra space in pixels between neighbouring clusters of a line (none after its last), -1000 to
- * 1000; 0 by default. Negative values draw the glyphs closer. */
+/* Extra space in pixels between neighbouring clusters of a line (none after its last), up to
+ * TEXTBURN_MAX_LETTER_SPACING either way; 0 by default. Negative values draw the glyphs
+ * closer. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_letter_spacing(textburn_caption *caption,
                                                                          double pixels);
 typedef TEXTBURN_ENUM(textburn_wrap) {
@@ -333,10 +355,11 @@ typedef TEXTBURN_ENUM(textburn_wrap) {
   TEXTBURN_WRAP_CHAR = 2,       /* between any two grapheme clusters */
   TEXTBURN_WRAP_WORD_CHAR = 3   /* at opportunities, a longer word between its clusters */
 } textburn_wrap;
-/* Lines longer than `width` pixels (1 to 16384) are broken: at the opportunities of Unicode line
- * breaking (UAX #14), Thai by its dictionary, CJK between characters; spaces at a break hang
- * past the width. A front-end's "auto" is the frame's width inside the margins, which the host
- * knows: the engine lays the text out when it changes, not per frame. */
+/* Lines longer than `width` pixels (1 to TEXTBURN_MAX_WRAP_WIDTH) are broken: at the
+ * opportunities of Unicode line breaking (UAX #14), Thai by its dictionary, CJK between
+ * characters; spaces at a break hang past the width. A front-end's "auto" is the frame's
+ * width inside the margins, which the host knows: the engine lays the text out when it
+ * changes, not per frame. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_wrap(textburn_caption* caption,
                                                                textburn_wrap mode, int32_t width);
 /* Mono: hinted one-bit glyphs painted only where opaque, in exactly the packed colour. Each
@@ -346,17 +369,18 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_mono(textburn_caption*
 
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_fill(textburn_caption* caption,
                                                                textburn_rgba colour);
-/* A stroke of the glyph outlines, `width` pixels outward; 0 turns it off. */
+/* A stroke of the glyph outlines, `width` pixels outward (up to TEXTBURN_MAX_OUTLINE); 0 turns
+ * it off. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_outline(textburn_caption* caption,
                                                                   double width,
                                                                   textburn_rgba colour);
-/* The glyphs (and outline) again, offset by dx, dy pixels, behind them; 0,0 or a transparent
- * colour turns it off. */
+/* The glyphs (and outline) again, offset by dx, dy pixels (up to TEXTBURN_MAX_SHADOW_OFFSET
+ * either way), behind them; 0,0 or a transparent colour turns it off. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_shadow(textburn_caption* caption,
                                                                  int32_t dx, int32_t dy,
                                                                  textburn_rgba colour);
-/* A filled box `padding` pixels around the block (per_line 0) or around each line (per_line 1);
- * a negative padding turns it off. */
+/* A filled box `padding` pixels (up to TEXTBURN_MAX_BOX_PADDING) around the block (per_line 0)
+ * or around each line (per_line 1); a negative padding turns it off. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_box(textburn_caption* caption,
                                                               int32_t padding, textburn_rgba colour,
                                                               int per_line);

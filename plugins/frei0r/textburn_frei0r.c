@@ -36,6 +36,13 @@ enum {
   PARAM_COUNT
 };
 
+/* The engine's ranges (caption.h), as the descriptions write them. */
+#define LINE_SPACINGS \
+  TEXTBURN_STRINGIFY(TEXTBURN_MIN_LINE_SPACING) " to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_LINE_SPACING)
+#define LETTER_SPACINGS                                                          \
+  "-" TEXTBURN_STRINGIFY(TEXTBURN_MAX_LETTER_SPACING) " to " TEXTBURN_STRINGIFY( \
+      TEXTBURN_MAX_LETTER_SPACING)
+
 /* Lengths (size, outline, box padding) below 1 are fractions of the frame height, so a setting
  * suits every frame size and fits hosts that keep doubles within 0..1; 1 and above are pixels.
  * The position is two doubles, not a frei0r position, which not every host passes: 0 to 1 are
@@ -72,9 +79,10 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
     {"box-colour", F0R_PARAM_COLOR, "Colour of the box"},
     {"box-opacity", F0R_PARAM_DOUBLE, "Opacity of the box, 0 to 1"},
     {"line-spacing", F0R_PARAM_DOUBLE,
-     "Distance between lines as a factor of the font's line height, 0.1 to 10 (1 by default)"},
+     "Distance between lines as a factor of the font's line height, " LINE_SPACINGS
+     " (1 by default)"},
     {"letter-spacing", F0R_PARAM_DOUBLE,
-     "Pixels added between neighbouring letters, -1000 to 1000 (negative: closer)"},
+     "Pixels added between neighbouring letters, " LETTER_SPACINGS " (negative: closer)"},
     {"x-expression", F0R_PARAM_STRING,
      "The caption's left edge in pixels as an expression of t (the host's time in seconds), n "
      "(updates counted from 0), w, h (the frame) and tw, th (the caption), e.g. "
@@ -91,7 +99,7 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 };
 
 #define DEFAULT_TEXT ""
-#define DEFAULT_FONT "DejaVu Sans"
+#define DEFAULT_FONT TEXTBURN_DEFAULT_FONT
 #define DEFAULT_SIZE 0.05
 #define DEFAULT_OPACITY 1.0
 #define DEFAULT_X 0.5
@@ -101,7 +109,6 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_BOX 0.0
 #define DEFAULT_BOX_PADDING 0.01
 #define DEFAULT_BOX_OPACITY 0.5
-#define MAX_SIZE 1000.0
 #define DEFAULT_LINE_SPACING 1.0
 #define DEFAULT_LETTER_SPACING 0.0
 
@@ -248,7 +255,9 @@ static int apply_font(instance* inst, const char* font) {
 
 static void apply_size(instance* inst) {
   double pixels = length_pixels(inst, inst->size);
-  pixels = pixels < 1.0 ? 1.0 : pixels > MAX_SIZE ? MAX_SIZE : pixels;
+  pixels = pixels < TEXTBURN_MIN_SIZE   ? TEXTBURN_MIN_SIZE
+           : pixels > TEXTBURN_MAX_SIZE ? TEXTBURN_MAX_SIZE
+                                        : pixels;
   if (textburn_caption_set_size(inst->caption, pixels) != TEXTBURN_OK) report(inst, "size");
 }
 
@@ -277,7 +286,7 @@ static void apply_box(instance* inst) {
 static void apply_wrap(instance* inst) {
   const double v = inst->wrap;
   const double pixels = isnan(v) || v <= 0.0 ? 0.0 : v <= 1.0 ? v * inst->width : v;
-  const long width = lrint(pixels > 16384.0 ? 16384.0 : pixels);
+  const long width = lrint(pixels > TEXTBURN_MAX_WRAP_WIDTH ? TEXTBURN_MAX_WRAP_WIDTH : pixels);
   if (textburn_caption_set_wrap(inst->caption,
                                 width >= 1 ? TEXTBURN_WRAP_WORD_CHAR : TEXTBURN_WRAP_NONE,
                                 (int32_t)width) != TEXTBURN_OK) {

@@ -10,13 +10,12 @@
 GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define GST_CAT_DEFAULT gst_textburn_debug
 
-/* Colours are 0xAARRGGBB, as in GStreamer's other overlays. */
+/* The limits, and the font and size, are the engine's (caption.h). Colours are 0xAARRGGBB, as in
+ * GStreamer's other overlays. */
 #define DEFAULT_TEXT ""
-#define DEFAULT_FONT "DejaVu Sans"
+#define DEFAULT_FONT TEXTBURN_DEFAULT_FONT
 #define DEFAULT_FONT_FILE NULL
-#define DEFAULT_SIZE 32.0
-#define MIN_SIZE 1.0
-#define MAX_SIZE 1000.0
+#define DEFAULT_SIZE TEXTBURN_DEFAULT_SIZE
 #define DEFAULT_BOLD FALSE
 #define DEFAULT_ITALIC FALSE
 #define DEFAULT_MONO FALSE
@@ -30,13 +29,10 @@ GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define DEFAULT_MARGIN 0
 #define MAX_MARGIN 65535
 #define DEFAULT_OUTLINE 0.0
-#define MAX_OUTLINE 100.0
 #define DEFAULT_OUTLINE_COLOR 0xFF000000u
 #define DEFAULT_SHADOW 0
-#define MAX_SHADOW 1000
 #define DEFAULT_SHADOW_COLOR 0x80000000u
 #define DEFAULT_BOX (-1)
-#define MAX_BOX 1000
 #define DEFAULT_BOX_COLOR 0x80000000u
 #define DEFAULT_BOX_PER_LINE FALSE
 #define DEFAULT_POS 0.0
@@ -46,13 +42,9 @@ GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define DEFAULT_END_TIME GST_CLOCK_TIME_NONE
 #define DEFAULT_WAIT_TEXT TRUE
 #define DEFAULT_LINE_SPACING 1.0
-#define MIN_LINE_SPACING 0.1
-#define MAX_LINE_SPACING 10.0
 #define DEFAULT_LETTER_SPACING 0.0
 #define DEFAULT_WRAP_MODE GST_TEXTBURN_WRAP_MODE_NONE
 #define DEFAULT_WRAP_WIDTH (-1)
-#define MAX_WRAP_WIDTH 16384
-#define MAX_LETTER_SPACING 1000.0
 
 enum {
   PROP_0,
@@ -406,7 +398,8 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
     const textburn_wrap mode = self->wrap_mode == GST_TEXTBURN_WRAP_MODE_NONE || width < 1
                                    ? TEXTBURN_WRAP_NONE
                                    : (textburn_wrap)(self->wrap_mode + 1);
-    if (textburn_caption_set_wrap(caption, mode, MIN(width, MAX_WRAP_WIDTH)) != TEXTBURN_OK) {
+    if (textburn_caption_set_wrap(caption, mode, MIN(width, TEXTBURN_MAX_WRAP_WIDTH)) !=
+        TEXTBURN_OK) {
       note_failure(self, pending, "wrap");
       refused |= DIRTY_SPACING;
     }
@@ -1380,8 +1373,8 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
                           DEFAULT_FONT_FILE, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_SIZE,
-      g_param_spec_double("size", "Size", "Em size of the font in pixels", MIN_SIZE, MAX_SIZE,
-                          DEFAULT_SIZE, CONTROLLABLE));
+      g_param_spec_double("size", "Size", "Em size of the font in pixels", TEXTBURN_MIN_SIZE,
+                          TEXTBURN_MAX_SIZE, DEFAULT_SIZE, CONTROLLABLE));
   g_object_class_install_property(
       gobject_class, PROP_BOLD,
       g_param_spec_boolean("bold", "Bold", "Bold, synthesised where the face has none",
@@ -1457,21 +1450,21 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
       g_param_spec_double("outline", "Outline",
                           "Width in pixels of the stroke around the glyphs; "
                           "0 draws none",
-                          0.0, MAX_OUTLINE, DEFAULT_OUTLINE, CONTROLLABLE));
+                          0.0, TEXTBURN_MAX_OUTLINE, DEFAULT_OUTLINE, CONTROLLABLE));
   install_colour(gobject_class, PROP_OUTLINE_COLOR, "outline-color", "Outline colour",
                  "Colour of the outline as 0xAARRGGBB", DEFAULT_OUTLINE_COLOR);
   install_int(gobject_class, PROP_SHADOW_X, "shadow-x", "Shadow x",
               "Pixels the shadow lies right of the text (negative: left); shadow-x and shadow-y "
               "both 0 draw none",
-              -MAX_SHADOW, MAX_SHADOW, DEFAULT_SHADOW);
+              -TEXTBURN_MAX_SHADOW_OFFSET, TEXTBURN_MAX_SHADOW_OFFSET, DEFAULT_SHADOW);
   install_int(gobject_class, PROP_SHADOW_Y, "shadow-y", "Shadow y",
-              "Pixels the shadow lies below the text (negative: above)", -MAX_SHADOW, MAX_SHADOW,
-              DEFAULT_SHADOW);
+              "Pixels the shadow lies below the text (negative: above)",
+              -TEXTBURN_MAX_SHADOW_OFFSET, TEXTBURN_MAX_SHADOW_OFFSET, DEFAULT_SHADOW);
   install_colour(gobject_class, PROP_SHADOW_COLOR, "shadow-color", "Shadow colour",
                  "Colour of the shadow as 0xAARRGGBB", DEFAULT_SHADOW_COLOR);
   install_int(gobject_class, PROP_BOX, "box", "Box",
-              "Padding in pixels of a filled box behind the caption; -1 draws none", -1, MAX_BOX,
-              DEFAULT_BOX);
+              "Padding in pixels of a filled box behind the caption; -1 draws none", -1,
+              TEXTBURN_MAX_BOX_PADDING, DEFAULT_BOX);
   install_colour(gobject_class, PROP_BOX_COLOR, "box-color", "Box colour",
                  "Colour of the box as 0xAARRGGBB", DEFAULT_BOX_COLOR);
   g_object_class_install_property(
@@ -1483,7 +1476,8 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
       gobject_class, PROP_LINE_SPACING,
       g_param_spec_double("line-spacing", "Line spacing",
                           "Distance between lines as a factor of the font's line height",
-                          MIN_LINE_SPACING, MAX_LINE_SPACING, DEFAULT_LINE_SPACING, PARAM_FLAGS));
+                          TEXTBURN_MIN_LINE_SPACING, TEXTBURN_MAX_LINE_SPACING,
+                          DEFAULT_LINE_SPACING, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_WRAP_MODE,
       g_param_spec_enum("wrap-mode", "Wrap mode",
@@ -1495,13 +1489,13 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
   install_int(gobject_class, PROP_WRAP_WIDTH, "wrap-width", "Wrap width",
               "Pixels lines are wrapped at with a wrap-mode; -1 the frame's width inside the "
               "left and right margins",
-              -1, MAX_WRAP_WIDTH, DEFAULT_WRAP_WIDTH);
+              -1, TEXTBURN_MAX_WRAP_WIDTH, DEFAULT_WRAP_WIDTH);
   g_object_class_install_property(
       gobject_class, PROP_LETTER_SPACING,
       g_param_spec_double("letter-spacing", "Letter spacing",
                           "Pixels added between neighbouring letters (negative: closer)",
-                          -MAX_LETTER_SPACING, MAX_LETTER_SPACING, DEFAULT_LETTER_SPACING,
-                          PARAM_FLAGS));
+                          -TEXTBURN_MAX_LETTER_SPACING, TEXTBURN_MAX_LETTER_SPACING,
+                          DEFAULT_LETTER_SPACING, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_START_TIME,
       g_param_spec_uint64("start-time", "Start time",

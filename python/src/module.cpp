@@ -651,6 +651,19 @@ PYBIND11_MODULE(_textburn, m) {
   m.attr("Error") = py::handle(g_error);
   m.attr("FontError") = py::handle(g_fontError);
   m.attr("LIBRARY_VERSION") = textburn_caption_version();
+  // The library's defaults and limits, which the Python layer's defaults are.
+  m.attr("DEFAULT_FONT") = TEXTBURN_DEFAULT_FONT;
+  m.attr("DEFAULT_SIZE") = double{TEXTBURN_DEFAULT_SIZE};
+  m.attr("MIN_SIZE") = double{TEXTBURN_MIN_SIZE};
+  m.attr("MAX_SIZE") = double{TEXTBURN_MAX_SIZE};
+  m.attr("MAX_OUTLINE") = double{TEXTBURN_MAX_OUTLINE};
+  m.attr("MAX_SHADOW_OFFSET") = TEXTBURN_MAX_SHADOW_OFFSET;
+  m.attr("MAX_BOX_PADDING") = TEXTBURN_MAX_BOX_PADDING;
+  m.attr("MIN_LINE_SPACING") = double{TEXTBURN_MIN_LINE_SPACING};
+  m.attr("MAX_LINE_SPACING") = double{TEXTBURN_MAX_LINE_SPACING};
+  m.attr("MAX_LETTER_SPACING") = double{TEXTBURN_MAX_LETTER_SPACING};
+  m.attr("MAX_WRAP_WIDTH") = TEXTBURN_MAX_WRAP_WIDTH;
+  m.attr("MAX_TEXT") = TEXTBURN_CAPTION_MAX_TEXT;
 
   m.def(
       "_set_describer",

@@ -139,6 +139,26 @@ def test_a_refused_setting_raises_the_library_message_and_changes_nothing(name, 
     np.testing.assert_array_equal(before, expected)
 
 
+@pytest.mark.parametrize("name,limit,past", [
+    ("size", textburn.MAX_SIZE, textburn.MAX_SIZE + 0.5),
+    ("size", textburn.MIN_SIZE, textburn.MIN_SIZE - 0.5),
+    ("outline", textburn.MAX_OUTLINE, textburn.MAX_OUTLINE + 0.5),
+    ("shadow", (textburn.MAX_SHADOW_OFFSET, -textburn.MAX_SHADOW_OFFSET),
+     (0, -textburn.MAX_SHADOW_OFFSET - 1)),
+    ("box", textburn.MAX_BOX_PADDING, textburn.MAX_BOX_PADDING + 1),
+    ("line_spacing", textburn.MAX_LINE_SPACING, textburn.MAX_LINE_SPACING + 0.01),
+    ("line_spacing", textburn.MIN_LINE_SPACING, textburn.MIN_LINE_SPACING - 0.01),
+    ("letter_spacing", -textburn.MAX_LETTER_SPACING, -textburn.MAX_LETTER_SPACING - 0.5),
+])
+def test_the_exported_limits_are_the_ends_the_library_takes(name, limit, past):
+    caption = textburn.Caption("Limits", font=textburn.DEFAULT_FONT, size=textburn.DEFAULT_SIZE)
+    setattr(caption, name, limit)
+    assert getattr(caption, name) == limit
+    with pytest.raises(ValueError):
+        setattr(caption, name, past)
+    assert getattr(caption, name) == limit
+
+
 def test_font_errors_are_textburn_errors():
     assert issubclass(textburn.FontError, textburn.Error)
     with pytest.raises(textburn.Error):

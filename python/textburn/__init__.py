@@ -12,9 +12,15 @@ from typing import NamedTuple, Optional, Tuple, Union
 
 from . import _targets, _textburn
 from ._colours import Colour, colour_text, parse_colour
-from ._textburn import LIBRARY_VERSION, CaptionBase, Error, FontError
+from ._textburn import (DEFAULT_FONT, DEFAULT_SIZE, LIBRARY_VERSION, MAX_BOX_PADDING,
+                        MAX_LETTER_SPACING, MAX_LINE_SPACING, MAX_OUTLINE, MAX_SHADOW_OFFSET,
+                        MAX_SIZE, MAX_TEXT, MAX_WRAP_WIDTH, MIN_LINE_SPACING, MIN_SIZE,
+                        CaptionBase, Error, FontError)
 
-__all__ = ["Caption", "Extent", "Error", "FontError", "LIBRARY_VERSION", "ANCHORS", "ALIGNMENTS"]
+__all__ = ["Caption", "Extent", "Error", "FontError", "LIBRARY_VERSION", "ANCHORS", "ALIGNMENTS",
+           "DEFAULT_FONT", "DEFAULT_SIZE", "MIN_SIZE", "MAX_SIZE", "MAX_OUTLINE",
+           "MAX_SHADOW_OFFSET", "MAX_BOX_PADDING", "MIN_LINE_SPACING", "MAX_LINE_SPACING",
+           "MAX_LETTER_SPACING", "MAX_WRAP_WIDTH", "MAX_TEXT"]
 
 _textburn._set_describer(_targets.describe)
 
@@ -66,9 +72,9 @@ class Caption(CaptionBase):
     in parallel. close() (or a with block) frees it; later calls raise ValueError.
     """
 
-    def __init__(self, text: str = "", *, markup: Optional[str] = None, font: str = "DejaVu Sans",
+    def __init__(self, text: str = "", *, markup: Optional[str] = None, font: str = DEFAULT_FONT,
                  font_file: Optional[Union[str, os.PathLike]] = None, font_index: int = 0,
-                 size: float = 32, bold: bool = False, italic: bool = False,
+                 size: float = DEFAULT_SIZE, bold: bool = False, italic: bool = False,
                  color: Colour = "white", outline: float = 0, outline_color: Colour = "black",
                  shadow: Tuple[int, int] = (0, 0), shadow_color: Colour = "black",
                  box: Optional[int] = None, box_color: Colour = "#00000080",
@@ -84,7 +90,7 @@ class Caption(CaptionBase):
         super().__init__()
         if markup is not None and text:
             raise ValueError("a caption takes text or markup, not both")
-        self._font = "DejaVu Sans"
+        self._font = DEFAULT_FONT
         self._font_file = None
         self._font_index = 0
         self._bold = self._italic = False

@@ -5,6 +5,18 @@ from ._textburn import CaptionBase, Error as Error, FontError as FontError, Matr
                          Transfer
 
 LIBRARY_VERSION: str
+DEFAULT_FONT: str
+DEFAULT_SIZE: float
+MIN_SIZE: float
+MAX_SIZE: float
+MAX_OUTLINE: float
+MAX_SHADOW_OFFSET: int
+MAX_BOX_PADDING: int
+MIN_LINE_SPACING: float
+MAX_LINE_SPACING: float
+MAX_LETTER_SPACING: float
+MAX_WRAP_WIDTH: int
+MAX_TEXT: int
 ANCHORS: Tuple[str, ...]
 ALIGNMENTS: Tuple[str, ...]
 
@@ -21,9 +33,9 @@ class Extent(NamedTuple):
     height: int
 
 class Caption(CaptionBase):
-    def __init__(self, text: str = "", *, markup: Optional[str] = None, font: str = "DejaVu Sans",
+    def __init__(self, text: str = "", *, markup: Optional[str] = None, font: str = ...,
                  font_file: Optional[Union[str, os.PathLike[str]]] = None, font_index: int = 0,
-                 size: float = 32, bold: bool = False, italic: bool = False,
+                 size: float = ..., bold: bool = False, italic: bool = False,
                  color: Colour = "white", outline: float = 0, outline_color: Colour = "black",
                  shadow: Tuple[int, int] = (0, 0), shadow_color: Colour = "black",
                  box: Optional[int] = None, box_color: Colour = "#00000080",

@@ -1,6 +1,18 @@
 from typing import Any, Callable, Literal, Optional, Sequence, Tuple, Union
 
 LIBRARY_VERSION: str
+DEFAULT_FONT: str
+DEFAULT_SIZE: float
+MIN_SIZE: float
+MAX_SIZE: float
+MAX_OUTLINE: float
+MAX_SHADOW_OFFSET: int
+MAX_BOX_PADDING: int
+MIN_LINE_SPACING: float
+MAX_LINE_SPACING: float
+MAX_LETTER_SPACING: float
+MAX_WRAP_WIDTH: int
+MAX_TEXT: int
 
 class Error(Exception): ...
 class FontError(Error): ...

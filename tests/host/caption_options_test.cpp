@@ -2,6 +2,9 @@
 // characters, and what each option's value may be.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "host/caption_engine.h"
 #include "host/caption_options.h"
 #include "textburn/caption.h"
 
@@ -86,7 +89,7 @@ TEST(CaptionOptionsTest, Values) {
                    &options, &error))
       << error;
   EXPECT_EQ(options.text, "Hi");
-  EXPECT_EQ(*options.size, kMaxCaptionSize);
+  EXPECT_EQ(*options.size, TEXTBURN_MAX_SIZE);
   ASSERT_EQ(options.warnings.size(), 1u);
   EXPECT_EQ(options.warnings[0], "--size 2000 capped at 1000 pixels");
   EXPECT_EQ(*options.anchor, 8);
@@ -144,6 +147,77 @@ TEST(CaptionOptionsTest, RefusesBadValues) {
     EXPECT_FALSE(Read(c.arguments, &options, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+// Each option's range is the engine's (caption.h): the value at the limit is read and the
+// engine takes it, the value just past it is refused by the parser in one line that names the
+// limit, before the engine is asked.
+TEST(CaptionOptionsTest, RangesAreTheEngines) {
+  const auto text = [](double value) {
+    std::string written = std::to_string(value);
+    written.erase(written.find_last_not_of('0') + 1);
+    if (written.back() == '.') written.pop_back();
+    return written;
+  };
+  const std::string outline = text(TEXTBURN_MAX_OUTLINE);
+  const std::string shadow = text(TEXTBURN_MAX_SHADOW_OFFSET);
+  const std::string box = text(TEXTBURN_MAX_BOX_PADDING);
+  const std::string letters = text(TEXTBURN_MAX_LETTER_SPACING);
+  const std::string wrap = text(TEXTBURN_MAX_WRAP_WIDTH);
+  const std::string lines = text(TEXTBURN_MAX_LINE_SPACING);
+  const std::string fewestLines = text(TEXTBURN_MIN_LINE_SPACING);
+  const struct {
+    const char* option;
+    std::string atLimit;
+    std::string pastLimit;
+    std::string message;
+  } cases[] = {
+      {"--outline", outline, text(TEXTBURN_MAX_OUTLINE + 0.5),
+       "--outline: expected PX[:COLOUR] with PX 0 to " + outline + ","},
+      {"--shadow", shadow + ",-" + shadow, text(TEXTBURN_MAX_SHADOW_OFFSET + 1) + ",0",
+       "--shadow: expected DX,DY[:COLOUR] with offsets -" + shadow + " to " + shadow + ","},
+      {"--shadow", "0," + shadow, "0,-" + text(TEXTBURN_MAX_SHADOW_OFFSET + 1),
+       "--shadow: expected DX,DY[:COLOUR] with offsets -" + shadow + " to " + shadow + ","},
+      {"--box", box, text(TEXTBURN_MAX_BOX_PADDING + 1),
+       "--box: expected PAD[:COLOUR] with PAD 0 to " + box + " pixels"},
+      {"--letter-spacing", "-" + letters, text(TEXTBURN_MAX_LETTER_SPACING + 0.5),
+       "--letter-spacing: expected pixels, -" + letters + " to " + letters + ","},
+      {"--line-spacing", lines, text(TEXTBURN_MAX_LINE_SPACING + 0.01),
+       "--line-spacing: expected a factor of the line height, " + fewestLines + " to " + lines},
+      {"--line-spacing", fewestLines, text(TEXTBURN_MIN_LINE_SPACING - 0.01),
+       "--line-spacing: expected a factor of the line height, " + fewestLines + " to " + lines},
+      {"--wrap", wrap, text(TEXTBURN_MAX_WRAP_WIDTH + 1),
+       "--wrap: expected a width of 1 to " + wrap + " pixels"},
+      {"--size", text(TEXTBURN_MIN_SIZE), text(TEXTBURN_MIN_SIZE - 0.5),
+       "--size: expected a size in pixels, " + text(TEXTBURN_MIN_SIZE) + " to " +
+           text(TEXTBURN_MAX_SIZE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.atLimit + " / " + c.pastLimit);
+    CaptionOptions options;
+    std::string error;
+    ASSERT_TRUE(Read({"--text", "Hi", c.option, c.atLimit}, &options, &error)) << error;
+    EXPECT_TRUE(options.warnings.empty());
+#if defined(TEXTBURN_HOST_CAPTION)
+    std::vector<std::string> warnings;
+    EXPECT_NE(MakeCaption(options, &warnings, &error), nullptr) << error;
+#endif
+    CaptionOptions refused;
+    EXPECT_FALSE(Read({"--text", "Hi", c.option, c.pastLimit}, &refused, &error));
+    EXPECT_EQ(error.find(c.message), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  // A size past the largest is capped there with a warning, as the README says.
+  CaptionOptions options;
+  std::string error;
+  const std::string largest = text(TEXTBURN_MAX_SIZE);
+  ASSERT_TRUE(Read({"--text", "Hi", "--size", largest}, &options, &error)) << error;
+  EXPECT_TRUE(options.warnings.empty());
+  ASSERT_TRUE(Read({"--text", "Hi", "--size", text(TEXTBURN_MAX_SIZE + 0.5)}, &options, &error));
+  EXPECT_EQ(*options.size, TEXTBURN_MAX_SIZE);
+  ASSERT_EQ(options.warnings.size(), 1u);
+  EXPECT_EQ(options.warnings[0],
+            "--size " + text(TEXTBURN_MAX_SIZE + 0.5) + " capped at " + largest + " pixels");
 }
 
 TEST(CaptionOptionsTest, AnchorAndAlignSpellings) {

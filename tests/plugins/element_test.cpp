@@ -1122,6 +1122,90 @@ TEST(Element, CentreAndCenterAreTheSameAlignment) {
   gst_object_unref(e);
 }
 
+// The properties' ranges are the engine's: the engine takes each end of a property's range,
+// and refuses the value just past it, so the element neither refuses what the engine paints nor
+// accepts what it would refuse. (Ends that mean "off" or "auto", box and wrap-width -1, are the
+// element's own.) The font and size a new element has are a new caption's.
+TEST(Element, PropertyRangesAndDefaultsAreTheEngines) {
+  GObjectClass* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name("GstTextburn")));
+  ASSERT_NE(klass, nullptr) << "element type not registered";
+  textburn_caption* caption = textburn_caption_new();
+  ASSERT_NE(caption, nullptr);
+  using Setter = textburn_status (*)(textburn_caption*, double);
+  const struct {
+    const char* property;
+    Setter set;
+    double step;
+    bool lowerEnd;  // the lower end is the engine's too
+  } cases[] = {
+      {"size", [](textburn_caption* c, double v) { return textburn_caption_set_size(c, v); }, 0.5,
+       true},
+      {"outline",
+       [](textburn_caption* c, double v) { return textburn_caption_set_outline(c, v, 0xFF); }, 0.5,
+       true},
+      {"shadow-x",
+       [](textburn_caption* c, double v) {
+         return textburn_caption_set_shadow(c, static_cast<int32_t>(v), 0, 0xFF);
+       },
+       1, true},
+      {"shadow-y",
+       [](textburn_caption* c, double v) {
+         return textburn_caption_set_shadow(c, 0, static_cast<int32_t>(v), 0xFF);
+       },
+       1, true},
+      {"box",
+       [](textburn_caption* c, double v) {
+         return textburn_caption_set_box(c, static_cast<int32_t>(v), 0xFF, 0);
+       },
+       1, false},
+      {"line-spacing",
+       [](textburn_caption* c, double v) { return textburn_caption_set_line_spacing(c, v); }, 0.01,
+       true},
+      {"letter-spacing",
+       [](textburn_caption* c, double v) { return textburn_caption_set_letter_spacing(c, v); }, 0.5,
+       true},
+      {"wrap-width",
+       [](textburn_caption* c, double v) {
+         return textburn_caption_set_wrap(c, TEXTBURN_WRAP_WORD, static_cast<int32_t>(v));
+       },
+       1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    GParamSpec* spec = g_object_class_find_property(klass, c.property);
+    ASSERT_NE(spec, nullptr);
+    double low = 0, high = 0;
+    if (G_IS_PARAM_SPEC_DOUBLE(spec)) {
+      low = G_PARAM_SPEC_DOUBLE(spec)->minimum;
+      high = G_PARAM_SPEC_DOUBLE(spec)->maximum;
+    } else {
+      ASSERT_TRUE(G_IS_PARAM_SPEC_INT(spec));
+      low = G_PARAM_SPEC_INT(spec)->minimum;
+      high = G_PARAM_SPEC_INT(spec)->maximum;
+    }
+    EXPECT_EQ(c.set(caption, high), TEXTBURN_OK)
+        << high << ": " << textburn_caption_last_error(caption);
+    EXPECT_NE(c.set(caption, high + c.step), TEXTBURN_OK) << high + c.step;
+    if (c.lowerEnd) {
+      EXPECT_EQ(c.set(caption, low), TEXTBURN_OK)
+          << low << ": " << textburn_caption_last_error(caption);
+      EXPECT_NE(c.set(caption, low - c.step), TEXTBURN_OK) << low - c.step;
+    }
+  }
+  textburn_caption_free(caption);
+
+  GstElement* e = gst_element_factory_make("textburn", nullptr);
+  ASSERT_NE(e, nullptr);
+  gchar* font = nullptr;
+  double size = 0;
+  g_object_get(e, "font", &font, "size", &size, nullptr);
+  EXPECT_STREQ(font, TEXTBURN_DEFAULT_FONT);
+  EXPECT_EQ(size, TEXTBURN_DEFAULT_SIZE);
+  g_free(font);
+  gst_object_unref(e);
+  g_type_class_unref(klass);
+}
+
 TEST(Element, EveryPropertyHasABlurb) {
   GObjectClass* klass = G_OBJECT_CLASS(g_type_class_ref(g_type_from_name("GstTextburn")));
   ASSERT_NE(klass, nullptr) << "element type not registered";
