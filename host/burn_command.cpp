@@ -1,25 +1,37 @@
-// textburn burn: decodes a video file's first video stream with libavcodec, paints the caption
-// into each decoded frame in its own pixel format (no conversion), encodes the frames again and
-// copies the audio streams packet by packet. The output is written under a temporary name beside
-// OUT and renamed only when the whole file is written, so a failure leaves no half file.
-#include <cerrno>
-#include <chrono>
+// textburn burn: decodes a video file's first video stream with libavcodec, paints the captions
+// into each decoded frame in its own pixel format, encodes the frames again and copies the
+// other streams packet by packet. Reading and decoding, painting, and encoding and writing run
+// on three threads joined by bounded queues of frames, so the paint never waits on either end.
+// The output is written under a temporary name beside OUT and renamed only when the whole file
+// is written, so a failure leaves no half file.
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include "host/burn_convert.h"
+#include "host/burn_queue.h"
 #include "host/caption_engine.h"
 #include "host/caption_options.h"
+#include "host/caption_painters.h"
 #include "host/command_line.h"
 #include "host/commands.h"
+#include "host/file_io.h"
+#include "host/progress.h"
+#include "host/raw_stream.h"
 #include "host/report.h"
 #include "textburn/caption.h"
 
@@ -27,13 +39,35 @@ namespace textburn::host {
 
 namespace {
 
+// Frames in flight between the threads: enough that a stage's jitter does not stall the others.
+constexpr std::size_t kFramesInFlight = 8;
+
 const char kBurnHelp[] =
-    "Usage: textburn burn IN OUT --text TEXT [options]\n"
-    "Decodes IN's first video stream, burns the caption into every frame in the frame's own\n"
-    "pixel format, encodes it into OUT and copies IN's audio streams unchanged.\n"
-    "  --codec NAME    the video encoder (default: the one ffmpeg picks for OUT's extension)\n"
-    "  --crf N         the encoder's crf option\n"
-    "  --preset NAME   the encoder's preset option\n";
+    "Usage: textburn burn IN OUT --text TEXT [options] [--caption --text TEXT [options]]...\n"
+    "       textburn burn IN OUT --subtitles FILE [options]\n"
+    "Decodes IN's first video stream, burns the captions into every frame in the frame's own\n"
+    "pixel format, encodes it into OUT and copies IN's audio, subtitle and data streams\n"
+    "unchanged (a stream OUT's container cannot hold is left out, with a warning).\n"
+    "  --codec NAME       the video encoder (default: the one ffmpeg picks for OUT's extension)\n"
+    "  --format NAME      OUT's container, as ffmpeg's -f names it (default: by OUT's extension);\n"
+    "                     --format null decodes and paints and writes nothing\n"
+    "  --crf N            the encoder's crf option\n"
+    "  --preset NAME      the encoder's preset option\n"
+    "  --bitrate B        the encoder's bit rate, e.g. 4M or 800k\n"
+    "  --encoder-option KEY=VALUE   any other option of the encoder (as ffmpeg's -KEY VALUE);\n"
+    "                     may be given more than once\n"
+    "  --start-timecode HH:MM:SS:FF   the timecode of the first frame; at 29.97 and 59.94 fps\n"
+    "                     ':' before FF means non-drop, ';' drop-frame (default: drop-frame)\n"
+    "  --drop-frame       drop-frame timecode (29.97 and 59.94 fps) whatever --start-timecode "
+    "says\n"
+    "  --white-nits N     where PQ and HLG frames put the caption's white (default 203 cd/m2)\n"
+    "  --subtitles FILE   captions from an .srt, .vtt, .ass or .ssa file\n"
+    "  --progress         show progress on standard error even when it is not a terminal\n"
+    "The frames are timed by IN's frame rate. The text may hold %{frame} (counted from 0),\n"
+    "%{timecode}, %{time}, %{pts}, %{pts:hms}, %{localtime:FORMAT} and %{gmtime:FORMAT} as\n"
+    "textburn video takes them. Each --caption starts another caption with its own text (or\n"
+    "--subtitles), look, place, motion and times; the command's own options may stand\n"
+    "anywhere, once.\n";
 
 int Usage(const std::string& message) { return ReportUsage("burn", message); }
 
@@ -70,6 +104,76 @@ textburn_primaries PrimariesOf(AVColorPrimaries primaries) {
   return TEXTBURN_PRIMARIES_AUTO;
 }
 
+// ffmpeg's deprecated full-range formats lie as their plain ones do.
+AVPixelFormat PlainFormat(AVPixelFormat format, bool* fullRange) {
+  *fullRange = true;
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      return AV_PIX_FMT_YUV444P;
+    default:
+      *fullRange = false;
+      return format;
+  }
+}
+
+// What the demuxer says of IN while it reads the packets (a file cut short, a damaged
+// packet), which libav would print in its own words: the first of it is told as one warning
+// when the run ends, beside the frames it did burn. Everything else libav says is dropped, so
+// that each failure is one line of ours.
+class ReaderComplaints {
+ public:
+  static void Listen(const AVFormatContext* input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    input_ = input;
+    av_log_set_level(AV_LOG_WARNING);
+    av_log_set_callback(Hear);
+  }
+  static std::string First(int* count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *count = count_;
+    return first_;
+  }
+
+ private:
+  static void Hear(void* from, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_WARNING) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!input_ || from != input_) return;
+    if (count_++ > 0) return;
+    char line[256];
+    int prefix = 0;
+    av_log_format_line2(nullptr, level, format, arguments, line, sizeof line, &prefix);
+    first_ = line;
+    while (!first_.empty() && (first_.back() == '\n' || first_.back() == ' ')) first_.pop_back();
+  }
+
+  static inline std::mutex mutex_;
+  static inline const AVFormatContext* input_ = nullptr;
+  static inline std::string first_;
+  static inline int count_ = 0;
+};
+
+// An option handed to the encoder, with the option of ours that set it, for a message.
+struct EncoderOption {
+  std::string option;  // "--crf", "--encoder-option"
+  std::string key, value;
+};
+
+struct BurnRequest {
+  std::string in, out;
+  std::string codec, format;
+  std::vector<EncoderOption> encoderOptions;
+  std::string startTimecode;
+  bool dropFrame = false;
+  bool progress = false;
+  float whiteNits = 0;
+  std::vector<CaptionRequest> captions;
+};
+
 // Everything libav hands out, freed in one place whichever way the run ends; the temporary
 // file is removed unless the run reached its rename.
 struct BurnSession {
@@ -77,19 +181,20 @@ struct BurnSession {
   AVFormatContext* output = nullptr;
   AVCodecContext* decoder = nullptr;
   AVCodecContext* encoder = nullptr;
-  AVPacket* packet = av_packet_alloc();
-  AVPacket* encoded = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  AVDictionary* encoderOptions = nullptr;
-  std::string temporary;
-  bool kept = false;
+  AVPacket* packet = av_packet_alloc();   // the reader's
+  AVPacket* encoded = av_packet_alloc();  // the encoder's
+  std::vector<AVFrame*> frames;           // the frames in flight, made once
+  AVBufferPool* copies = nullptr;         // buffers for frames the decoder still references
+  PendingFile pending;
 
-  BurnSession() = default;
+  BurnSession() {
+    for (std::size_t i = 0; i < kFramesInFlight; ++i) frames.push_back(av_frame_alloc());
+  }
   BurnSession(const BurnSession&) = delete;
   BurnSession& operator=(const BurnSession&) = delete;
   ~BurnSession() {
-    av_dict_free(&encoderOptions);
-    av_frame_free(&frame);
+    for (AVFrame*& frame : frames) av_frame_free(&frame);
+    av_buffer_pool_uninit(&copies);
     av_packet_free(&encoded);
     av_packet_free(&packet);
     avcodec_free_context(&encoder);
@@ -99,33 +204,62 @@ struct BurnSession {
       avformat_free_context(output);
     }
     avformat_close_input(&input);
-    if (!temporary.empty() && !kept) std::remove(temporary.c_str());
+  }
+  bool Made() const {
+    for (const AVFrame* frame : frames) {
+      if (!frame) return false;
+    }
+    return packet && encoded;
   }
 };
 
-struct BurnRequest {
-  std::string in, out;
-  std::string codec, crf, preset;
-  CaptionOptions caption;
-};
+// The first failure of any thread; it ends the others.
+class RunError {
+ public:
+  void Set(const std::string& message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (message_.empty()) message_ = message;
+  }
+  std::string Get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return message_;
+  }
 
-// The video stream's index in IN, its stream in OUT, and each copied stream's in OUT (-1: not
-// copied).
-struct StreamMap {
-  int video = -1;
-  AVStream* videoOut = nullptr;
-  std::vector<int> copied;
+ private:
+  std::mutex mutex_;
+  std::string message_;
 };
 
 class Burner {
  public:
-  Burner(const BurnRequest& request, BurnSession& session) : request_(request), s_(session) {}
+  Burner(const BurnRequest& request, BurnSession& session)
+      : request_(request),
+        s_(session),
+        free_(kFramesInFlight),
+        decoded_(kFramesInFlight),
+        painted_(kFramesInFlight) {}
 
-  bool Run(std::int64_t* frames, std::string* error) {
-    if (!OpenInput(error) || !OpenOutput(error) || !Pump(error)) return false;
-    *frames = frames_;
-    return true;
+  bool Run(std::string* error) {
+    if (!OpenInput(error) || !OpenOutput(error) || !MakePainter(error)) return false;
+    for (AVFrame* frame : s_.frames) free_.Push(frame);
+    ReaderComplaints::Listen(s_.input);
+    progress_.shown = request_.progress || IsTerminal(stderr);
+    std::thread reader([this] { ReadAndDecode(); });
+    std::thread writer([this] { EncodeAndWrite(); });
+    PaintFrames();
+    reader.join();
+    writer.join();
+    if (progress_.shown) {
+      progress_.Update(frames_, true);
+      std::fputc('\n', stderr);
+    }
+    *error = failure_.Get();
+    return error->empty() && Close(error);
   }
+
+  std::int64_t frames() const { return frames_; }
+  std::int64_t painted() const { return painted_count_; }
+  double seconds() const { return progress_.Seconds(); }
 
  private:
   bool Fail(const std::string& message, std::string* error) {
@@ -140,9 +274,9 @@ class Burner {
     status = avformat_find_stream_info(s_.input, nullptr);
     if (status < 0) return Fail(in + ": " + AvError(status), error);
     const AVCodec* codec = nullptr;
-    map_.video = av_find_best_stream(s_.input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (map_.video < 0 || !codec) return Fail(in + ": no video stream that can be decoded", error);
-    const AVStream* stream = s_.input->streams[map_.video];
+    video_ = av_find_best_stream(s_.input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (video_ < 0 || !codec) return Fail(in + ": no video stream that can be decoded", error);
+    const AVStream* stream = s_.input->streams[video_];
     s_.decoder = avcodec_alloc_context3(codec);
     if (!s_.decoder) return Fail("out of memory", error);
     status = avcodec_parameters_to_context(s_.decoder, stream->codecpar);
@@ -153,28 +287,60 @@ class Burner {
     return true;
   }
 
+  const AVCodec* ChooseEncoder(const AVOutputFormat* format, std::string* error) {
+    if (!request_.codec.empty()) {
+      const AVCodec* codec = avcodec_find_encoder_by_name(request_.codec.c_str());
+      if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
+        Fail("--codec: no video encoder named '" + request_.codec + "'", error);
+        return nullptr;
+      }
+      return codec;
+    }
+    const AVCodecID id =
+        av_guess_codec(format, nullptr, request_.out.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+    if (!codec) Fail(request_.out + ": no video encoder for this container; give --codec", error);
+    return codec;
+  }
+
+  // Each option on the encoder's context before it opens, so that a refusal names the option.
+  bool SetEncoderOptions(const AVCodec* codec, std::string* error) {
+    for (const EncoderOption& option : request_.encoderOptions) {
+      const int status =
+          av_opt_set(s_.encoder, option.key.c_str(), option.value.c_str(), AV_OPT_SEARCH_CHILDREN);
+      if (status == AVERROR_OPTION_NOT_FOUND) {
+        return Fail(option.option + ": the encoder " + codec->name + " has no option " + option.key,
+                    error);
+      }
+      if (status < 0) {
+        return Fail(option.option + ": the encoder " + codec->name + " takes no " + option.key +
+                        " '" + option.value + "': " + AvError(status),
+                    error);
+      }
+    }
+    return true;
+  }
+
   bool OpenOutput(std::string* error) {
     const std::string& out = request_.out;
-    const AVOutputFormat* format = av_guess_format(nullptr, out.c_str(), nullptr);
-    if (!format) return Fail(out + ": no container is known for this extension", error);
-    const AVCodec* codec = nullptr;
-    if (!request_.codec.empty()) {
-      codec = avcodec_find_encoder_by_name(request_.codec.c_str());
-      if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
-        return Fail("--codec: no video encoder named '" + request_.codec + "'", error);
-      }
-    } else {
-      const AVCodecID id =
-          av_guess_codec(format, nullptr, out.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
-      codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
-      if (!codec) return Fail(out + ": no video encoder for this container; give --codec", error);
+    const AVOutputFormat* format =
+        av_guess_format(request_.format.empty() ? nullptr : request_.format.c_str(),
+                        request_.format.empty() ? out.c_str() : nullptr, nullptr);
+    if (!format) {
+      return Fail(request_.format.empty()
+                      ? out + ": no container is known for this extension"
+                      : "--format: no container named '" + request_.format + "'",
+                  error);
     }
-    // Beside OUT, so the rename at the end stays on one file system.
-    s_.temporary = out + ".textburn-partial";
-    int status = avformat_alloc_output_context2(&s_.output, format, nullptr, s_.temporary.c_str());
+    const AVCodec* codec = ChooseEncoder(format, error);
+    if (!codec) return false;
+    writesFile_ = !(format->flags & AVFMT_NOFILE);
+    if (writesFile_ && !s_.pending.Create(out, error)) return false;
+    const std::string& target = writesFile_ ? s_.pending.name() : out;
+    int status = avformat_alloc_output_context2(&s_.output, format, nullptr, target.c_str());
     if (status < 0) return Fail(out + ": " + AvError(status), error);
 
-    const AVStream* in = s_.input->streams[map_.video];
+    AVStream* in = s_.input->streams[video_];
     AVCodecContext* encoder = s_.encoder = avcodec_alloc_context3(codec);
     if (!encoder) return Fail("out of memory", error);
     const AVCodecContext* decoder = s_.decoder;
@@ -182,163 +348,309 @@ class Burner {
     encoder->height = decoder->height;
     encoder->pix_fmt = decoder->pix_fmt;
     // The container's aspect ratio where the codec's is not given, as ffmpeg itself takes it.
-    encoder->sample_aspect_ratio =
-        av_guess_sample_aspect_ratio(s_.input, const_cast<AVStream*>(in), nullptr);
+    encoder->sample_aspect_ratio = av_guess_sample_aspect_ratio(s_.input, in, nullptr);
     encoder->color_range = decoder->color_range;
     encoder->colorspace = decoder->colorspace;
     encoder->color_primaries = decoder->color_primaries;
     encoder->color_trc = decoder->color_trc;
     encoder->chroma_sample_location = decoder->chroma_sample_location;
-    encoder->time_base = in->time_base;
-    encoder->framerate = av_guess_frame_rate(s_.input, const_cast<AVStream*>(in), nullptr);
+    encoder->framerate = av_guess_frame_rate(s_.input, in, nullptr);
+    // A tick per frame where the rate is known, as ffmpeg gives it: encoders whose rate control
+    // counts ticks (mpeg4, for one) would take the container's milliseconds for frames.
+    const AVRational rate = encoder->framerate;
+    encoder->time_base = rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : in->time_base;
+    inputTimeBase_ = in->time_base;
     encoder->thread_count = 0;
     if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (!request_.crf.empty()) av_dict_set(&s_.encoderOptions, "crf", request_.crf.c_str(), 0);
-    if (!request_.preset.empty()) {
-      av_dict_set(&s_.encoderOptions, "preset", request_.preset.c_str(), 0);
-    }
-    status = avcodec_open2(encoder, codec, &s_.encoderOptions);
+    if (!SetEncoderOptions(codec, error)) return false;
+    status = avcodec_open2(encoder, codec, nullptr);
     if (status < 0) {
       return Fail(std::string("the encoder ") + codec->name + " (" +
                       av_get_pix_fmt_name(encoder->pix_fmt) + "): " + AvError(status),
                   error);
     }
-    // An option the encoder did not take is left in the dictionary.
-    if (const AVDictionaryEntry* left =
-            av_dict_get(s_.encoderOptions, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-      return Fail(
-          std::string("--") + left->key + ": the encoder " + codec->name + " has no such option",
-          error);
-    }
-    map_.videoOut = avformat_new_stream(s_.output, nullptr);
-    if (!map_.videoOut) return Fail("out of memory", error);
-    status = avcodec_parameters_from_context(map_.videoOut->codecpar, encoder);
+    videoOut_ = avformat_new_stream(s_.output, nullptr);
+    if (!videoOut_) return Fail("out of memory", error);
+    status = avcodec_parameters_from_context(videoOut_->codecpar, encoder);
     if (status < 0) return Fail(out + ": " + AvError(status), error);
-    map_.videoOut->time_base = encoder->time_base;
-    map_.videoOut->sample_aspect_ratio = encoder->sample_aspect_ratio;
-
-    map_.copied.assign(s_.input->nb_streams, -1);
-    for (unsigned i = 0; i < s_.input->nb_streams; ++i) {
-      const AVStream* source = s_.input->streams[i];
-      if (source->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
-      AVStream* copy = avformat_new_stream(s_.output, nullptr);
-      if (!copy) return Fail("out of memory", error);
-      status = avcodec_parameters_copy(copy->codecpar, source->codecpar);
-      if (status < 0) return Fail(out + ": " + AvError(status), error);
-      copy->codecpar->codec_tag = 0;
-      copy->time_base = source->time_base;
-      map_.copied[i] = copy->index;
-    }
-    if (!(format->flags & AVFMT_NOFILE)) {
-      status = avio_open(&s_.output->pb, s_.temporary.c_str(), AVIO_FLAG_WRITE);
+    videoOut_->time_base = encoder->time_base;
+    videoOut_->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    if (!CopyStreams(format, error)) return false;
+    if (writesFile_) {
+      status = avio_open(&s_.output->pb, target.c_str(), AVIO_FLAG_WRITE);
       if (status < 0) return Fail(out + ": " + AvError(status), error);
     }
     status = avformat_write_header(s_.output, nullptr);
+    if (status == AVERROR_EXPERIMENTAL) {
+      return Fail(out + ": " + format->name +
+                      " holds one of the streams copied only as an experimental feature; "
+                      "choose another container",
+                  error);
+    }
     if (status < 0) return Fail(out + ": " + AvError(status), error);
     return true;
   }
 
-  bool Pump(std::string* error) {
-    CaptionOptions options = request_.caption;
-    options.frameWidth = s_.decoder->width;
-    std::vector<std::string> warnings = options.warnings;
-    caption_ = MakeCaption(options, &warnings, error);
-    if (!caption_) return false;
-    ReportWarnings(warnings);
-    int status = 0;
-    while ((status = av_read_frame(s_.input, s_.packet)) >= 0) {
-      const bool ok = Route(error);
-      av_packet_unref(s_.packet);
-      if (!ok) return false;
-    }
-    if (status != AVERROR_EOF) return Fail(request_.in + ": " + AvError(status), error);
-    if (!Decode(nullptr, error) || !Encode(nullptr, error)) return false;
-    status = av_write_trailer(s_.output);
-    if (status < 0) return Fail(request_.out + ": " + AvError(status), error);
-    if (s_.output->pb) {
-      status = avio_closep(&s_.output->pb);
+  // Audio, subtitle, data and attachment streams go over as they are. Audio OUT cannot hold
+  // ends the run (a file without its sound is not what was asked); other streams are left out
+  // with a line saying why.
+  bool CopyStreams(const AVOutputFormat* format, std::string* error) {
+    copied_.assign(s_.input->nb_streams, -1);
+    for (unsigned i = 0; i < s_.input->nb_streams; ++i) {
+      const AVStream* source = s_.input->streams[i];
+      const AVMediaType type = source->codecpar->codec_type;
+      if (static_cast<int>(i) == video_) continue;
+      const char* kind = av_get_media_type_string(type);
+      const char* codec = avcodec_get_name(source->codecpar->codec_id);
+      const std::string named =
+          "stream " + std::to_string(i) + " (" + (kind ? kind : "unknown") + ", " + codec + ")";
+      if (type == AVMEDIA_TYPE_VIDEO) {
+        ReportWarnings({request_.in + ": " + named + " left out: only the first video stream " +
+                        "is burnt and kept"});
+        continue;
+      }
+      // The null container takes nothing but the frames.
+      if (!writesFile_) continue;
+      if (avformat_query_codec(format, source->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
+        const std::string why = named + ": " + format->name + " cannot hold it";
+        if (type == AVMEDIA_TYPE_AUDIO) return Fail(request_.in + ": " + why, error);
+        ReportWarnings({request_.in + ": " + why + "; left out"});
+        continue;
+      }
+      AVStream* copy = avformat_new_stream(s_.output, nullptr);
+      if (!copy) return Fail("out of memory", error);
+      int status = avcodec_parameters_copy(copy->codecpar, source->codecpar);
       if (status < 0) return Fail(request_.out + ": " + AvError(status), error);
+      copy->codecpar->codec_tag = 0;
+      copy->time_base = source->time_base;
+      copy->disposition = source->disposition;
+      av_dict_copy(&copy->metadata, source->metadata, 0);
+      copied_[i] = copy->index;
     }
-    if (std::rename(s_.temporary.c_str(), request_.out.c_str()) != 0) {
-      return Fail(request_.out + ": " + std::strerror(errno), error);
-    }
-    s_.kept = true;
     return true;
   }
 
-  bool Route(std::string* error) {
-    AVPacket* packet = s_.packet;
-    if (packet->stream_index == map_.video) return Decode(packet, error);
-    const int to = map_.copied[static_cast<std::size_t>(packet->stream_index)];
-    if (to < 0) return true;
-    av_packet_rescale_ts(packet, s_.input->streams[packet->stream_index]->time_base,
-                         s_.output->streams[to]->time_base);
-    packet->stream_index = to;
-    packet->pos = -1;
+  bool MakePainter(std::string* error) {
+    const AVCodecContext* decoder = s_.decoder;
+    const AVRational rate = s_.encoder->framerate;
+    CaptionStream stream{decoder->width, decoder->height,
+                         rate.num > 0 && rate.den > 0 ? FrameRate{rate.num, rate.den} : FrameRate{},
+                         request_.startTimecode, request_.dropFrame};
+    if (!clock_.times) return Fail("out of memory", error);
+    if (const std::optional<std::string> refused = SetClock(request_.captions, stream, &clock_)) {
+      // IN's rate is the only one burn has.
+      std::string why = *refused;
+      const std::string hint = ": give --rate";
+      if (why.size() > hint.size() &&
+          why.compare(why.size() - hint.size(), hint.size(), hint) == 0) {
+        why.replace(why.size() - hint.size(), hint.size(), ", which IN does not give");
+      }
+      return Fail(request_.in + ": " + why, error);
+    }
+    textburn_frame_init(&target_);
+    target_.width = decoder->width;
+    target_.height = decoder->height;
+    target_.white_nits = request_.whiteNits;
+    painter_ = MakeCaptionPainter(request_.captions, stream, clock_, target_, error);
+    return painter_ != nullptr;
+  }
+
+  // The reader's and the writer's stages share the muxer.
+  bool Write(AVPacket* packet, std::string* error) {
+    std::lock_guard<std::mutex> lock(muxer_);
     const int status = av_interleaved_write_frame(s_.output, packet);
     if (status < 0) return Fail(request_.out + ": " + AvError(status), error);
     return true;
   }
 
-  bool Decode(const AVPacket* packet, std::string* error) {
+  void Abort(const std::string& message) {
+    failure_.Set(message);
+    free_.Abort();
+    decoded_.Abort();
+    painted_.Abort();
+  }
+
+  // The reader's thread: packets of IN; the video's decoded into frames for the painter, the
+  // copied streams' written as they come.
+  void ReadAndDecode() {
+    std::string error;
+    AVFrame* frame = nullptr;
+    int status = 0;
+    bool ok = free_.Pop(&frame);
+    while (ok && (status = av_read_frame(s_.input, s_.packet)) >= 0) {
+      ok = Route(&frame, &error);
+      av_packet_unref(s_.packet);
+    }
+    if (ok && status != AVERROR_EOF) {
+      error = request_.in + ": " + AvError(status);
+      ok = false;
+    }
+    if (ok) ok = Decode(nullptr, &frame, &error);
+    if (!ok) {
+      // An empty message: another stage ended the run and said why.
+      if (!error.empty()) Abort(error);
+      return;
+    }
+    decoded_.Finish();
+  }
+
+  bool Route(AVFrame** frame, std::string* error) {
+    AVPacket* packet = s_.packet;
+    if (packet->stream_index == video_) return Decode(packet, frame, error);
+    const int to = copied_[static_cast<std::size_t>(packet->stream_index)];
+    if (to < 0) return true;
+    av_packet_rescale_ts(packet, s_.input->streams[packet->stream_index]->time_base,
+                         s_.output->streams[to]->time_base);
+    packet->stream_index = to;
+    packet->pos = -1;
+    return Write(packet, error);
+  }
+
+  bool Decode(const AVPacket* packet, AVFrame** frame, std::string* error) {
     int status = avcodec_send_packet(s_.decoder, packet);
     if (status < 0 && status != AVERROR_EOF) {
-      return Fail(request_.in + ": frame " + std::to_string(frames_) + ": " + AvError(status),
+      return Fail(request_.in + ": frame " + std::to_string(decodedCount_) + ": " + AvError(status),
                   error);
     }
-    while ((status = avcodec_receive_frame(s_.decoder, s_.frame)) >= 0) {
-      const bool ok = PaintFrame(error) && Encode(s_.frame, error);
-      av_frame_unref(s_.frame);
-      if (!ok) return false;
-      ++frames_;
+    while ((status = avcodec_receive_frame(s_.decoder, *frame)) >= 0) {
+      ++decodedCount_;
+      if (!decoded_.Push(*frame) || !free_.Pop(frame)) return false;
     }
     if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) {
-      return Fail(request_.in + ": " + AvError(status), error);
+      return Fail(request_.in + ": frame " + std::to_string(decodedCount_) + ": " + AvError(status),
+                  error);
     }
     return true;
   }
 
-  bool PaintFrame(std::string* error) {
-    AVFrame* frame = s_.frame;
-    const AVPixelFormat pixFmt = static_cast<AVPixelFormat>(frame->format);
-    const char* name = av_get_pix_fmt_name(pixFmt);
-    const textburn_format_info* info = textburn_format_find_ffmpeg(name ? name : "");
-    if (!info) {
-      return Fail(request_.in + ": frames of pixel format " + (name ? name : "unknown") +
-                      " cannot be painted",
-                  error);
+  // The painter's thread (the caller's).
+  void PaintFrames() {
+    std::string error;
+    AVFrame* frame = nullptr;
+    while (decoded_.Pop(&frame)) {
+      if (!PaintFrame(frame, &error)) {
+        Abort(error);
+        return;
+      }
+      ++frames_;
+      progress_.Update(frames_, false);
+      if (!painted_.Push(frame)) return;
     }
+    painted_.Finish();
+  }
+
+  // A frame the decoder still holds as a reference is painted in a copy of its own, in
+  // buffers of a pool made for it once.
+  bool MakeWritable(AVFrame* frame, std::string* error) {
+    if (av_frame_is_writable(frame)) return true;
+    const AVPixelFormat format = static_cast<AVPixelFormat>(frame->format);
+    if (!s_.copies) {
+      const int bytes = av_image_get_buffer_size(format, frame->width, frame->height, 64);
+      s_.copies =
+          bytes > 0 ? av_buffer_pool_init(static_cast<std::size_t>(bytes), nullptr) : nullptr;
+    }
+    AVBufferRef* buffer = s_.copies ? av_buffer_pool_get(s_.copies) : nullptr;
+    if (!buffer) return Fail("out of memory", error);
+    std::uint8_t* data[4];
+    int linesize[4];
+    av_image_fill_arrays(data, linesize, buffer->data, format, frame->width, frame->height, 64);
+    av_image_copy(data, linesize, const_cast<const std::uint8_t**>(frame->data), frame->linesize,
+                  format, frame->width, frame->height);
+    for (AVBufferRef*& held : frame->buf) av_buffer_unref(&held);
+    frame->buf[0] = buffer;
+    for (int i = 0; i < 4; ++i) {
+      frame->data[i] = data[i];
+      frame->linesize[i] = linesize[i];
+    }
+    return true;
+  }
+
+  // The frame format to paint in, found on the first frame: the table's, one of ffmpeg's
+  // full-range aliases of it, or the nearest the table has through libswscale.
+  bool ChooseTarget(const AVFrame* frame, std::string* error) {
+    const AVPixelFormat format = static_cast<AVPixelFormat>(frame->format);
+    const AVPixelFormat plain = PlainFormat(format, &aliasFullRange_);
+    const char* name = av_get_pix_fmt_name(plain);
+    info_ = textburn_format_find_ffmpeg(name ? name : "");
+    if (info_) return true;
+    convert_.emplace();
+    if (!convert_->Open(format, frame->width, frame->height, error)) {
+      *error = request_.in + ": " + *error;
+      return false;
+    }
+    const char* paint = av_get_pix_fmt_name(convert_->paintFormat());
+    info_ = textburn_format_find_ffmpeg(paint);
+    ReportWarnings({request_.in + ": frames of pixel format " + (name ? name : "unknown") +
+                    " are painted as " + paint + ", converted there and back by libswscale"});
+    return true;
+  }
+
+  bool PaintFrame(AVFrame* frame, std::string* error) {
     if (frame->width != s_.encoder->width || frame->height != s_.encoder->height ||
-        pixFmt != s_.encoder->pix_fmt) {
+        frame->format != s_.encoder->pix_fmt) {
       return Fail(request_.in + ": frame " + std::to_string(frames_) +
                       " changes the frame size or pixel format",
                   error);
     }
-    // The decoder may still hold this picture as a reference for the next ones.
-    int status = av_frame_make_writable(frame);
-    if (status < 0) return Fail(AvError(status), error);
-    textburn_frame target;
-    textburn_frame_init(&target);
-    target.format = info->format;
-    target.width = frame->width;
-    target.height = frame->height;
-    for (int i = 0; i < info->planes && i < 3; ++i) {
-      target.plane[i] = frame->data[i];
-      target.stride[i] = frame->linesize[i];
-    }
-    target.matrix = MatrixOf(frame->colorspace);
-    target.range =
-        frame->color_range == AVCOL_RANGE_JPEG ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
-    target.transfer = TransferOf(frame->color_trc);
-    target.primaries = PrimariesOf(frame->color_primaries);
-    if (textburn_caption_paint(caption_.get(), &target) != TEXTBURN_OK) {
-      return Fail(
-          "frame " + std::to_string(frames_) + ": " + textburn_caption_last_error(caption_.get()),
-          error);
-    }
-    frame->pts = frame->best_effort_timestamp;
+    if (!info_ && !ChooseTarget(frame, error)) return false;
+    Band band;
+    if (!painter_->Prepare(frames_, &band, error)) return false;
+    frame->pts = EncoderTime(frame->best_effort_timestamp);
     frame->pict_type = AV_PICTURE_TYPE_NONE;
+    if (band.empty()) return true;
+    ++painted_count_;
+    const AVFrame* painted = frame;
+    if (convert_) {
+      painted = convert_->Begin(frame);
+    } else if (!MakeWritable(frame, error)) {
+      return false;
+    }
+    target_.format = info_->format;
+    for (int i = 0; i < 3; ++i) {
+      target_.plane[i] = i < info_->planes ? painted->data[i] : nullptr;
+      target_.stride[i] = i < info_->planes ? painted->linesize[i] : 0;
+    }
+    target_.matrix = MatrixOf(frame->colorspace);
+    target_.range = frame->color_range == AVCOL_RANGE_JPEG || aliasFullRange_
+                        ? TEXTBURN_RANGE_FULL
+                        : TEXTBURN_RANGE_LIMITED;
+    target_.transfer = TransferOf(frame->color_trc);
+    target_.primaries = PrimariesOf(frame->color_primaries);
+    // Every plane at once: a decoded frame is whole in memory.
+    if (!painter_->Paint(0, error)) {
+      *error = "frame " + std::to_string(frames_) + ": " + *error;
+      return false;
+    }
+    if (convert_) {
+      if (!MakeWritable(frame, error)) return false;
+      convert_->Finish(frame);
+    }
     return true;
+  }
+
+  // A decoded frame's time in the encoder's ticks; frames that would share a tick (a stream
+  // of uneven rate) are put one tick apart, so that none is lost.
+  std::int64_t EncoderTime(std::int64_t time) {
+    std::int64_t ticks = time == AV_NOPTS_VALUE
+                             ? (lastTicks_ == AV_NOPTS_VALUE ? 0 : lastTicks_ + 1)
+                             : av_rescale_q(time, inputTimeBase_, s_.encoder->time_base);
+    if (lastTicks_ != AV_NOPTS_VALUE && ticks <= lastTicks_) ticks = lastTicks_ + 1;
+    return lastTicks_ = ticks;
+  }
+
+  // The writer's thread: painted frames encoded and written; each frame goes back to the
+  // reader once the encoder has it.
+  void EncodeAndWrite() {
+    std::string error;
+    AVFrame* frame = nullptr;
+    while (painted_.Pop(&frame)) {
+      const bool ok = Encode(frame, &error);
+      av_frame_unref(frame);
+      if (!ok) return Abort(error);
+      if (!free_.Push(frame)) return;
+    }
+    if (!failure_.Get().empty()) return;
+    if (!Encode(nullptr, &error)) Abort(error);
   }
 
   bool Encode(const AVFrame* frame, std::string* error) {
@@ -347,10 +659,9 @@ class Burner {
       return Fail("the encoder: " + AvError(status), error);
     }
     while ((status = avcodec_receive_packet(s_.encoder, s_.encoded)) >= 0) {
-      av_packet_rescale_ts(s_.encoded, s_.encoder->time_base, map_.videoOut->time_base);
-      s_.encoded->stream_index = map_.videoOut->index;
-      status = av_interleaved_write_frame(s_.output, s_.encoded);
-      if (status < 0) return Fail(request_.out + ": " + AvError(status), error);
+      av_packet_rescale_ts(s_.encoded, s_.encoder->time_base, videoOut_->time_base);
+      s_.encoded->stream_index = videoOut_->index;
+      if (!Write(s_.encoded, error)) return false;
     }
     if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) {
       return Fail("the encoder: " + AvError(status), error);
@@ -358,51 +669,163 @@ class Burner {
     return true;
   }
 
+  bool Close(std::string* error) {
+    int status = av_write_trailer(s_.output);
+    if (status < 0) return Fail(request_.out + ": " + AvError(status), error);
+    if (s_.output->pb) {
+      status = avio_closep(&s_.output->pb);
+      if (status < 0) return Fail(request_.out + ": " + AvError(status), error);
+    }
+    return !writesFile_ || s_.pending.Keep(error);
+  }
+
   const BurnRequest& request_;
   BurnSession& s_;
-  StreamMap map_;
-  CaptionPointer caption_;
+  int video_ = -1;                // the video stream's index in IN
+  AVStream* videoOut_ = nullptr;  // and its stream in OUT
+  std::vector<int> copied_;       // each stream's index in OUT; -1: not copied
+  bool writesFile_ = true;
+  std::mutex muxer_;
+  RunError failure_;
+  BoundedQueue<AVFrame*> free_, decoded_, painted_;
+  std::int64_t decodedCount_ = 0;  // the reader's
+  // The painter's.
+  StreamClock clock_;
+  textburn_frame target_{};
+  std::unique_ptr<FramePainter> painter_;
+  const textburn_format_info* info_ = nullptr;
+  bool aliasFullRange_ = false;
+  std::optional<ConvertedPaint> convert_;
+  AVRational inputTimeBase_{1, 1};
+  std::int64_t lastTicks_ = AV_NOPTS_VALUE;
   std::int64_t frames_ = 0;
+  std::int64_t painted_count_ = 0;
+  Progress progress_{false};
 };
 
-}  // namespace
+// Options of the run rather than of one caption.
+bool IsRunOption(const std::string& name) {
+  for (const char* run : {"help", "codec", "format", "crf", "preset", "bitrate", "encoder-option",
+                          "start-timecode", "drop-frame", "white-nits", "progress"}) {
+    if (name == run) return true;
+  }
+  return false;
+}
 
-int RunBurn(const std::vector<std::string>& arguments) {
-  std::vector<OptionKind> kinds = {
-      {"help", false}, {"codec", true}, {"crf", true}, {"preset", true}};
+// Reads the options into `request`. Returns the exit status when the command ends here (its
+// help, or a usage error), nothing when it goes on.
+std::optional<int> ReadBurnOptions(const std::vector<std::string>& arguments,
+                                   BurnRequest* request) {
+  std::vector<OptionKind> kinds = {{"help", false},          {"codec", true},
+                                   {"format", true},         {"crf", true},
+                                   {"preset", true},         {"bitrate", true},
+                                   {"encoder-option", true}, {"start-timecode", true},
+                                   {"drop-frame", false},    {"white-nits", true},
+                                   {"progress", false},      {"subtitles", true}};
   AddCaptionOptionKinds(&kinds);
-  ParsedArguments parsed;
+  AddMotionOptionKinds(&kinds);
+  const std::vector<std::vector<std::string>> groups = SplitCaptionGroups(arguments, kinds);
+  std::vector<ParsedArguments> captions(groups.size());
   std::string error;
-  if (!ParseArguments(arguments, kinds, &parsed, &error)) return Usage(error);
+  std::vector<std::string> operands;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!ParseArguments(groups[i], kinds, &captions[i], &error)) {
+      return Usage(groups.size() > 1 ? "caption " + std::to_string(i + 1) + ": " + error : error);
+    }
+    operands.insert(operands.end(), captions[i].operands.begin(), captions[i].operands.end());
+  }
+  // The run's own options may stand with any caption, once (--encoder-option as often as
+  // wanted, in one group or several).
+  ParsedArguments parsed = captions[0];
+  for (std::size_t i = 1; i < captions.size(); ++i) {
+    for (const OptionKind& kind : kinds) {
+      const std::string name = kind.name;
+      if (!IsRunOption(name) || !captions[i].Has(name)) continue;
+      std::vector<std::string>& values = parsed.values[name];
+      if (!values.empty() && name != "encoder-option") {
+        return Usage("--" + name + " is given twice: give it once");
+      }
+      values.insert(values.end(), captions[i].values[name].begin(), captions[i].values[name].end());
+    }
+  }
   if (parsed.Has("help")) {
     std::fputs(kBurnHelp, stdout);
     std::fputs(kCaptionOptionsHelp, stdout);
+    std::fputs(kMotionOptionsHelp, stdout);
     return kExitSuccess;
   }
   for (const char* const* name = kPluginOnlyOptions; *name; ++name) {
     if (parsed.Has(*name)) return Usage(std::string("--") + *name + " is not a caption option");
   }
-  if (parsed.operands.size() != 2) return Usage("expected IN and OUT");
-  BurnRequest request;
-  request.in = parsed.operands[0];
-  request.out = parsed.operands[1];
-  if (parsed.Has("codec")) request.codec = parsed.Value("codec");
-  if (parsed.Has("crf")) request.crf = parsed.Value("crf");
-  if (parsed.Has("preset")) request.preset = parsed.Value("preset");
-  if (!ReadCaptionOptions(parsed, true, &request.caption, &error)) return Usage(error);
+  if (operands.size() != 2) return Usage("expected IN and OUT");
+  request->in = operands[0];
+  request->out = operands[1];
+  if (parsed.Has("codec")) request->codec = parsed.Value("codec");
+  if (parsed.Has("format")) request->format = parsed.Value("format");
+  for (const auto& [name, key] : {std::pair<const char*, const char*>{"crf", "crf"},
+                                  {"preset", "preset"},
+                                  {"bitrate", "b"}}) {
+    if (parsed.Has(name)) {
+      request->encoderOptions.push_back({std::string("--") + name, key, parsed.Value(name)});
+    }
+  }
+  if (parsed.Has("encoder-option")) {
+    for (const std::string& given : parsed.values.at("encoder-option")) {
+      const std::size_t equals = given.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        return Usage("--encoder-option: expected KEY=VALUE, got '" + given + "'");
+      }
+      request->encoderOptions.push_back(
+          {"--encoder-option", given.substr(0, equals), given.substr(equals + 1)});
+    }
+  }
+  if (parsed.Has("start-timecode")) request->startTimecode = parsed.Value("start-timecode");
+  request->dropFrame = parsed.Has("drop-frame");
+  request->progress = parsed.Has("progress");
+  if (parsed.Has("white-nits")) {
+    const std::string& text = parsed.Value("white-nits");
+    char* end = nullptr;
+    const double nits = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(nits >= 1 && nits <= 10000)) {
+      return Usage("--white-nits: expected cd/m2 from 1 to 10000, got '" + text + "'");
+    }
+    request->whiteNits = static_cast<float>(nits);
+  }
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    const std::string prefix =
+        captions.size() > 1 ? "caption " + std::to_string(i + 1) + ": " : std::string();
+    if (const std::optional<std::string> refused =
+            ReadCaptionRequest(captions[i], &request->captions)) {
+      return Usage(prefix + *refused);
+    }
+  }
+  return std::nullopt;
+}
 
+}  // namespace
+
+int RunBurn(const std::vector<std::string>& arguments) {
+  BurnRequest request;
+  if (const std::optional<int> status = ReadBurnOptions(arguments, &request)) return *status;
   // Every failure is told in one line of our own.
   av_log_set_level(AV_LOG_QUIET);
-  const auto start = std::chrono::steady_clock::now();
   BurnSession session;
-  if (!session.packet || !session.encoded || !session.frame) return ReportFailure("out of memory");
+  if (!session.Made()) return ReportFailure("out of memory");
   Burner burner(request, session);
-  std::int64_t frames = 0;
-  if (!burner.Run(&frames, &error)) return ReportFailure(error);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "textburn: %lld frames, %.2f s (%.1f fps)\n", static_cast<long long>(frames),
-               seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  std::string error;
+  const bool ran = burner.Run(&error);
+  int complaints = 0;
+  const std::string complaint = ReaderComplaints::First(&complaints);
+  if (!ran) return ReportFailure(error);
+  if (!complaint.empty()) {
+    ReportWarnings({request.in + ": " + complaint +
+                    (complaints > 1 ? " (and " + std::to_string(complaints - 1) + " more)" : "") +
+                    "; the frames decoded are burnt"});
+  }
+  const double seconds = burner.seconds();
+  std::fprintf(stderr, "textburn: %lld frames, %lld painted, %.2f s (%.1f fps)\n",
+               static_cast<long long>(burner.frames()), static_cast<long long>(burner.painted()),
+               seconds, seconds > 0 ? static_cast<double>(burner.frames()) / seconds : 0.0);
   return kExitSuccess;
 }
 

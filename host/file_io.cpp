@@ -458,6 +458,49 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
   return Replace(path, target, exists ? &status : nullptr, data, error);
 }
 
+bool PendingFile::Create(const std::string& path, std::string* error) {
+  InstallCleanupHandlers();
+  path_ = path;
+  std::string temp = path + ".textburn-XXXXXX";
+  int fd;
+  {
+    SignalsHeld held;
+    fd = mkstemp(temp.data());
+    if (fd >= 0 && temp.size() < sizeof pendingTemp) {
+      std::memcpy(pendingTemp, temp.c_str(), temp.size() + 1);
+      pendingArmed = 1;
+    }
+  }
+  if (fd < 0) {
+    *error = path + ": cannot create a temporary file beside it: " + SystemError();
+    return false;
+  }
+  temp_ = temp;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  return true;
+}
+
+bool PendingFile::Keep(std::string* error) {
+  SignalsHeld held;
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    *error = path_ + ": cannot replace it: " + SystemError();
+    return false;
+  }
+  temp_.clear();
+  pendingArmed = 0;
+  return true;
+}
+
+PendingFile::~PendingFile() {
+  if (temp_.empty()) return;
+  SignalsHeld held;
+  unlink(temp_.c_str());
+  pendingArmed = 0;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&

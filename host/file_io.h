@@ -38,6 +38,27 @@ bool ReadPictureFile(const std::string& path, std::size_t maxBytes, std::vector<
 bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& data,
                         std::string* error);
 
+#if !defined(_WIN32)
+// A temporary file beside `path` for an output that another writer fills (burn's muxer): made
+// as WriteFileReplacing makes its own (a name no other run takes, a new file's permissions)
+// and removed by the same cleanup signals, and by the destructor unless Keep renamed it over
+// `path`. One at a time in a process.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile();
+
+  bool Create(const std::string& path, std::string* error);
+  const std::string& name() const { return temp_; }
+  bool Keep(std::string* error);
+
+ private:
+  std::string path_, temp_;
+};
+#endif
+
 // True when both paths exist and name the same file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -23,6 +23,7 @@
 #include "host/motion_options.h"
 #include "host/overlay_setup.h"
 #include "host/pixel_formats.h"
+#include "host/progress.h"
 #include "host/raw_stream.h"
 #include "host/report.h"
 #include "host/y4m.h"
@@ -68,26 +69,6 @@ const char kVideoHelp[] =
     "Each --caption starts another caption with its own text (or --subtitles), look, place,\n"
     "motion and times; they are painted in the order given. The stream's options may stand\n"
     "anywhere, once.\n";
-
-struct Progress {
-  bool shown;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point lastShown = start;
-
-  double Seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  void Update(std::int64_t frames, bool force) {
-    if (!shown) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!force && now - lastShown < std::chrono::milliseconds(250)) return;
-    lastShown = now;
-    const double seconds = Seconds();
-    std::fprintf(stderr, "\rtextburn: frame %lld, %.1f fps", static_cast<long long>(frames),
-                 seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
-    std::fflush(stderr);
-  }
-};
 
 // The plug-in object paints one fixed line, so its band is found once, from the rows that
 // painting changes in two frames of opposite fills.

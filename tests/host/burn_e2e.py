@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """End-to-end tests of `textburn burn`: a clip made by ffmpeg burnt into a lossless file, its
-frames against `textburn video`'s on the same decoded source, its audio against the source's,
-and bad inputs that must fail in one line and leave no file behind.
+frames against `textburn video`'s on the same decoded source, its audio and subtitle streams and
+colour tags against the source's, the encoder's options, pixel formats the format table lacks,
+a truncated input, two runs writing one output, and bad inputs that must fail in one line and
+leave no file behind.
 
 Usage: burn_e2e.py --textburn PATH [unittest arguments]
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -15,6 +18,9 @@ import unittest
 
 TEXTBURN = None
 CAPTION = ["--text", "Burn 42", "--size", "20", "--outline", "2", "--box", "3"]
+SUBRIP = ("1\n00:00:00,200 --> 00:00:00,600\nFirst cue\n\n"
+          "2\n00:00:00,640 --> 00:00:00,900\nSecond\ncue\n")
+WIDTH, HEIGHT = 192, 108
 
 
 def ffmpeg(args):
@@ -22,15 +28,30 @@ def ffmpeg(args):
                           capture_output=True, check=True, timeout=120).stdout
 
 
+def probe(path, entries, streams="v:0"):
+    out = subprocess.run(["ffprobe", "-v", "error", "-of", "json", "-select_streams", streams,
+                          "-show_entries", entries, path],
+                         capture_output=True, check=True, timeout=60).stdout
+    return json.loads(out)
+
+
 class Burn(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="textburn-burn-")
         self.addCleanup(shutil.rmtree, self.dir)
         self.source = self.path("source.mkv")
-        # One second of moving frames with a sine audio track, losslessly stored.
-        ffmpeg(["-f", "lavfi", "-i", "testsrc=size=192x108:rate=25:duration=1",
-                "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                "-c:v", "ffv1", "-pix_fmt", "yuv420p", "-c:a", "flac", self.source])
+        srt = self.path("cues.srt")
+        with open(srt, "w") as f:
+            f.write(SUBRIP)
+        # One second of moving frames, tagged BT.709, with a sine audio track and a subtitle
+        # track, losslessly stored.
+        ffmpeg(["-f", "lavfi", "-i", f"testsrc=size={WIDTH}x{HEIGHT}:rate=25:duration=1",
+                "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-i", srt,
+                "-map", "0", "-map", "1", "-map", "2",
+                "-c:v", "ffv1", "-pix_fmt", "yuv420p", "-color_primaries", "bt709",
+                "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv",
+                "-c:a", "flac", "-c:s", "srt", self.source])
+        os.remove(srt)
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -38,26 +59,180 @@ class Burn(unittest.TestCase):
     def burn(self, args):
         return subprocess.run(TEXTBURN + ["burn"] + args, capture_output=True, timeout=120)
 
-    def test_frames_and_audio(self):
+    def burnt(self, args):
         out = self.path("out.mkv")
-        result = self.burn([self.source, out, "--codec", "ffv1"] + CAPTION)
+        result = self.burn([self.source, out, "--codec", "ffv1"] + args)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["out.mkv", "source.mkv"])
-        decoded = ffmpeg(["-i", self.source, "-map", "0:v", "-f", "yuv4mpegpipe", "-"])
-        expected = subprocess.run(TEXTBURN + ["video"] + CAPTION, input=decoded,
-                                  capture_output=True, check=True, timeout=120).stdout
+        return out
+
+    def video(self, args, source=None):
+        """textburn video's frames for the same caption on the decoded source."""
+        decoded = ffmpeg(["-i", source or self.source, "-map", "0:v", "-f", "yuv4mpegpipe", "-"])
+        return subprocess.run(TEXTBURN + ["video"] + args, input=decoded, capture_output=True,
+                              check=True, timeout=120).stdout
+
+    def assertFramesAsVideo(self, args, out):
+        expected = self.video(args)
         burnt = ffmpeg(["-i", out, "-map", "0:v", "-f", "yuv4mpegpipe", "-"])
-        self.assertNotEqual(decoded, expected, "the caption painted nothing")
         self.assertEqual(len(burnt), len(expected))
         self.assertTrue(burnt == expected, "the burnt frames differ from textburn video's")
 
-        def audio(path):
-            return ffmpeg(["-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"])
-        self.assertEqual(audio(out), audio(self.source))
+    def test_frames_and_streams(self):
+        out = self.burnt(CAPTION)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["out.mkv", "source.mkv"])
+        decoded = ffmpeg(["-i", self.source, "-map", "0:v", "-f", "yuv4mpegpipe", "-"])
+        self.assertNotEqual(decoded, self.video(CAPTION), "the caption painted nothing")
+        self.assertFramesAsVideo(CAPTION, out)
+
+        def stream(path, kind):
+            return ffmpeg(["-i", path, "-map", "0:" + kind, "-c", "copy", "-f", "md5", "-"])
+        for kind in ("a", "s"):
+            with self.subTest(kind):
+                self.assertEqual(stream(out, kind), stream(self.source, kind))
+        tags = "stream=color_range,color_space,color_transfer,color_primaries"
+        self.assertEqual(probe(out, tags)["streams"][0], probe(self.source, tags)["streams"][0])
+        self.assertEqual(probe(out, tags)["streams"][0]["color_primaries"], "bt709")
+
+    def test_captions_as_video_paints_them(self):
+        srt = self.path("burn.srt")
+        with open(srt, "w") as f:
+            f.write(SUBRIP)
+        cases = [
+            ("template", ["--text", "%{frame} %{timecode} %{pts}", "--size", "16"]),
+            ("start timecode", ["--text", "%{timecode}", "--start-timecode", "01:00:00:00"]),
+            ("moving", ["--text", "Mover", "--x", "10+40*t", "--y", "20", "--enable", "0.1-0.9",
+                        "--fade", "0.2,0.2"]),
+            ("subtitles", ["--subtitles", srt]),
+            ("two captions", CAPTION + ["--caption", "--subtitles", srt, "--size", "14"]),
+        ]
+        for name, args in cases:
+            with self.subTest(name):
+                self.assertFramesAsVideo(args, self.burnt(args))
+
+    def test_null_format_writes_nothing(self):
+        result = self.burn([self.source, self.path("nothing.nut"), "--format", "null"] + CAPTION)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("25 frames, 25 painted", result.stderr.decode())
+        self.assertEqual(os.listdir(self.dir), ["source.mkv"])
+
+    def test_encoder_options(self):
+        def burn(args):
+            """Key frames, frames and bytes of the video stream."""
+            out = self.path("mpeg4.mkv")
+            result = self.burn([self.source, out, "--codec", "mpeg4"] + args + CAPTION)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            frames = probe(out, "frame=key_frame")["frames"]
+            video = ffmpeg(["-i", out, "-map", "0:v", "-c", "copy", "-f", "data", "-"])
+            return sum(f["key_frame"] for f in frames), len(frames), len(video)
+        keys, frames, default = burn([])
+        self.assertLess(keys, frames)
+        keys, frames, _ = burn(["--encoder-option", "g=1"])
+        self.assertEqual(keys, frames)
+        _, _, small = burn(["--bitrate", "20k"])
+        self.assertLess(small * 1.5, default)
+
+    def test_pixel_formats_the_table_lacks(self):
+        # yuvj420p (what the MJPEG decoder gives) is yuv420p in full range: painted as such,
+        # with no conversion.
+        full = self.path("full.mkv")
+        ffmpeg(["-i", self.source, "-map", "0:v", "-c:v", "mjpeg", "-pix_fmt", "yuvj420p",
+                full])
+        out = self.path("full-out.nut")
+        result = self.burn([full, out, "--codec", "rawvideo"] + CAPTION)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn(b"warning", result.stderr)
+        raw = ffmpeg(["-i", full, "-f", "rawvideo", "-"])
+        expected = subprocess.run(
+            TEXTBURN + ["video", "--frame-size", f"{WIDTH}x{HEIGHT}", "--pix-fmt", "yuv420p",
+                        "--range", "pc"] + CAPTION,
+            input=raw, capture_output=True, check=True, timeout=120).stdout
+        self.assertTrue(ffmpeg(["-i", out, "-f", "rawvideo", "-"]) == expected)
+
+        # yuv411p goes through libswscale, said once; every sample outside the caption's
+        # rectangle stays the decoder's.
+        odd = self.path("odd.mkv")
+        ffmpeg(["-i", self.source, "-map", "0:v", "-c:v", "ffv1", "-pix_fmt", "yuv411p", odd])
+        out = self.path("odd-out.mkv")
+        result = self.burn([odd, out, "--codec", "ffv1"] + CAPTION)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        warnings = [line for line in result.stderr.decode().splitlines() if "warning" in line]
+        self.assertEqual(len(warnings), 1, warnings)
+        self.assertIn("yuv411p", warnings[0])
+        self.assertIn("libswscale", warnings[0])
+        self.assertEqual(probe(out, "stream=pix_fmt")["streams"][0]["pix_fmt"], "yuv411p")
+        # The caption's rectangle: where it paints a yuv444p copy of the frames.
+        plain = ffmpeg(["-i", odd, "-pix_fmt", "yuv444p", "-f", "rawvideo", "-"])
+        painted = subprocess.run(
+            TEXTBURN + ["video", "--frame-size", f"{WIDTH}x{HEIGHT}", "--pix-fmt", "yuv444p"] +
+            CAPTION, input=plain, capture_output=True, check=True, timeout=120).stdout
+        frame = WIDTH * HEIGHT
+        covered = [i % frame for i in range(len(plain)) if plain[i] != painted[i]]
+        rows = {i // WIDTH for i in covered}
+        columns = {i % WIDTH for i in covered}
+        before = ffmpeg(["-i", odd, "-f", "rawvideo", "-"])
+        after = ffmpeg(["-i", out, "-f", "rawvideo", "-"])
+        self.assertEqual(len(before), len(after))
+        # yuv411p: a luma plane, then two chroma planes of a quarter of the width.
+        planes = [(0, WIDTH), (frame, WIDTH // 4), (frame + frame // 4, WIDTH // 4)]
+        changed = 0
+        for at in range(0, len(before), frame + frame // 2):
+            for offset, width in planes:
+                scale = WIDTH // width
+                for row in range(HEIGHT):
+                    start = at + offset + row * width
+                    for x in range(width):
+                        if before[start + x] == after[start + x]:
+                            continue
+                        changed += 1
+                        self.assertIn(row, rows)
+                        self.assertTrue(any(x * scale + k in columns for k in range(scale)))
+        self.assertGreater(changed, 0, "the caption painted nothing")
+
+    def test_truncated_input(self):
+        cut = self.path("cut.mkv")
+        with open(self.source, "rb") as f:
+            data = f.read()
+        with open(cut, "wb") as f:
+            f.write(data[:len(data) * 6 // 10])
+        out = self.path("cut-out.mkv")
+        result = self.burn([cut, out, "--codec", "ffv1"] + CAPTION)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("cut.mkv", lines[0])
+        self.assertIn("the frames decoded are burnt", lines[0])
+
+        decodable = len(ffmpeg(["-i", cut, "-f", "rawvideo", "-pix_fmt", "gray", "-"]))
+        self.assertGreater(decodable, 0)
+        self.assertLess(decodable, 25 * WIDTH * HEIGHT)
+        burnt = len(ffmpeg(["-i", out, "-f", "rawvideo", "-pix_fmt", "gray", "-"]))
+        self.assertEqual(burnt, decodable)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["cut-out.mkv", "cut.mkv", "source.mkv"])
+
+    def test_two_runs_writing_one_output(self):
+        out = self.path("shared.mkv")
+        runs = [subprocess.Popen(TEXTBURN + ["burn", self.source, out, "--codec", "ffv1"] +
+                                 CAPTION, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                for _ in range(4)]
+        for run in runs:
+            _, err = run.communicate(timeout=120)
+            self.assertEqual(run.returncode, 0, err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["shared.mkv", "source.mkv"])
+        self.assertFramesAsVideo(CAPTION, out)
 
     def test_bad_inputs(self):
         silent = self.path("silent.mka")
         ffmpeg(["-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "flac", silent])
+        # Two pictures sizes in one stream: the second half is 160x90.
+        for name, size in (("a.h264", "192x108"), ("b.h264", "160x90")):
+            ffmpeg(["-f", "lavfi", "-i", f"testsrc=size={size}:rate=25:duration=0.4",
+                    "-c:v", "libx264", "-pix_fmt", "yuv420p", self.path(name)])
+        resized = self.path("resized.h264")
+        with open(resized, "wb") as f:
+            for name in ("a.h264", "b.h264"):
+                with open(self.path(name), "rb") as part:
+                    f.write(part.read())
+                os.remove(self.path(name))
         # A file where the output's folder should be: no folder to write in, even as root.
         locked = self.path("locked")
         with open(locked, "wb") as f:
@@ -66,15 +241,28 @@ class Burn(unittest.TestCase):
             ("missing file", [self.path("none.mkv"), self.path("a.mkv")], "none.mkv"),
             ("no video stream", [silent, self.path("b.mkv")], "no video stream"),
             ("unknown codec", [self.source, self.path("c.mkv"), "--codec", "nosuch"], "nosuch"),
+            ("unknown format", [self.source, self.path("c.mkv"), "--format", "nosuch"],
+             "--format"),
             ("unwritable folder", [self.source, os.path.join(locked, "d.mkv"), "--codec",
                                    "ffv1"], "locked"),
+            ("no such encoder option", [self.source, self.path("e.mkv"), "--codec", "ffv1",
+                                        "--encoder-option", "nosuch=1"], "no option nosuch"),
+            ("a value the encoder refuses", [self.source, self.path("e.mkv"), "--codec",
+                                             "libx264", "--crf", "many"], "--crf"),
+            ("not KEY=VALUE", [self.source, self.path("e.mkv"), "--encoder-option", "g"],
+             "KEY=VALUE"),
+            ("a frame of another size", [resized, self.path("f.mkv"), "--codec", "ffv1"],
+             "frame 10 changes the frame size"),
+            ("a stream mp4 holds only as an experiment",
+             [self.source, self.path("g.mp4"), "--codec", "libx264"], "experimental"),
         ]
         for name, args, named in cases:
             with self.subTest(name):
                 before = sorted(os.listdir(self.dir))
                 result = self.burn(args + CAPTION)
                 self.assertNotEqual(result.returncode, 0)
-                lines = result.stderr.decode().splitlines()
+                lines = [line for line in result.stderr.decode().splitlines()
+                         if "warning" not in line]
                 self.assertEqual(len(lines), 1, lines)
                 self.assertIn(named, lines[0])
                 self.assertEqual(sorted(os.listdir(self.dir)), before)
