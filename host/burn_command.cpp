@@ -54,6 +54,8 @@ const char kBurnHelp[] =
     "  --crf N            the encoder's crf option\n"
     "  --preset NAME      the encoder's preset option\n"
     "  --bitrate B        the encoder's bit rate, e.g. 4M or 800k\n"
+    "  --threads N        threads of the decoder and of the encoder each, 1 to 64 (default: as\n"
+    "                     many as ffmpeg takes)\n"
     "  --encoder-option KEY=VALUE   any other option of the encoder (as ffmpeg's -KEY VALUE);\n"
     "                     may be given more than once\n"
     "  --start-timecode HH:MM:SS:FF   the timecode of the first frame; at 29.97 and 59.94 fps\n"
@@ -167,6 +169,7 @@ struct BurnRequest {
   std::string in, out;
   std::string codec, format;
   std::vector<EncoderOption> encoderOptions;
+  int codecThreads = 0;  // 0: as many as ffmpeg takes
   std::string startTimecode;
   bool dropFrame = false;
   bool progress = false;
@@ -280,8 +283,8 @@ class Burner {
     s_.decoder = avcodec_alloc_context3(codec);
     if (!s_.decoder) return Fail("out of memory", error);
     status = avcodec_parameters_to_context(s_.decoder, stream->codecpar);
-    // As many threads as ffmpeg itself would take (the context's default is one).
-    s_.decoder->thread_count = 0;
+    // As many threads as ffmpeg itself would take unless told (the context's default is one).
+    s_.decoder->thread_count = request_.codecThreads;
     if (status >= 0) status = avcodec_open2(s_.decoder, codec, nullptr);
     if (status < 0) return Fail(in + ": the video decoder: " + AvError(status), error);
     return true;
@@ -360,7 +363,7 @@ class Burner {
     const AVRational rate = encoder->framerate;
     encoder->time_base = rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : in->time_base;
     inputTimeBase_ = in->time_base;
-    encoder->thread_count = 0;
+    encoder->thread_count = request_.codecThreads;
     if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (!SetEncoderOptions(codec, error)) return false;
     status = avcodec_open2(encoder, codec, nullptr);
@@ -706,7 +709,7 @@ class Burner {
 // Options of the run rather than of one caption.
 bool IsRunOption(const std::string& name) {
   for (const char* run : {"help", "codec", "format", "crf", "preset", "bitrate", "encoder-option",
-                          "start-timecode", "drop-frame", "white-nits", "progress"}) {
+                          "threads", "start-timecode", "drop-frame", "white-nits", "progress"}) {
     if (name == run) return true;
   }
   return false;
@@ -719,9 +722,10 @@ std::optional<int> ReadBurnOptions(const std::vector<std::string>& arguments,
   std::vector<OptionKind> kinds = {{"help", false},          {"codec", true},
                                    {"format", true},         {"crf", true},
                                    {"preset", true},         {"bitrate", true},
-                                   {"encoder-option", true}, {"start-timecode", true},
-                                   {"drop-frame", false},    {"white-nits", true},
-                                   {"progress", false},      {"subtitles", true}};
+                                   {"encoder-option", true}, {"threads", true},
+                                   {"start-timecode", true}, {"drop-frame", false},
+                                   {"white-nits", true},     {"progress", false},
+                                   {"subtitles", true}};
   AddCaptionOptionKinds(&kinds);
   AddMotionOptionKinds(&kinds);
   const std::vector<std::vector<std::string>> groups = SplitCaptionGroups(arguments, kinds);
@@ -778,6 +782,13 @@ std::optional<int> ReadBurnOptions(const std::vector<std::string>& arguments,
       request->encoderOptions.push_back(
           {"--encoder-option", given.substr(0, equals), given.substr(equals + 1)});
     }
+  }
+  if (parsed.Has("threads")) {
+    std::int64_t threads = 0;
+    if (!ParseInteger(parsed.Value("threads"), 1, 64, &threads)) {
+      return Usage("--threads: expected 1 to 64, got '" + parsed.Value("threads") + "'");
+    }
+    request->codecThreads = static_cast<int>(threads);
   }
   if (parsed.Has("start-timecode")) request->startTimecode = parsed.Value("start-timecode");
   request->dropFrame = parsed.Has("drop-frame");

@@ -5,7 +5,11 @@ colour tags against the source's, the encoder's options, pixel formats the forma
 a truncated input, two runs writing one output, and bad inputs that must fail in one line and
 leave no file behind.
 
-Usage: burn_e2e.py --textburn PATH [unittest arguments]
+Usage: burn_e2e.py --textburn PATH [--codec-threads N] [unittest arguments]
+
+--codec-threads gives every burn --threads N: under ThreadSanitizer the codecs run on one thread
+each, since libav's own threads hand buffers over through atomics of an uninstrumented build,
+which it would report as races; burn's own threads and queues still run.
 """
 import argparse
 import json
@@ -17,6 +21,7 @@ import tempfile
 import unittest
 
 TEXTBURN = None
+BURN_EXTRA = []
 CAPTION = ["--text", "Burn 42", "--size", "20", "--outline", "2", "--box", "3"]
 SUBRIP = ("1\n00:00:00,200 --> 00:00:00,600\nFirst cue\n\n"
           "2\n00:00:00,640 --> 00:00:00,900\nSecond\ncue\n")
@@ -57,7 +62,8 @@ class Burn(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def burn(self, args):
-        return subprocess.run(TEXTBURN + ["burn"] + args, capture_output=True, timeout=120)
+        return subprocess.run(TEXTBURN + ["burn"] + args + BURN_EXTRA, capture_output=True,
+                              timeout=120)
 
     def burnt(self, args):
         out = self.path("out.mkv")
@@ -212,7 +218,8 @@ class Burn(unittest.TestCase):
     def test_two_runs_writing_one_output(self):
         out = self.path("shared.mkv")
         runs = [subprocess.Popen(TEXTBURN + ["burn", self.source, out, "--codec", "ffv1"] +
-                                 CAPTION, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                 CAPTION + BURN_EXTRA, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
                 for _ in range(4)]
         for run in runs:
             _, err = run.communicate(timeout=120)
@@ -269,11 +276,14 @@ class Burn(unittest.TestCase):
 
 
 def main():
-    global TEXTBURN
+    global TEXTBURN, BURN_EXTRA
     parser = argparse.ArgumentParser()
     parser.add_argument("--textburn", required=True)
+    parser.add_argument("--codec-threads")
     args, rest = parser.parse_known_args()
     TEXTBURN = [args.textburn]
+    if args.codec_threads:
+        BURN_EXTRA = ["--threads", args.codec_threads]
     unittest.main(argv=[sys.argv[0]] + rest)
 
 
