@@ -4,7 +4,9 @@ option's effect on a picture, per-frame templates, subtitle files against frame 
 YUV4MPEG2 and raw streams of every format through real ffmpeg, PNG round trips, the pipe path
 against the plain one, and bad input.
 
-Usage: caption_e2e.py --textburn PATH [unittest arguments, e.g. a test class name]
+Usage: caption_e2e.py --textburn PATH --paint PATH [unittest arguments, e.g. a test class name]
+(--paint: textburn_paint_frames, the caption library's own paint of whole frames, which the
+streams are compared with byte for byte)
 """
 import argparse
 import os
@@ -22,12 +24,32 @@ import host_e2e
 from host_e2e import Kind, make_bmp, picture_pixels, pixel_offset
 
 TEXTBURN = None
+PAINT = None
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 def run(args, stdin=None, cwd=None, stdout=subprocess.PIPE):
     return subprocess.run(TEXTBURN + args, input=stdin, stdout=stdout, stderr=subprocess.PIPE,
                           timeout=120, cwd=cwd)
+
+
+def paint_frames(args, stdin):
+    """Frames painted by the caption library alone (tests/plugins/paint_frames)."""
+    return subprocess.run([PAINT] + args, input=stdin, capture_output=True, check=True,
+                          timeout=120).stdout
+
+
+def raw_formats(size):
+    """Each raw format of the library's table that the command line reads, with the bytes of
+    one frame of that size."""
+    listed = subprocess.run([PAINT, "--list", size], capture_output=True, check=True, text=True)
+    return [(name, int(n)) for name, n in (line.split() for line in listed.stdout.splitlines())]
+
+
+def noise(count, seed=1):
+    """Bytes that differ from their neighbours, so that a sample written in the wrong place, or
+    a row or plane left out, shows."""
+    return bytes((i * 7919 + seed * 104729 + (i >> 7)) % 251 for i in range(count))
 
 
 def ffmpeg(args, stdin=None):
@@ -498,6 +520,17 @@ def y4m_frames(data):
 class Streams(Workdir):
     SIZE = "96x64"
     TEXT = ["--text", "Hg", "--size", "20", "--anchor", "bottom", "--margin", "2"]
+    # The same caption for the library's own painter: the command line's defaults besides.
+    PAINT_TEXT = ["--text", "Hg", "--pixels", "20", "--anchor", "bottom", "--margins", "2"]
+
+    def painted_by_the_library(self, pix_fmt, size, frame, caption=None):
+        """The frame as the caption library paints it whole, with the matrix and range the
+        command line takes by default (automatic; full range for grey)."""
+        range_ = ["--range", "full"] if pix_fmt == "gray" else []
+        painted = paint_frames(["--format", pix_fmt, "--frame", size] + range_
+                               + (caption or self.PAINT_TEXT), frame)
+        self.assertNotEqual(painted, frame, "the reference painted nothing")
+        return painted
 
     def test_y4m_both_ways(self):
         cases = [("yuv420p", b"C420jpeg"), ("yuv422p", b"C422"), ("yuv444p", b"C444"),
@@ -519,9 +552,7 @@ class Streams(Workdir):
                 self.assertEqual(after[2], before[2])
                 self.assertEqual(after[1][0], before[1][0])
                 old, new = before[1][1], after[1][1]
-                self.assertNotEqual(new[:luma], old[:luma], "no luma painted")
-                # Only the caption's rows at the bottom change: the top half is as it was.
-                self.assertEqual(new[:luma // 2], old[:luma // 2])
+                self.assertEqual(new, self.painted_by_the_library(pix_fmt, self.SIZE, old))
                 # ffmpeg reads the stream back.
                 decoded = ffmpeg(["-f", "yuv4mpegpipe", "-i", "-", "-f", "rawvideo", "-pix_fmt",
                                   "rgb24", "-"], stdin=result.stdout)
@@ -553,31 +584,18 @@ class Streams(Workdir):
             self.assertNotEqual(new, old)
             self.assertEqual(new[:luma // 2], old[:luma // 2], f"frame {number}")
 
-    def test_every_raw_format_paints_the_same_place(self):
-        formats = ["yuv420p", "nv12", "nv21", "yuv422p", "yuv444p", "yuyv422", "uyvy422",
-                   "yuv420p10le", "p010le", "gray", "bgr24", "rgb24", "bgra", "rgba", "argb",
-                   "abgr", "bgr0", "rgb0", "0rgb", "0bgr", "rgb565le", "rgb555le"]
-        reference = None
-        for pix_fmt in formats:
+    def test_every_raw_format_is_painted_as_the_library_paints_it(self):
+        formats = raw_formats(self.SIZE)
+        self.assertGreaterEqual(len(formats), 22)
+        for pix_fmt, size in formats:
             with self.subTest(pix_fmt):
-                source = ffmpeg(["-f", "lavfi", "-i", f"color=c=0x406080:size={self.SIZE}",
-                                 "-frames:v", "2", "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"])
+                first, second = noise(size), noise(size, seed=2)
                 result = run(["video", "--frame-size", self.SIZE, "--pix-fmt", pix_fmt,
-                              "--to", "0", "--color", "white"] + self.TEXT, stdin=source)
+                              "--to", "0", "--color", "white"] + self.TEXT, stdin=first + second)
                 self.assertEqual(result.returncode, 0, result.stderr.decode())
-                self.assertEqual(len(result.stdout), len(source))
-                half = len(source) // 2
-                self.assertEqual(result.stdout[half:], source[half:], "frame 1 changed")
-                rgb = [ffmpeg(["-f", "rawvideo", "-pix_fmt", pix_fmt, "-s", self.SIZE, "-i", "-",
-                               "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"],
-                              stdin=data) for data in (source, result.stdout)]
-                changed = [(i % 96, i // 96) for i in range(96 * 64)
-                           if rgb[1][i] > rgb[0][i] + 40]
-                self.assertGreater(len(changed), 30)
-                box = box_of(changed)
-                reference = reference or box
-                for a, b in zip(box, reference):
-                    self.assertLessEqual(abs(a - b), 2, (box, reference))
+                expected = self.painted_by_the_library(pix_fmt, self.SIZE, first) + second
+                self.assertEqual(len(result.stdout), len(expected))
+                self.assertTrue(result.stdout == expected, "frames differ from the library's")
 
     def test_size_as_the_frame_size_and_cut_captions(self):
         frame = bytes([40]) * (64 * 48 * 3)
@@ -608,17 +626,16 @@ class Streams(Workdir):
     def test_odd_sizes(self):
         # Subsampled planes of odd sides round up, as ffmpeg lays them out; a caption at the
         # bottom-right corner paints into the last, partial, chroma column and row.
-        noise = bytes((i * 7919) % 251 for i in range(33 * 17 * 3))
-        for pix_fmt in ["yuv420p", "nv12", "nv21", "yuv422p", "yuyv422", "uyvy422",
-                        "yuv420p10le", "p010le", "rgb565le"]:
+        for pix_fmt, size in raw_formats("33x17"):
             with self.subTest(pix_fmt):
-                source = ffmpeg(["-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "33x17", "-i", "-",
-                                 "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"], stdin=noise)
+                source = noise(size) * 2
                 result = run(["video", "--frame-size", "33x17", "--pix-fmt", pix_fmt, "--text",
                               "Hg", "--size", "12", "--anchor", "bottom-right"], stdin=source)
                 self.assertEqual(result.returncode, 0, result.stderr.decode())
-                self.assertEqual(len(result.stdout), len(source))
-                self.assertNotEqual(result.stdout, source)
+                frame = self.painted_by_the_library(
+                    pix_fmt, "33x17", source[:size],
+                    ["--text", "Hg", "--pixels", "12", "--anchor", "bottom-right"])
+                self.assertTrue(result.stdout == frame * 2, "frames differ from the library's")
 
     def test_pipes_and_files_give_the_same_bytes(self):
         for name, source, extra in (
@@ -1163,11 +1180,13 @@ class BadInput(Workdir):
 
 
 def main():
-    global TEXTBURN
+    global TEXTBURN, PAINT
     parser = argparse.ArgumentParser()
     parser.add_argument("--textburn", required=True)
+    parser.add_argument("--paint", required=True)
     options, rest = parser.parse_known_args()
     TEXTBURN = [os.path.abspath(options.textburn)]
+    PAINT = os.path.abspath(options.paint)
     host_e2e.TEXTBURN = TEXTBURN
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
