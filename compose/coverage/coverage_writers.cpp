@@ -14,6 +14,7 @@
 #include "compose/coverage/mono_runs.h"
 #include "compose/coverage/rgb_blocks.h"
 #include "compose/coverage/uniform_mix.h"
+#include "compose/coverage/wide_runs.h"
 #include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
@@ -349,6 +350,7 @@ class RgbWriter final : public CoverageWriter {
 // Samples of one byte.
 struct Sample8 {
   static constexpr bool kWide = false;
+  static constexpr bool kHigh10 = false;
   static unsigned Load(const std::uint8_t* p) { return p[0]; }
   static void Store(std::uint8_t* p, unsigned v) { p[0] = static_cast<std::uint8_t>(v); }
 };
@@ -356,6 +358,7 @@ struct Sample8 {
 // 16-bit little-endian words holding the sample in their low bits.
 struct SampleLow16 {
   static constexpr bool kWide = true;
+  static constexpr bool kHigh10 = false;
   static unsigned Load(const std::uint8_t* p) { return p[0] | (p[1] << 8u); }
   static void Store(std::uint8_t* p, unsigned v) {
     p[0] = static_cast<std::uint8_t>(v);
@@ -367,6 +370,7 @@ struct SampleLow16 {
 // a sample of weight 0 is left alone rather than stored.
 struct SampleHigh10 {
   static constexpr bool kWide = true;
+  static constexpr bool kHigh10 = true;
   static unsigned Load(const std::uint8_t* p) { return (p[0] | (p[1] << 8u)) >> 6; }
   static void Store(std::uint8_t* p, unsigned v) { SampleLow16::Store(p, v << 6); }
 };
@@ -557,9 +561,40 @@ class YuvWriter final : public CoverageWriter {
         });
   }
 
-  // Sixteen-bit samples, one at a time.
+  // Sixteen-bit samples: a register of words at a time where there are vectors (wide_runs.h),
+  // else one at a time.
   void BlendWide(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
                  unsigned sy, unsigned scb, unsigned scr) const {
+#if defined(TEXTBURN_COVERAGE_SSE2)
+    constexpr bool kHigh = Sample::kHigh10;
+    coverage::BlendWideLuma<kHigh, LumaStep>(frame, layout.pixel, image, sy, opacity);
+    if (!layout.yuv) return;
+    const SampleSite& cbSite = layout.cb;
+    const SampleSite& crSite = layout.cr;
+    const bool planar = cbSite.step == 2 && crSite.step == 2;
+    const bool paired = cbSite.plane == crSite.plane && cbSite.step == 4 && crSite.step == 4 &&
+                        (cbSite.offset + 2 == crSite.offset || crSite.offset + 2 == cbSite.offset);
+    if (planar || paired) {
+      coverage::WalkChroma(
+          frame, layout, image, opacity,
+          [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
+            if (planar) return coverage::MixWideChromaPlanar<kHigh>(pb, pr, weights, n, scb, scr);
+            coverage::MixWideChromaPairs<kHigh>(coverage::Min(pb, pr), weights, n,
+                                                pb < pr ? scb : scr, pb < pr ? scr : scb);
+          },
+          [&](std::uint8_t* pb, std::uint8_t* pr, unsigned weight, std::int32_t n) {
+            const auto bytes = static_cast<std::size_t>(n) * 2;
+            if (planar) {
+              coverage::MixWideChromaUniform<kHigh>(pb, bytes, scb, scb, weight);
+              coverage::MixWideChromaUniform<kHigh>(pr, bytes, scr, scr, weight);
+              return;
+            }
+            coverage::MixWideChromaUniform<kHigh>(coverage::Min(pb, pr), 2 * bytes,
+                                                  pb < pr ? scb : scr, pb < pr ? scr : scb, weight);
+          });
+      return;
+    }
+#else
     // A run of full coverage mixes every sample at one weight: no per-sample weight or test,
     // so the loop stays straight (the box and the glyphs' insides are most of a caption).
     const unsigned fullWeight = Weight(255, opacity);
@@ -575,6 +610,8 @@ class YuvWriter final : public CoverageWriter {
                            }
                          });
     if (!layout.yuv) return;
+#endif
+    // Chroma at no fixed step from each other (Y210's), one sample at a time.
     const std::ptrdiff_t cbStep = layout.cb.step;
     const std::ptrdiff_t crStep = layout.cr.step;
     coverage::WalkChroma(

@@ -1,0 +1,233 @@
+// Mixing 16-bit samples (10- and 12-bit video in little-endian words) a register at a time, with
+// exactly the scalar rounding: dst + (src - dst) * a / 255 to the nearest (halves up) for any
+// 16-bit dst, since a frame may hold anything above a sample's bits and every word the caption
+// does not change must stay as it was. Eight words per SSE2 register, sixteen with AVX2.
+#ifndef TEXTBURN_COMPOSE_COVERAGE_WIDE_MIX_H
+#define TEXTBURN_COMPOSE_COVERAGE_WIDE_MIX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "compose/coverage/vectors.h"
+
+namespace textburn::coverage {
+inline namespace TEXTBURN_COVERAGE_ISA {
+
+// How weights of one byte each spread over a register's words: one word per weight (luma and
+// planar chroma), both words of a pair (Cb and Cr side by side), or the first of a pair, the
+// second weighted 0 (luma between chroma words).
+enum class WordWeights { kEach, kPair, kFirst };
+
+#if defined(TEXTBURN_COVERAGE_SSE2)
+
+namespace wide {
+
+// Each overload of an operation is one instruction, for the register of either build; the
+// kernels below are written once over both.
+[[gnu::always_inline]] inline __m128i Load(const std::uint8_t* p, __m128i) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+[[gnu::always_inline]] inline void Store(std::uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+[[gnu::always_inline]] inline __m128i Words(unsigned v, __m128i) {
+  return _mm_set1_epi16(static_cast<short>(v));
+}
+[[gnu::always_inline]] inline __m128i Dwords(std::uint32_t v, __m128i) {
+  return _mm_set1_epi32(static_cast<int>(v));
+}
+[[gnu::always_inline]] inline __m128i Xor(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
+[[gnu::always_inline]] inline __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
+[[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+[[gnu::always_inline]] inline __m128i Sub16(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+[[gnu::always_inline]] inline __m128i Add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+[[gnu::always_inline]] inline __m128i Mul16(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
+[[gnu::always_inline]] inline __m128i Eq16(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+template <int N>
+[[gnu::always_inline]] inline __m128i Right16(__m128i a) {
+  return _mm_srli_epi16(a, N);
+}
+template <int N>
+[[gnu::always_inline]] inline __m128i Left16(__m128i a) {
+  return _mm_slli_epi16(a, N);
+}
+[[gnu::always_inline]] inline __m128i Low16(__m128i a, __m128i b) {
+  return _mm_unpacklo_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m128i High16(__m128i a, __m128i b) {
+  return _mm_unpackhi_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m128i MulAdd(__m128i a, __m128i b) { return _mm_madd_epi16(a, b); }
+[[gnu::always_inline]] inline __m128i Add32(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+[[gnu::always_inline]] inline __m128i Sub32(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+[[gnu::always_inline]] inline __m128i Greater32(__m128i a, __m128i b) {
+  return _mm_cmpgt_epi32(a, b);
+}
+template <int N>
+[[gnu::always_inline]] inline __m128i Right32(__m128i a) {
+  return _mm_srli_epi32(a, N);
+}
+template <int N>
+[[gnu::always_inline]] inline __m128i Left32(__m128i a) {
+  return _mm_slli_epi32(a, N);
+}
+[[gnu::always_inline]] inline __m128i Pack32(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
+
+// The weights of a register's words from bytes at `w`: 8 (kEach) or 4 of them.
+template <WordWeights Kind>
+[[gnu::always_inline]] inline __m128i Weights(const std::uint8_t* w, __m128i) {
+  const __m128i zero = _mm_setzero_si128();
+  if constexpr (Kind == WordWeights::kEach) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)), zero);
+  } else {
+    std::int32_t four;
+    std::memcpy(&four, w, 4);
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+    return Kind == WordWeights::kPair ? _mm_unpacklo_epi16(words, words)
+                                      : _mm_unpacklo_epi16(words, zero);
+  }
+}
+
+#if defined(TEXTBURN_COVERAGE_AVX2)
+[[gnu::always_inline]] inline __m256i Load(const std::uint8_t* p, __m256i) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::always_inline]] inline void Store(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+[[gnu::always_inline]] inline __m256i Words(unsigned v, __m256i) {
+  return _mm256_set1_epi16(static_cast<short>(v));
+}
+[[gnu::always_inline]] inline __m256i Dwords(std::uint32_t v, __m256i) {
+  return _mm256_set1_epi32(static_cast<int>(v));
+}
+[[gnu::always_inline]] inline __m256i Xor(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
+[[gnu::always_inline]] inline __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+[[gnu::always_inline]] inline __m256i Select(__m256i mask, __m256i yes, __m256i no) {
+  return _mm256_blendv_epi8(no, yes, mask);
+}
+[[gnu::always_inline]] inline __m256i Sub16(__m256i a, __m256i b) {
+  return _mm256_sub_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i Add16(__m256i a, __m256i b) {
+  return _mm256_add_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i Mul16(__m256i a, __m256i b) {
+  return _mm256_mullo_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i Eq16(__m256i a, __m256i b) {
+  return _mm256_cmpeq_epi16(a, b);
+}
+template <int N>
+[[gnu::always_inline]] inline __m256i Right16(__m256i a) {
+  return _mm256_srli_epi16(a, N);
+}
+template <int N>
+[[gnu::always_inline]] inline __m256i Left16(__m256i a) {
+  return _mm256_slli_epi16(a, N);
+}
+// Within each 128-bit half, as Pack32 is: the two undo each other's order.
+[[gnu::always_inline]] inline __m256i Low16(__m256i a, __m256i b) {
+  return _mm256_unpacklo_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i High16(__m256i a, __m256i b) {
+  return _mm256_unpackhi_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i MulAdd(__m256i a, __m256i b) {
+  return _mm256_madd_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i Add32(__m256i a, __m256i b) {
+  return _mm256_add_epi32(a, b);
+}
+[[gnu::always_inline]] inline __m256i Sub32(__m256i a, __m256i b) {
+  return _mm256_sub_epi32(a, b);
+}
+[[gnu::always_inline]] inline __m256i Greater32(__m256i a, __m256i b) {
+  return _mm256_cmpgt_epi32(a, b);
+}
+template <int N>
+[[gnu::always_inline]] inline __m256i Right32(__m256i a) {
+  return _mm256_srli_epi32(a, N);
+}
+template <int N>
+[[gnu::always_inline]] inline __m256i Left32(__m256i a) {
+  return _mm256_slli_epi32(a, N);
+}
+[[gnu::always_inline]] inline __m256i Pack32(__m256i a, __m256i b) {
+  return _mm256_packs_epi32(a, b);
+}
+
+template <WordWeights Kind>
+[[gnu::always_inline]] inline __m256i Weights(const std::uint8_t* w, __m256i) {
+  if constexpr (Kind == WordWeights::kEach)
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+  const __m256i first = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)));
+  return Kind == WordWeights::kPair ? _mm256_or_si256(first, _mm256_slli_epi32(first, 16)) : first;
+}
+
+using Vector = __m256i;
+#else
+using Vector = __m128i;
+#endif
+
+constexpr std::size_t kBytes = sizeof(Vector);
+constexpr std::size_t kWords = kBytes / 2;
+
+// The nearest integer to x / 255 for the 32-bit lanes of t = x + 127 < 2^24 (a 16-bit sample
+// times 255 at most), less 32768 so that a signed pack keeps every value up to 65535.
+// t * 257 / 2^16 falls short of t / 255 by less than 1, so it is the quotient or one below it,
+// and the remainder says which: shifts and adds where SSE2 has no 32-bit multiply.
+template <typename V>
+[[gnu::always_inline]] inline V QuotientLess32768(V t) {
+  const V guess = Right32<16>(Add32(t, Left32<8>(t)));
+  const V rest = Sub32(t, Sub32(Left32<8>(guess), guess));
+  return Sub32(Sub32(guess, Greater32(rest, Dwords(254, V{}))), Dwords(32768, V{}));
+}
+
+// Each word of `dst` mixed towards the same word of `value` by the same word of `weight`
+// (0..255): (value * weight + dst * (255 - weight) + 127) / 255. `flippedValue` is the values
+// with their top bit flipped (value - 32768 as a signed word), made once per colour.
+template <typename V>
+[[gnu::always_inline]] inline V MixWords(V dst, V weight, V flippedValue) {
+  const V flip = Words(0x8000, V{});
+  // (dst - 32768) * (255 - w) + (value - 32768) * w in one multiply-add of signed words per
+  // pair; the sum is x - 32768 * 255, so the bias below restores x and adds the rounding.
+  const V flippedDst = Xor(dst, flip);
+  const V keep = Sub16(Words(255, V{}), weight);
+  const V bias = Dwords(32768u * 255u + 127u, V{});
+  const V low = MulAdd(Low16(flippedDst, flippedValue), Low16(keep, weight));
+  const V high = MulAdd(High16(flippedDst, flippedValue), High16(keep, weight));
+  return Xor(Pack32(QuotientLess32768(Add32(low, bias)), QuotientLess32768(Add32(high, bias))),
+             flip);
+}
+
+// The weights of coverage bytes times opacity, in words as Kind spreads them.
+template <WordWeights Kind, typename V>
+[[gnu::always_inline]] inline V CoverageWeights(const std::uint8_t* coverage, V opacity) {
+  V w = Add16(Mul16(Weights<Kind>(coverage, V{}), opacity), Words(128, V{}));
+  return Right16<8>(Add16(w, Right16<8>(w)));
+}
+
+}  // namespace wide
+
+// A register of samples at p mixed by `weight` towards `flippedValue` (see wide::MixWords) into
+// out: words holding their sample whole (High10 false) or 10 bits at the top, whose low bits are
+// kept where the weight is 0 (a mix would clear them).
+template <bool High10, typename V>
+[[gnu::always_inline]] inline V MixSampleWords(const std::uint8_t* p, V weight, V flippedValue) {
+  using namespace wide;
+  const V words = Load(p, V{});
+  if constexpr (!High10) return MixWords(words, weight, flippedValue);
+  const V mixed = Left16<6>(MixWords(Right16<6>(words), weight, flippedValue));
+  return Select(Eq16(weight, V{}), words, mixed);
+}
+
+#endif
+
+}  // namespace TEXTBURN_COVERAGE_ISA
+}  // namespace textburn::coverage
+
+#endif
