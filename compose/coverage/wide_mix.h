@@ -46,6 +46,12 @@ namespace wide {
 [[gnu::always_inline]] inline __m128i Add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
 [[gnu::always_inline]] inline __m128i Mul16(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
 [[gnu::always_inline]] inline __m128i Eq16(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+[[gnu::always_inline]] inline __m128i Greater16(__m128i a, __m128i b) {
+  return _mm_cmpgt_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m128i MulHigh16(__m128i a, __m128i b) {
+  return _mm_mulhi_epu16(a, b);
+}
 template <int N>
 [[gnu::always_inline]] inline __m128i Right16(__m128i a) {
   return _mm_srli_epi16(a, N);
@@ -74,7 +80,12 @@ template <int N>
 [[gnu::always_inline]] inline __m128i Left32(__m128i a) {
   return _mm_slli_epi32(a, N);
 }
-[[gnu::always_inline]] inline __m128i Pack32(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
+// 32-bit lanes less 32768 to words and back to 0..65535 (SSE2 has only the signed pack).
+[[gnu::always_inline]] inline __m128i PackQuotients(__m128i a, __m128i b) {
+  const __m128i half = _mm_set1_epi32(32768);
+  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(a, half), _mm_sub_epi32(b, half)),
+                       _mm_set1_epi16(static_cast<short>(0x8000)));
+}
 
 // The weights of a register's words from bytes at `w`: 8 (kEach) or 4 of them.
 template <WordWeights Kind>
@@ -121,6 +132,12 @@ template <WordWeights Kind>
 [[gnu::always_inline]] inline __m256i Eq16(__m256i a, __m256i b) {
   return _mm256_cmpeq_epi16(a, b);
 }
+[[gnu::always_inline]] inline __m256i Greater16(__m256i a, __m256i b) {
+  return _mm256_cmpgt_epi16(a, b);
+}
+[[gnu::always_inline]] inline __m256i MulHigh16(__m256i a, __m256i b) {
+  return _mm256_mulhi_epu16(a, b);
+}
 template <int N>
 [[gnu::always_inline]] inline __m256i Right16(__m256i a) {
   return _mm256_srli_epi16(a, N);
@@ -129,7 +146,7 @@ template <int N>
 [[gnu::always_inline]] inline __m256i Left16(__m256i a) {
   return _mm256_slli_epi16(a, N);
 }
-// Within each 128-bit half, as Pack32 is: the two undo each other's order.
+// Within each 128-bit half, as PackQuotients is: the two undo each other's order.
 [[gnu::always_inline]] inline __m256i Low16(__m256i a, __m256i b) {
   return _mm256_unpacklo_epi16(a, b);
 }
@@ -156,8 +173,8 @@ template <int N>
 [[gnu::always_inline]] inline __m256i Left32(__m256i a) {
   return _mm256_slli_epi32(a, N);
 }
-[[gnu::always_inline]] inline __m256i Pack32(__m256i a, __m256i b) {
-  return _mm256_packs_epi32(a, b);
+[[gnu::always_inline]] inline __m256i PackQuotients(__m256i a, __m256i b) {
+  return _mm256_packus_epi32(a, b);
 }
 
 template <WordWeights Kind>
@@ -177,14 +194,14 @@ constexpr std::size_t kBytes = sizeof(Vector);
 constexpr std::size_t kWords = kBytes / 2;
 
 // The nearest integer to x / 255 for the 32-bit lanes of t = x + 127 < 2^24 (a 16-bit sample
-// times 255 at most), less 32768 so that a signed pack keeps every value up to 65535.
-// t * 257 / 2^16 falls short of t / 255 by less than 1, so it is the quotient or one below it,
-// and the remainder says which: shifts and adds where SSE2 has no 32-bit multiply.
+// times 255 at most). t * 257 / 2^16 falls short of t / 255 by less than 1, so it is the
+// quotient or one below it, and the remainder says which: shifts and adds where SSE2 has no
+// 32-bit multiply.
 template <typename V>
-[[gnu::always_inline]] inline V QuotientLess32768(V t) {
+[[gnu::always_inline]] inline V Quotient(V t) {
   const V guess = Right32<16>(Add32(t, Left32<8>(t)));
   const V rest = Sub32(t, Sub32(Left32<8>(guess), guess));
-  return Sub32(Sub32(guess, Greater32(rest, Dwords(254, V{}))), Dwords(32768, V{}));
+  return Sub32(guess, Greater32(rest, Dwords(254, V{})));
 }
 
 // Each word of `dst` mixed towards the same word of `value` by the same word of `weight`
@@ -192,17 +209,49 @@ template <typename V>
 // with their top bit flipped (value - 32768 as a signed word), made once per colour.
 template <typename V>
 [[gnu::always_inline]] inline V MixWords(V dst, V weight, V flippedValue) {
-  const V flip = Words(0x8000, V{});
   // (dst - 32768) * (255 - w) + (value - 32768) * w in one multiply-add of signed words per
   // pair; the sum is x - 32768 * 255, so the bias below restores x and adds the rounding.
-  const V flippedDst = Xor(dst, flip);
+  const V flippedDst = Xor(dst, Words(0x8000, V{}));
   const V keep = Sub16(Words(255, V{}), weight);
   const V bias = Dwords(32768u * 255u + 127u, V{});
   const V low = MulAdd(Low16(flippedDst, flippedValue), Low16(keep, weight));
   const V high = MulAdd(High16(flippedDst, flippedValue), High16(keep, weight));
-  return Xor(Pack32(QuotientLess32768(Add32(low, bias)), QuotientLess32768(Add32(high, bias))),
-             flip);
+  return PackQuotients(Quotient(Add32(low, bias)), Quotient(Add32(high, bias)));
 }
+
+// Words mixed by weights and towards values fixed for a run (the box, full coverage), every
+// weight above 0 where a value is mixed, in 16-bit lanes only: with k = 255 - w and
+// c = value * w + 127, the quotient of (dst * k + c) * 257 by 2^16 is dst * k * 257's high
+// word plus c * 257 (with the carry from the low words) and falls short of (dst * k + c) / 255
+// by less than 1; the remainder, below 512, is exact in 16 bits and says whether to add it.
+struct UniformWords {
+  using V = Vector;
+  V keep257, keep, highAdd, lowAdd, lowAddFlipped, rest;
+
+  // The lanes of even and of odd words: their values and weights.
+  UniformWords(unsigned evenValue, unsigned evenWeight, unsigned oddValue, unsigned oddWeight) {
+    auto lanes = [](std::uint32_t even, std::uint32_t odd) {
+      return Dwords((even & 0xFFFFu) | (odd << 16), V{});
+    };
+    const std::uint32_t evenAdd = (evenValue * evenWeight + 127) * 257;
+    const std::uint32_t oddAdd = (oddValue * oddWeight + 127) * 257;
+    keep257 = lanes((255 - evenWeight) * 257, (255 - oddWeight) * 257);
+    keep = lanes(255 - evenWeight, 255 - oddWeight);
+    highAdd = lanes(evenAdd >> 16, oddAdd >> 16);
+    lowAdd = lanes(evenAdd & 0xFFFFu, oddAdd & 0xFFFFu);
+    lowAddFlipped = Xor(lowAdd, Words(0x8000, V{}));
+    rest = lanes(evenValue * evenWeight + 127, oddValue * oddWeight + 127);
+  }
+
+  [[gnu::always_inline]] V Mix(V dst) const {
+    const V low = Add16(Mul16(dst, keep257), lowAdd);
+    // Where the low words' sum wrapped (is below what was added, as unsigned words).
+    const V carry = Greater16(lowAddFlipped, Xor(low, Words(0x8000, V{})));
+    const V guess = Sub16(Add16(MulHigh16(dst, keep257), highAdd), carry);
+    const V remainder = Sub16(Add16(Mul16(dst, keep), rest), Sub16(Left16<8>(guess), guess));
+    return Sub16(guess, Greater16(remainder, Words(254, V{})));
+  }
+};
 
 // The weights of coverage bytes times opacity, in words as Kind spreads them.
 template <WordWeights Kind, typename V>
@@ -223,6 +272,20 @@ template <bool High10, typename V>
   if constexpr (!High10) return MixWords(words, weight, flippedValue);
   const V mixed = Left16<6>(MixWords(Right16<6>(words), weight, flippedValue));
   return Select(Eq16(weight, V{}), words, mixed);
+}
+
+// The same by one UniformWords; with Between, luma words between chroma words, `kept` has all
+// bits set in the words of weight 0.
+template <bool High10, bool Between>
+[[gnu::always_inline]] inline wide::Vector MixSampleWords(const std::uint8_t* p,
+                                                          const wide::UniformWords& mix,
+                                                          wide::Vector kept) {
+  using namespace wide;
+  const Vector words = Load(p, Vector{});
+  if constexpr (!High10) return mix.Mix(words);
+  const Vector mixed = Left16<6>(mix.Mix(Right16<6>(words)));
+  if constexpr (!Between) return mixed;
+  return Select(kept, words, mixed);
 }
 
 #endif

@@ -46,17 +46,23 @@ template <WordWeights Kind>
   return Dwords(a | (b << 16), Vector{});
 }
 
-// Words [0, bytes / 2) at p, bytes >= kBytes, each mixed by its weight: weightAt(k) gives the
-// register of weights for the words from byte k. The last register, which may overlap the one
-// before, is mixed from the words as they were.
-template <bool High10, typename WeightAt>
-[[gnu::always_inline]] inline void MixRun(std::uint8_t* p, std::size_t bytes, Vector value,
-                                          WeightAt&& weightAt) {
+// Words [0, bytes / 2) at p, bytes >= kBytes, mixed a register at a time: mixAt(k) gives the
+// register from byte k mixed. The last register, which may overlap the one before, is mixed
+// from the words as they were.
+template <typename MixAt>
+[[gnu::always_inline]] inline void MixRun(std::uint8_t* p, std::size_t bytes, MixAt&& mixAt) {
   const std::size_t last = bytes - kBytes;
-  const Vector lastOut = MixSampleWords<High10>(p + last, weightAt(last), value);
-  for (std::size_t k = 0; k < last; k += kBytes)
-    Store(p + k, MixSampleWords<High10>(p + k, weightAt(k), value));
+  const Vector lastOut = mixAt(last);
+  for (std::size_t k = 0; k < last; k += kBytes) Store(p + k, mixAt(k));
   Store(p + last, lastOut);
+}
+
+// Words [0, bytes / 2) at p mixed by `mix`, with Between those of `kept` left as they are.
+template <bool High10, bool Between = false>
+[[gnu::always_inline]] inline void MixUniformRun(std::uint8_t* p, std::size_t bytes,
+                                                 const UniformWords& mix, Vector kept) {
+  MixRun(p, bytes,
+         [&](std::size_t k) { return MixSampleWords<High10, Between>(p + k, mix, kept); });
 }
 
 }  // namespace wide
@@ -72,8 +78,10 @@ void BlendWideLuma(const textburn_frame& frame, const SampleSite& site, const Cl
   const Vector flipped = FlippedValues<kKind>(value, 0);
   const Vector byOpacity = Words(opacity, Vector{});
   const unsigned fullWeight = Weight(255, opacity);
-  const Vector full = kKind == WordWeights::kEach ? Words(fullWeight, Vector{})
-                                                  : Dwords(fullWeight, Vector{});
+  constexpr bool between = kKind == WordWeights::kFirst;  // luma words between chroma words
+  const UniformWords full(value, fullWeight, between ? 0 : value,
+                                  between ? 0 : fullWeight);
+  const Vector kept = between ? Dwords(0xFFFF0000u, Vector{}) : Vector{};
   constexpr std::size_t kCopy = kBytes == 16 ? 16 : 64;  // CopyShort's widest store
   SpanPattern solid;
   const unsigned solidWord = High10 ? value << 6 : value;
@@ -94,9 +102,11 @@ void BlendWideLuma(const textburn_frame& frame, const SampleSite& site, const Cl
       const auto bytes = static_cast<std::size_t>(n) * Step;
       if (isFull && opacity == 255 && Step == 2) return FillSpan<2>(at(start), n, solid);
       if (n >= kPixels) {
-        if (isFull) return MixRun<High10>(at(start), bytes, flipped, [&](std::size_t) { return full; });
-        return MixRun<High10>(at(start), bytes, flipped, [&](std::size_t k) {
-          return CoverageWeights<kKind>(cov + start + static_cast<std::int32_t>(k / Step), byOpacity);
+        std::uint8_t* const p = at(start);
+        if (isFull) return MixUniformRun<High10, between>(p, bytes, full, kept);
+        return MixRun(p, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+          const std::uint8_t* weights = cov + start + static_cast<std::int32_t>(k / Step);
+          return MixSampleWords<High10>(p + k, CoverageWeights<kKind>(weights, byOpacity), flipped);
         });
       }
       alignas(32) std::uint8_t mixed[kBytes];
@@ -174,9 +184,16 @@ template <bool High10>
     }
     return;
   }
-  auto weightAt = [&](std::size_t k) { return Weights<WordWeights::kEach>(weights + k / 2, Vector{}); };
-  MixRun<High10>(pb, bytes, FlippedValues<WordWeights::kEach>(cb, 0), weightAt);
-  MixRun<High10>(pr, bytes, FlippedValues<WordWeights::kEach>(cr, 0), weightAt);
+  const Vector flippedCb = FlippedValues<WordWeights::kEach>(cb, 0);
+  const Vector flippedCr = FlippedValues<WordWeights::kEach>(cr, 0);
+  MixRun(pb, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+    return MixSampleWords<High10>(pb + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}),
+                                  flippedCb);
+  });
+  MixRun(pr, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+    return MixSampleWords<High10>(pr + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}),
+                                  flippedCr);
+  });
 }
 
 template <bool High10>
@@ -193,8 +210,11 @@ template <bool High10>
     }
     return;
   }
-  MixRun<High10>(pair, bytes, FlippedValues<WordWeights::kPair>(first, second),
-                 [&](std::size_t k) { return Weights<WordWeights::kPair>(weights + k / 4, Vector{}); });
+  const Vector flipped = FlippedValues<WordWeights::kPair>(first, second);
+  MixRun(pair, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+    return MixSampleWords<High10>(pair + k, Weights<WordWeights::kPair>(weights + k / 4, Vector{}),
+                                  flipped);
+  });
 }
 
 // The same with one weight (not zero) for every sample.
@@ -208,9 +228,7 @@ template <bool High10>
       MixWordSample<High10>(p + k, k % 4 == 0 ? first : second, weight);
     return;
   }
-  const Vector w = Words(weight, Vector{});
-  MixRun<High10>(p, bytes, FlippedValues<WordWeights::kPair>(first, second),
-                 [&](std::size_t) { return w; });
+  MixUniformRun<High10>(p, bytes, UniformWords(first, weight, second, weight), Vector{});
 }
 
 #endif
