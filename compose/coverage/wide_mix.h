@@ -23,6 +23,18 @@ enum class WordWeights { kEach, kPair, kFirst };
 
 namespace wide {
 
+// Adds and subtracts in GNU vector arithmetic, which the compiler turns into the same single
+// instructions: lanes of 16 and 32 bits over a register's bits.
+typedef std::uint32_t Dwords4 __attribute__((vector_size(16)));
+typedef std::uint32_t Dwords8 __attribute__((vector_size(32)));
+template <typename To, typename From>
+[[gnu::always_inline]] inline To Bits(From v) {
+  static_assert(sizeof(To) == sizeof(From), "a register's bits as other lanes");
+  To to;
+  std::memcpy(&to, &v, sizeof to);
+  return to;
+}
+
 // Each overload of an operation is one instruction, for the register of either build; the
 // kernels below are written once over both.
 [[gnu::always_inline]] inline __m128i Load(const std::uint8_t* p, __m128i) {
@@ -42,8 +54,12 @@ namespace wide {
 [[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
-[[gnu::always_inline]] inline __m128i Sub16(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
-[[gnu::always_inline]] inline __m128i Add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+[[gnu::always_inline]] inline __m128i Sub16(__m128i a, __m128i b) {
+  return Bits<__m128i>(Bits<Words8>(a) - Bits<Words8>(b));
+}
+[[gnu::always_inline]] inline __m128i Add16(__m128i a, __m128i b) {
+  return Bits<__m128i>(Bits<Words8>(a) + Bits<Words8>(b));
+}
 [[gnu::always_inline]] inline __m128i Mul16(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
 [[gnu::always_inline]] inline __m128i Eq16(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
 [[gnu::always_inline]] inline __m128i Greater16(__m128i a, __m128i b) {
@@ -67,8 +83,12 @@ template <int N>
   return _mm_unpackhi_epi16(a, b);
 }
 [[gnu::always_inline]] inline __m128i MulAdd(__m128i a, __m128i b) { return _mm_madd_epi16(a, b); }
-[[gnu::always_inline]] inline __m128i Add32(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
-[[gnu::always_inline]] inline __m128i Sub32(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+[[gnu::always_inline]] inline __m128i Add32(__m128i a, __m128i b) {
+  return Bits<__m128i>(Bits<Dwords4>(a) + Bits<Dwords4>(b));
+}
+[[gnu::always_inline]] inline __m128i Sub32(__m128i a, __m128i b) {
+  return Bits<__m128i>(Bits<Dwords4>(a) - Bits<Dwords4>(b));
+}
 [[gnu::always_inline]] inline __m128i Greater32(__m128i a, __m128i b) {
   return _mm_cmpgt_epi32(a, b);
 }
@@ -83,7 +103,7 @@ template <int N>
 // 32-bit lanes less 32768 to words and back to 0..65535 (SSE2 has only the signed pack).
 [[gnu::always_inline]] inline __m128i PackQuotients(__m128i a, __m128i b) {
   const __m128i half = _mm_set1_epi32(32768);
-  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(a, half), _mm_sub_epi32(b, half)),
+  return _mm_xor_si128(_mm_packs_epi32(Sub32(a, half), Sub32(b, half)),
                        _mm_set1_epi16(static_cast<short>(0x8000)));
 }
 
@@ -121,10 +141,10 @@ template <WordWeights Kind>
   return _mm256_blendv_epi8(no, yes, mask);
 }
 [[gnu::always_inline]] inline __m256i Sub16(__m256i a, __m256i b) {
-  return _mm256_sub_epi16(a, b);
+  return Bits<__m256i>(Bits<Words16>(a) - Bits<Words16>(b));
 }
 [[gnu::always_inline]] inline __m256i Add16(__m256i a, __m256i b) {
-  return _mm256_add_epi16(a, b);
+  return Bits<__m256i>(Bits<Words16>(a) + Bits<Words16>(b));
 }
 [[gnu::always_inline]] inline __m256i Mul16(__m256i a, __m256i b) {
   return _mm256_mullo_epi16(a, b);
@@ -157,10 +177,10 @@ template <int N>
   return _mm256_madd_epi16(a, b);
 }
 [[gnu::always_inline]] inline __m256i Add32(__m256i a, __m256i b) {
-  return _mm256_add_epi32(a, b);
+  return Bits<__m256i>(Bits<Dwords8>(a) + Bits<Dwords8>(b));
 }
 [[gnu::always_inline]] inline __m256i Sub32(__m256i a, __m256i b) {
-  return _mm256_sub_epi32(a, b);
+  return Bits<__m256i>(Bits<Dwords8>(a) - Bits<Dwords8>(b));
 }
 [[gnu::always_inline]] inline __m256i Greater32(__m256i a, __m256i b) {
   return _mm256_cmpgt_epi32(a, b);

@@ -35,7 +35,9 @@ inline void MixWordSample(std::uint8_t* p, unsigned value, unsigned a) {
 namespace wide {
 
 // Bytes of words that one weight byte stands for.
-constexpr std::size_t BytesPerWeight(WordWeights kind) { return kind == WordWeights::kEach ? 2 : 4; }
+constexpr std::size_t BytesPerWeight(WordWeights kind) {
+  return kind == WordWeights::kEach ? 2 : 4;
+}
 
 // The value of every word of a register as Kind weighs them, its top bit flipped for MixWords.
 template <WordWeights Kind>
@@ -79,8 +81,7 @@ void BlendWideLuma(const textburn_frame& frame, const SampleSite& site, const Cl
   const Vector byOpacity = Words(opacity, Vector{});
   const unsigned fullWeight = Weight(255, opacity);
   constexpr bool between = kKind == WordWeights::kFirst;  // luma words between chroma words
-  const UniformWords full(value, fullWeight, between ? 0 : value,
-                                  between ? 0 : fullWeight);
+  const UniformWords full(value, fullWeight, between ? 0 : value, between ? 0 : fullWeight);
   const Vector kept = between ? Dwords(0xFFFF0000u, Vector{}) : Vector{};
   constexpr std::size_t kCopy = kBytes == 16 ? 16 : 64;  // CopyShort's widest store
   SpanPattern solid;
@@ -91,23 +92,27 @@ void BlendWideLuma(const textburn_frame& frame, const SampleSite& site, const Cl
   const std::int32_t width = image.width;
   for (std::int32_t r = 0; r < image.height; ++r) {
     const std::uint8_t* cov = image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride;
-    std::uint8_t* row = RowOf(frame, site, image.y + r) + static_cast<std::ptrdiff_t>(image.x) * Step;
+    std::uint8_t* row =
+        RowOf(frame, site, image.y + r) + static_cast<std::ptrdiff_t>(image.x) * Step;
     auto at = [&](std::int32_t x) { return row + static_cast<std::ptrdiff_t>(x) * Step; };
     auto window = [&](std::int32_t x) __attribute__((always_inline)) {
       return MixSampleWords<High10>(at(x), CoverageWeights<kKind>(cov + x, byOpacity), flipped);
     };
     // Pixels [start, end) of the clipped row, every one covered; `isFull`: all 255.
-    auto run = [&](std::int32_t start, std::int32_t end, bool isFull) __attribute__((always_inline)) {
+    auto run = [&](std::int32_t start, std::int32_t end, bool isFull)
+        __attribute__((always_inline)) {
       const std::int32_t n = end - start;
       const auto bytes = static_cast<std::size_t>(n) * Step;
       if (isFull && opacity == 255 && Step == 2) return FillSpan<2>(at(start), n, solid);
       if (n >= kPixels) {
         std::uint8_t* const p = at(start);
         if (isFull) return MixUniformRun<High10, between>(p, bytes, full, kept);
-        return MixRun(p, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-          const std::uint8_t* weights = cov + start + static_cast<std::int32_t>(k / Step);
-          return MixSampleWords<High10>(p + k, CoverageWeights<kKind>(weights, byOpacity), flipped);
-        });
+        return MixRun(
+            p, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+              const std::uint8_t* weights = cov + start + static_cast<std::int32_t>(k / Step);
+              return MixSampleWords<High10>(p + k, CoverageWeights<kKind>(weights, byOpacity),
+                                            flipped);
+            });
       }
       alignas(32) std::uint8_t mixed[kBytes];
       if (start + kPixels <= width) {
@@ -119,7 +124,8 @@ void BlendWideLuma(const textburn_frame& frame, const SampleSite& site, const Cl
         // Near the row's end: the window that ends it.
         const std::int32_t from = width - kPixels;
         Store(mixed, window(from));
-        return CopyShort<kCopy>(at(start), mixed + static_cast<std::ptrdiff_t>(start - from) * Step, bytes);
+        return CopyShort<kCopy>(at(start), mixed + static_cast<std::ptrdiff_t>(start - from) * Step,
+                                bytes);
       }
       for (std::int32_t k = start; k < end; ++k) {
         const unsigned a = Weight(cov[k], opacity);
@@ -186,14 +192,16 @@ template <bool High10>
   }
   const Vector flippedCb = FlippedValues<WordWeights::kEach>(cb, 0);
   const Vector flippedCr = FlippedValues<WordWeights::kEach>(cr, 0);
-  MixRun(pb, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-    return MixSampleWords<High10>(pb + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}),
-                                  flippedCb);
-  });
-  MixRun(pr, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-    return MixSampleWords<High10>(pr + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}),
-                                  flippedCr);
-  });
+  MixRun(
+      pb, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+        return MixSampleWords<High10>(
+            pb + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}), flippedCb);
+      });
+  MixRun(
+      pr, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+        return MixSampleWords<High10>(
+            pr + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}), flippedCr);
+      });
 }
 
 template <bool High10>
@@ -211,10 +219,11 @@ template <bool High10>
     return;
   }
   const Vector flipped = FlippedValues<WordWeights::kPair>(first, second);
-  MixRun(pair, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-    return MixSampleWords<High10>(pair + k, Weights<WordWeights::kPair>(weights + k / 4, Vector{}),
-                                  flipped);
-  });
+  MixRun(
+      pair, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+        return MixSampleWords<High10>(
+            pair + k, Weights<WordWeights::kPair>(weights + k / 4, Vector{}), flipped);
+      });
 }
 
 // The same with one weight (not zero) for every sample.
