@@ -310,16 +310,19 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   // `findSpans` says; an image that has any other coverage than 0 and 255 gets spans instead.
   fill.mono = outline.mono = box.mono = allFills.mono = style.mono;
   for (CoverageImage& image : runImages) image.mono = style.mono;
-  const auto prepare = [&](CoverageImage* image, LayerBuffers* buffers) {
+  const auto prepare = [&](CoverageImage* image, LayerBuffers* buffers, bool spans) {
     if (image->width <= 0 || image->height <= 0) return;
     if (style.mono && FindCoverageRuns(image, &buffers->runs, &buffers->runRows)) return;
-    if (findSpans) FindCoverageSpans(image, &buffers->spans, &buffers->spanRows);
+    if (spans) FindCoverageSpans(image, &buffers->spans, &buffers->spanRows);
   };
-  prepare(&fill, &out->fill);
-  prepare(&outline, &out->outline);
-  prepare(&box, &out->box);
-  for (std::size_t c = 0; c < runColours; ++c) prepare(&runImages[c], &out->runFills[c]);
-  prepare(&allFills, &out->allFills);
+  prepare(&fill, &out->fill, findSpans);
+  prepare(&outline, &out->outline, findSpans);
+  // A box between pixels is full coverage but at its edges: its spans, few and small, let a
+  // paint mix it at one weight instead of pixel by pixel, even where the glyphs' are not worth
+  // loading.
+  prepare(&box, &out->box, findSpans || style.phaseX != 0 || style.phaseY != 0);
+  for (std::size_t c = 0; c < runColours; ++c) prepare(&runImages[c], &out->runFills[c], findSpans);
+  prepare(&allFills, &out->allFills, findSpans);
 
   const auto add = [out](Layer layer, const CoverageImage& image, std::uint16_t colour = 0) {
     if (image.width > 0 && image.height > 0) out->images.push_back({layer, image, colour});
