@@ -2,7 +2,8 @@
 // the ticker expression evaluated alone; a 40-character caption with an outline and a box
 // drifting through every quarter-pixel phase, and fading; credits of 200 lines rolling up the
 // frame beside a still caption of the lines that cover it. Each caption alone, then each pair
-// painted in turn frame by frame in one benchmark (Pair/), whose ratios end the output.
+// painted in turn frame by frame in one benchmark (Pair/; the drift and the fade again in I420,
+// Pair/i420/), whose ratios end the output.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,13 +41,15 @@ struct Frame {
   std::vector<std::uint8_t> pixels;
   textburn_frame frame{};
 
-  Frame() : pixels(static_cast<std::size_t>(kWidth) * 4 * kHeight, 0x5A) {
-    textburn_frame_init(&frame);
-    frame.format = TEXTBURN_FORMAT_BGRX;
-    frame.width = kWidth;
-    frame.height = kHeight;
-    frame.plane[0] = pixels.data();
-    frame.stride[0] = kWidth * 4;
+  explicit Frame(textburn_format format = TEXTBURN_FORMAT_BGRX) {
+    textburn_buffer_planes planes;
+    if (textburn_format_planes(format, kWidth, kHeight, TEXTBURN_BUFFER_FFMPEG, &planes) !=
+        TEXTBURN_OK)
+      std::abort();
+    pixels.assign(planes.size, 0x5A);
+    if (textburn_frame_from_buffer(&frame, format, kWidth, kHeight, TEXTBURN_BUFFER_FFMPEG,
+                                   pixels.data()) != TEXTBURN_OK)
+      std::abort();
   }
 };
 
@@ -162,10 +165,10 @@ void Alone(benchmark::State& state, Kind kind) {
 
 // The two captions of a pair painted frame by frame in turn, each timed, so that a machine
 // whose load changes meets both alike; "ratio" is the second's time over the first's.
-void Pair(benchmark::State& state, Kind base, Kind other) {
+void Pair(benchmark::State& state, Kind base, Kind other, textburn_format format) {
   Caption first = Make(base);
   Caption second = Make(other);
-  Frame frameFirst, frameSecond;
+  Frame frameFirst(format), frameSecond(format);
   using Clock = std::chrono::steady_clock;
   Clock::duration timeFirst{}, timeSecond{};
   long n = 0;
@@ -236,7 +239,14 @@ int main(int argc, char** argv) {
                {"credits_stepping/credits_still", Kind::kCreditsStill, Kind::kCreditsStepping},
                {"credits_between/credits_still", Kind::kCreditsStill, Kind::kCreditsBetween}};
   for (const auto& p : pairs)
-    benchmark::RegisterBenchmark((std::string("Pair/") + p.name).c_str(), Pair, p.base, p.other);
+    benchmark::RegisterBenchmark((std::string("Pair/") + p.name).c_str(), Pair, p.base, p.other,
+                                 TEXTBURN_FORMAT_BGRX);
+  // The drift and the fade in 4:2:0, whose writers walk luma and chroma apart.
+  for (const auto& p : pairs) {
+    if (p.base != Kind::kStill && p.base != Kind::kStillBetween) continue;
+    benchmark::RegisterBenchmark((std::string("Pair/i420/") + p.name).c_str(), Pair, p.base,
+                                 p.other, TEXTBURN_FORMAT_I420);
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -28,12 +28,14 @@ constexpr std::int32_t kChromaChunk = 256;
 namespace chroma_detail {
 
 // What the spans of one image row say about the clipped columns [0, width): the columns from
-// the first span's start to the last one's end (`start` >= `end`: none), and whether that is a
-// single span of full coverage.
+// the first span's start to the last one's end (`start` >= `end`: none), and those of a span
+// of full coverage among at most three ([fullStart, fullEnd), empty for none): a row of a box,
+// whose edges between pixels are spans of their own.
 struct RowReach {
   std::int32_t start = 0;
   std::int32_t end = 0;
-  bool full = false;
+  std::int32_t fullStart = 0;
+  std::int32_t fullEnd = 0;
 };
 
 inline RowReach ReachOf(const ClippedImage& image, std::int32_t row) {
@@ -43,7 +45,14 @@ inline RowReach ReachOf(const ClippedImage& image, std::int32_t row) {
   if (first == last) return reach;
   reach.start = Max(first->start - image.spanX, 0);
   reach.end = Min(last[-1].end - image.spanX, image.width);
-  reach.full = last - first == 1 && first->full;
+  if (last - first > 3) return reach;
+  const CoverageSpan* full = nullptr;
+  for (const CoverageSpan* span = first; span != last; ++span)
+    if (span->full && (!full || span->end - span->start > full->end - full->start)) full = span;
+  if (full) {
+    reach.fullStart = Max(full->start - image.spanX, 0);
+    reach.fullEnd = Min(full->end - image.spanX, image.width);
+  }
   return reach;
 }
 
@@ -100,9 +109,9 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
           reachStart = Min(reachStart, reach.start);
           reachEnd = Max(reachEnd, reach.end);
         }
-        allFull = allFull && reach.full && reach.start < reach.end;
-        fullStart = Max(fullStart, reach.start);
-        fullEnd = Min(fullEnd, reach.end);
+        allFull = allFull && reach.fullStart < reach.fullEnd;
+        fullStart = Max(fullStart, reach.fullStart);
+        fullEnd = Min(fullEnd, reach.fullEnd);
       }
     }
     const std::uint8_t* first = rows[0] ? rows[0] : rows[1];

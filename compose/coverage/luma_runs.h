@@ -165,7 +165,9 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
     };
     const CoverageSpan* const first = image.spans + image.spanRows[image.spanY + r];
     const CoverageSpan* const last = image.spans + image.spanRows[image.spanY + r + 1];
-    // Neighbouring spans make one run; with Clip, spans are cut to the clipped columns first.
+    // Neighbouring spans make one run, but for a full span of a window or more, which is mixed
+    // at one weight alone (the middle of a box between pixels, whose edges are partial); with
+    // Clip, spans are cut to the clipped columns first.
     auto join = [&](auto clip) __attribute__((always_inline)) {
       std::int32_t runStart = 0, runEnd = 0;
       bool runFull = true;
@@ -177,7 +179,8 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
           start = Max(start, left) - left;
           end = Min(end, right) - left;
         }
-        if (start == runEnd && runEnd > runStart) {
+        const bool alone = span->full && end - start >= 16;
+        if (!alone && start == runEnd && runEnd > runStart && !(runFull && runEnd - runStart >= 16)) {
           runEnd = end;
           runFull = runFull && span->full;
           continue;
