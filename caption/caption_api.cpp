@@ -269,6 +269,18 @@ textburn_status textburn_template_set_clock(textburn_template* text, int64_t rat
       });
 }
 
+textburn_status textburn_template_timecode_frame(textburn_template* text, const char* timecode,
+                                                 int64_t* frame) {
+  if (text && (!timecode || !frame)) {
+    text->message = timecode ? "frame is null" : "timecode is null";
+    return TEXTBURN_ERROR_ARGUMENT;
+  }
+  return GuardedTemplate(
+      text, TEXTBURN_ERROR_ARGUMENT, [&](textburn::caption::TextTemplate& t, std::string* message) {
+        return t.clock().Frames(timecode, frame, message);
+      });
+}
+
 uint32_t textburn_template_fields(const textburn_template* text) {
   return text ? text->text.fields() : 0;
 }

@@ -89,6 +89,49 @@ int TwoDigits(const char* text) {
   return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
+// HH:MM:SS:FF or HH:MM:SS;FF, nothing else: its four numbers, and whether ';' marks it.
+bool ShapeTimecode(const char* text, std::int64_t parts[4], bool* semicolon,
+                   std::string* message) {
+  bool shaped = std::strlen(text) == 11;
+  for (int i = 0; shaped && i < 4; ++i) {
+    parts[i] = TwoDigits(text + 3 * i);
+    shaped = parts[i] >= 0 && (i == 3 || text[3 * i + 2] == ':' || (i == 2 && text[8] == ';'));
+  }
+  if (!shaped) {
+    *message = std::string("expected HH:MM:SS:FF (HH:MM:SS;FF for drop-frame), got '") + text + "'";
+    return false;
+  }
+  *semicolon = text[8] == ';';
+  return true;
+}
+
+// Each part within its limit at `nominal` frames a second, and not a frame number that
+// dropping `dropPerMinute` frames a minute skips.
+bool CheckTimecode(const char* text, const std::int64_t parts[4], std::int64_t nominal,
+                   std::int64_t dropPerMinute, std::string* message) {
+  static const char* const kParts[] = {"hours", "minutes", "seconds", "frames"};
+  const std::int64_t limits[] = {24, 60, 60, nominal};
+  for (int k = 0; k < 4; ++k) {
+    if (parts[k] < limits[k]) continue;
+    char last[24];
+    const std::size_t digits = PutNumber(static_cast<std::uint64_t>(limits[k] - 1), 2, last);
+    *message = std::string(kParts[k]) + " run from 00 to " + std::string(last, digits) +
+               ", got " + std::string(text + 3 * k, 2) + " in '" + text + "'";
+    return false;
+  }
+  if (dropPerMinute != 0 && parts[2] == 0 && parts[3] < dropPerMinute && parts[1] % 10 != 0) {
+    *message = std::string(text) + " is a frame number that drop-frame timecode skips";
+    return false;
+  }
+  return true;
+}
+
+// The frames from 00:00:00:00 to a checked timecode.
+std::int64_t Count(const std::int64_t parts[4], std::int64_t nominal, std::int64_t dropPerMinute) {
+  const std::int64_t minutes = parts[0] * 60 + parts[1];
+  return (minutes * 60 + parts[2]) * nominal + parts[3] - dropPerMinute * (minutes - minutes / 10);
+}
+
 }  // namespace
 
 bool TimecodeClock::Set(std::int64_t numerator, std::int64_t denominator, const char* start,
@@ -126,46 +169,41 @@ bool TimecodeClock::Set(std::int64_t numerator, std::int64_t denominator, const 
   bool drop = dropRate;  // no start timecode: drop-frame where the rate has it
   std::int64_t parts[4] = {0, 0, 0, 0};
   if (start && *start) {
-    // HH:MM:SS:FF or HH:MM:SS;FF, nothing else.
-    const std::size_t length = std::strlen(start);
-    bool shaped = length == 11;
-    for (int i = 0; shaped && i < 4; ++i) {
-      parts[i] = TwoDigits(start + 3 * i);
-      shaped = parts[i] >= 0 && (i == 3 || start[3 * i + 2] == ':' || (i == 2 && start[8] == ';'));
-    }
-    if (!shaped) {
-      *message =
-          std::string("expected HH:MM:SS:FF (HH:MM:SS;FF for drop-frame), got '") + start + "'";
-      return false;
-    }
-    const bool semicolon = start[8] == ';';
+    bool semicolon = false;
+    if (!ShapeTimecode(start, parts, &semicolon, message)) return false;
     if (semicolon && !dropRate) {
       *message =
           "';' marks a drop-frame timecode, which only 29.97 and 59.94 frames per second use";
       return false;
     }
     drop = semicolon || dropFrame;  // as the timecode is written: ':' before FF is non-drop
-    static const char* const kParts[] = {"hours", "minutes", "seconds", "frames"};
-    const std::int64_t limits[] = {24, 60, 60, clock.nominal_};
-    for (int k = 0; k < 4; ++k) {
-      if (parts[k] < limits[k]) continue;
-      char last[24];
-      const std::size_t digits = PutNumber(static_cast<std::uint64_t>(limits[k] - 1), 2, last);
-      *message = std::string(kParts[k]) + " run from 00 to " + std::string(last, digits) +
-                 ", got " + std::string(start + 3 * k, 2) + " in '" + start + "'";
+    if (!CheckTimecode(start, parts, clock.nominal_, drop ? dropPerMinute : 0, message))
       return false;
-    }
-    if (drop && parts[2] == 0 && parts[3] < dropPerMinute && parts[1] % 10 != 0) {
-      *message = std::string(start) + " is a frame number that drop-frame timecode skips";
-      return false;
-    }
   }
   clock.dropPerMinute_ = drop ? dropPerMinute : 0;
-  const std::int64_t minutes = parts[0] * 60 + parts[1];
-  clock.startFrames_ = (minutes * 60 + parts[2]) * clock.nominal_ + parts[3] -
-                       clock.dropPerMinute_ * (minutes - minutes / 10);
+  clock.startFrames_ = Count(parts, clock.nominal_, clock.dropPerMinute_);
   clock.framesPerDay_ = (clock.nominal_ * 600 - 9 * clock.dropPerMinute_) * 144;
   *this = clock;
+  return true;
+}
+
+bool TimecodeClock::Frames(const char* timecode, std::int64_t* frames,
+                           std::string* message) const {
+  if (!known()) {
+    *message = "timecodes need the frame rate";
+    return false;
+  }
+  std::int64_t parts[4];
+  bool semicolon = false;
+  if (!ShapeTimecode(timecode, parts, &semicolon, message)) return false;
+  if (semicolon && dropPerMinute_ == 0) {
+    *message = std::string("';' marks a drop-frame timecode, but these timecodes count every "
+                           "frame, got '") +
+               timecode + "'";
+    return false;
+  }
+  if (!CheckTimecode(timecode, parts, nominal_, dropPerMinute_, message)) return false;
+  *frames = Count(parts, nominal_, dropPerMinute_) - startFrames_;
   return true;
 }
 

@@ -28,6 +28,10 @@ class TimecodeClock {
   // Writes the timecode `frames` frames after the start (frames >= 0) into `out` (at least 20
   // bytes) and returns its length; the day wraps at 24 hours.
   std::size_t Timecode(std::int64_t frames, char* out) const;
+  // The frames after the start at which Timecode() shows `timecode` (negative before it); ':'
+  // before FF is taken for ';' where the clock drops frames, never the other way. False with
+  // `message` for no rate, a timecode that is not one at this rate, or a frame number skipped.
+  bool Frames(const char* timecode, std::int64_t* frames, std::string* message) const;
   // Nanoseconds from the start to frame `frame`, rounded down, or TEXTBURN_TIME_NONE when the
   // rate is unknown or the time does not fit.
   std::int64_t FrameTime(std::int64_t frame) const;

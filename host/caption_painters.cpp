@@ -242,23 +242,21 @@ void PlaceCues(std::int32_t height, CaptionOptions* options) {
 // Gives the caption the expressions its motion options make; the option at fault names a
 // refusal.
 bool SetMotion(const CaptionRequest& request, const CaptionStream& stream,
-               textburn_caption* caption, std::string* error) {
+               const StreamClock& clock, textburn_caption* caption, std::string* error) {
   const MotionOptions& motion = request.motion;
   const FrameRate& rate = stream.rate;
-  std::int64_t start = 0;
-  if (!stream.startTimecode.empty() &&
-      !TimecodeFrames(stream.startTimecode, rate.numerator, rate.denominator, &start, error)) {
-    *error = "--start-timecode: " + *error;
-    return false;
-  }
+  // The frame whose %{timecode} the timecode is: the stream clock's start, rate and drop-frame.
   const TimecodeToFrame toFrame = [&](const std::string& timecode, std::int64_t* frame,
                                       std::string* why) {
     if (rate.numerator <= 0) {
       *why = "timecodes need the frame rate: give --rate";
       return false;
     }
-    if (!TimecodeFrames(timecode, rate.numerator, rate.denominator, frame, why)) return false;
-    *frame -= start;
+    if (textburn_template_timecode_frame(clock.times.get(), timecode.c_str(), frame) !=
+        TEXTBURN_OK) {
+      *why = textburn_template_last_error(clock.times.get());
+      return false;
+    }
     if (*frame < 0) {
       *why = "'" + timecode + "' is before the first frame's timecode";
       return false;
@@ -333,7 +331,7 @@ std::unique_ptr<FramePainter> MakeOneCaption(const CaptionRequest& request,
   const bool moving = !motion.x.empty() || !motion.y.empty() || !motion.alpha.empty() ||
                       !motion.enable.empty() || motion.from || motion.fadeIn ||
                       !motion.scroll.empty();
-  if (moving && !SetMotion(request, stream, caption.get(), error)) return nullptr;
+  if (moving && !SetMotion(request, stream, clock, caption.get(), error)) return nullptr;
   auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
   if (!request.subtitles.empty()) {
     engine->UseSubtitles(std::move(cues), request.subtitles);

@@ -96,7 +96,8 @@ const char kMotionOptionsHelp[] =
     "  --alpha EXPR         opacity from 0 to 1, e.g. 'if(lt(t,1),t,1)'\n"
     "  --enable EXPR        shown while the value is not 0, e.g. 'between(t,2,5)'\n"
     "  --enable FROM-TO     shown from FROM to TO inclusive, in seconds (2-5.5) or timecodes\n"
-    "                       (00:00:02:00-00:00:05:12)\n"
+    "                       (00:00:02:00-00:00:05:12) as %{timecode} shows them, from\n"
+    "                       --start-timecode and drop-frame as --drop-frame says\n"
     "  --fade IN[,OUT]      fade in over IN seconds from the start of --enable FROM-TO (or of the\n"
     "                       stream), and out over OUT seconds before its end\n"
     "  --scroll DIR:SPEED   left, right, up or down at SPEED pixels per second, coming in again\n"
@@ -121,54 +122,6 @@ void AddMotionOptionKinds(std::vector<OptionKind>* kinds) {
                                {"fade", true},
                                {"scroll", true},
                                {"reload", false}});
-}
-
-bool TimecodeFrames(const std::string& timecode, std::int64_t rateNumerator,
-                    std::int64_t rateDenominator, std::int64_t* frames, std::string* error) {
-  int parts[4] = {0, 0, 0, 0};
-  int count = 0, digits = 0;
-  bool drop = false;
-  for (const char c : timecode) {
-    if (c >= '0' && c <= '9') {
-      if (++digits > 2) break;
-      parts[count] = parts[count] * 10 + (c - '0');
-    } else if ((c == ':' || (c == ';' && count == 2)) && digits > 0 && count < 3) {
-      drop = c == ';';
-      ++count;
-      digits = 0;
-    } else {
-      digits = 3;
-      break;
-    }
-  }
-  if (count != 3 || digits == 0 || digits > 2 || rateNumerator <= 0 || rateDenominator <= 0) {
-    *error = "'" + timecode + "' is not a timecode HH:MM:SS:FF";
-    return false;
-  }
-  const std::int64_t nominal = (rateNumerator + rateDenominator / 2) / rateDenominator;
-  const int hours = parts[0], minutes = parts[1], seconds = parts[2], frame = parts[3];
-  if (minutes > 59 || seconds > 59 || frame >= nominal) {
-    *error =
-        "'" + timecode + "' is not a timecode at " + std::to_string(nominal) + " frames a second";
-    return false;
-  }
-  std::int64_t total = ((std::int64_t{hours} * 60 + minutes) * 60 + seconds) * nominal + frame;
-  if (drop) {
-    // Two frame numbers (four at 60) are skipped at each minute but every tenth.
-    if (nominal != 30 && nominal != 60) {
-      *error = "'" + timecode + "': drop-frame timecodes need 29.97 or 59.94 frames a second";
-      return false;
-    }
-    const std::int64_t skipped = nominal / 15;
-    if (seconds == 0 && minutes % 10 != 0 && frame < skipped) {
-      *error = "'" + timecode + "' is skipped in drop-frame timecode";
-      return false;
-    }
-    const std::int64_t allMinutes = std::int64_t{hours} * 60 + minutes;
-    total -= skipped * (allMinutes - allMinutes / 10);
-  }
-  *frames = total;
-  return true;
 }
 
 bool ReadsTime(const std::string& expression) {

@@ -14,8 +14,8 @@
 
 namespace textburn::host {
 
-// One end of --enable FROM-TO: seconds, or a timecode HH:MM:SS:FF (';' before FF: drop-frame)
-// of the stream's clock.
+// One end of --enable FROM-TO: seconds, or a timecode HH:MM:SS:FF of the stream's clock (its
+// start timecode and drop-frame, as %{timecode} shows frames).
 struct TimeEnd {
   bool timecode = false;
   double seconds = 0;
@@ -55,12 +55,6 @@ struct MotionExpressions {
 };
 bool ResolveMotion(const MotionOptions& options, double framesPerSecond,
                    const TimecodeToFrame& toFrame, MotionExpressions* out, std::string* error);
-
-// The frames from 00:00:00:00 to a timecode HH:MM:SS:FF (';' before FF: drop-frame, for the
-// rates of 30 and 60 nominal frames a second) at `rateNumerator`/`rateDenominator` frames a
-// second. False with `error` for a timecode that is not one at this rate.
-bool TimecodeFrames(const std::string& timecode, std::int64_t rateNumerator,
-                    std::int64_t rateDenominator, std::int64_t* frames, std::string* error);
 
 // Whether an expression reads the variable t.
 bool ReadsTime(const std::string& expression);

@@ -528,6 +528,14 @@ TEXTBURN_CAPTION_API textburn_status textburn_template_set_clock(textburn_templa
                                                                  int64_t rate_num, int64_t rate_den,
                                                                  const char* start_timecode,
                                                                  int drop_frame);
+/* The frame, counted from frame 0, at which %{timecode} shows `timecode` ("HH:MM:SS:FF"; where
+ * the clock drops frames ':' before FF is taken as ';'), into *frame: negative for a timecode
+ * before the start timecode. TEXTBURN_ERROR_ARGUMENT, *frame untouched, when the rate is not
+ * known, the timecode is not one at this rate, drop-frame skips it, or it has ';' and the clock
+ * drops no frames. */
+TEXTBURN_CAPTION_API textburn_status textburn_template_timecode_frame(textburn_template* text,
+                                                                      const char* timecode,
+                                                                      int64_t* frame);
 /* TEXTBURN_FIELD_* bits of the fields the text holds: 0 when it is the same for every frame. */
 TEXTBURN_CAPTION_API uint32_t textburn_template_fields(const textburn_template* text);
 /* Bytes that any expansion of the text needs, its terminating zero included. */

@@ -336,6 +336,78 @@ TEST(TextTemplate, FrameTimesExactToTheEdge) {
   EXPECT_EQ(textburn_template_time_frames(parsed.get(), -5), TEXTBURN_TIME_NONE);
 }
 
+// A timecode back to the frame %{timecode} shows it at, with the clock's start and drop-frame:
+// what --enable FROM-TO takes. Every accepted case is shown again as written (';' for ':' where
+// the clock drops frames).
+TEST(TextTemplate, TimecodesToFrames) {
+  constexpr std::int64_t kRefused = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    std::int64_t num, den;
+    const char* start;
+    int dropFrame;
+    const char* timecode;
+    std::int64_t frame;  // kRefused: refused, the message naming the timecode
+  } cases[] = {
+      {25, 1, nullptr, 0, "00:00:02:00", 50},
+      {25, 1, nullptr, 0, "01:00:00:00", 90000},
+      {25, 1, "01:00:00:00", 0, "01:00:05:12", 137},
+      {25, 1, "01:00:00:00", 0, "00:59:59:24", -1},  // before the start
+      {30000, 1001, nullptr, 0, "00:00:01:29", 59},
+      // 29.97 without a start timecode drops frames, as its %{timecode} does.
+      {30000, 1001, nullptr, 0, "00:01:00;02", 1800},
+      {30000, 1001, nullptr, 0, "00:01:00:02", 1800},
+      {30000, 1001, nullptr, 0, "00:10:00;00", 17982},
+      {30000, 1001, nullptr, 0, "01:00:00;00", 107892},
+      {30000, 1001, nullptr, 0, "00:01:00;01", kRefused},  // skipped
+      // A start written with ':' counts every frame; --drop-frame drops them again.
+      {30000, 1001, "00:00:00:00", 0, "00:01:00:02", 1802},
+      {30000, 1001, "00:00:00:00", 0, "00:01:00;02", kRefused},
+      {30000, 1001, "00:00:00:00", 1, "00:01:00:02", 1800},
+      {30000, 1001, "01:00:00;00", 0, "01:10:00;00", 17982},
+      {60000, 1001, nullptr, 0, "00:01:00;04", 3600},
+      {60000, 1001, nullptr, 0, "00:01:00;03", kRefused},
+      {25, 1, nullptr, 0, "00:00:01:25", kRefused},
+      {25, 1, nullptr, 0, "00:60:00:00", kRefused},
+      {25, 1, nullptr, 0, "00:00:01;00", kRefused},  // no drop-frame at 25
+      {25, 1, nullptr, 0, "00:00:01", kRefused},
+      {25, 1, nullptr, 0, "0:0:1:10", kRefused},
+      {25, 1, nullptr, 0, "00;00:01:00", kRefused},
+      {0, 1, nullptr, 0, "00:00:01:00", kRefused},  // no rate
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den) + " from " +
+                 (c.start ? c.start : "none") + (c.dropFrame ? " drop-frame " : " ") + c.timecode);
+    TemplatePointer parsed = Parsed("%{timecode}");
+    ASSERT_EQ(textburn_template_set_clock(parsed.get(), c.num, c.den, c.start, c.dropFrame),
+              TEXTBURN_OK);
+    std::int64_t frame = 123456;
+    const textburn_status status =
+        textburn_template_timecode_frame(parsed.get(), c.timecode, &frame);
+    if (c.frame == kRefused) {
+      EXPECT_EQ(status, TEXTBURN_ERROR_ARGUMENT);
+      EXPECT_EQ(frame, 123456);
+      const std::string message = textburn_template_last_error(parsed.get());
+      EXPECT_TRUE(message.find(c.timecode) != std::string::npos || c.num == 0) << message;
+      EXPECT_NE(message, "");
+      continue;
+    }
+    ASSERT_EQ(status, TEXTBURN_OK) << textburn_template_last_error(parsed.get());
+    EXPECT_EQ(frame, c.frame);
+    if (frame < 0) continue;
+    std::string shown = c.timecode;
+    if (AtFrame("%{timecode}", c.num, c.den, c.start, 1, c.dropFrame).at(8) == ';') shown[8] = ';';
+    EXPECT_EQ(AtFrame("%{timecode}", c.num, c.den, c.start, frame, c.dropFrame), shown);
+  }
+  EXPECT_EQ(textburn_template_timecode_frame(nullptr, "00:00:00:00", nullptr),
+            TEXTBURN_ERROR_ARGUMENT);
+  TemplatePointer parsed = Parsed("");
+  std::int64_t frame = 0;
+  EXPECT_EQ(textburn_template_timecode_frame(parsed.get(), nullptr, &frame),
+            TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_EQ(textburn_template_timecode_frame(parsed.get(), "00:00:00:00", nullptr),
+            TEXTBURN_ERROR_ARGUMENT);
+}
+
 TEST(TextTemplate, NullHandlesAndPointers) {
   EXPECT_EQ(textburn_template_parse(nullptr, "x", 1), TEXTBURN_ERROR_ARGUMENT);
   EXPECT_EQ(textburn_template_set_clock(nullptr, 25, 1, nullptr, 0), TEXTBURN_ERROR_ARGUMENT);

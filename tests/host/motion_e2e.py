@@ -99,6 +99,19 @@ class Motion(Workdir):
         frames, _ = burn(self, self.STYLE + ["--start-timecode", "01:00:00:00", "--enable",
                                              "01:00:01:00-01:00:01:10"], 60)
         self.assertEqual([n for n, f in enumerate(frames) if any(f)], list(range(25, 36)))
+        # At 29.97 as %{timecode} counts: drop-frame by ';' or --drop-frame, else every frame.
+        # From 00:00:59;20 the tenth frame is 00:01:00;02, the numbers ;00 and ;01 dropped.
+        drop_cases = [
+            (["--start-timecode", "00:00:59;20", "--enable", "00:01:00;02-00:01:00;05"], 10),
+            (["--start-timecode", "00:00:59:20", "--drop-frame", "--enable",
+              "00:01:00:02-00:01:00:05"], 10),
+            (["--start-timecode", "00:00:59:20", "--enable", "00:01:00:02-00:01:00:05"], 12),
+        ]
+        for args, first in drop_cases:
+            with self.subTest(args=args):
+                frames, _ = burn(self, self.STYLE + args, 20, rate="30000/1001")
+                painted = [n for n, f in enumerate(frames) if any(f)]
+                self.assertEqual(painted, list(range(first, first + 4)))
 
     def test_fade_opacity_within_one_code_value(self):
         frames, _ = burn(self, ["--text", "Fade", "--size", "20", "--color", "white", "--box",
@@ -246,7 +259,10 @@ class BadOptions(Workdir):
              "three arguments"),
             (["--text", "A", "--enable", "5-2"], 2, "--enable: the range ends before it starts"),
             (["--text", "A", "--enable", "00:00:01:30-00:00:02:00"], 1,
-             "'00:00:01:30' is not a timecode at 25 frames a second"),
+             "--enable: frames run from 00 to 24, got 30 in '00:00:01:30'"),
+            (["--text", "A", "--enable", "00:00:01;00-00:00:02;00"], 1,
+             "--enable: ';' marks a drop-frame timecode, but these timecodes count every frame, "
+             "got '00:00:01;00'"),
             (["--text", "A", "--fade", "1,2"], 2, "--fade: a fade out needs the caption's end"),
             (["--text", "A", "--scroll", "sideways:5"], 2, "--scroll: expected left, right"),
             (["--text", "A", "--reload"], 2, "--reload reads --text-file again"),

@@ -132,43 +132,6 @@ TEST(MotionOptions, TimecodeRangesNameABadTimecode) {
   EXPECT_EQ(error, "--enable: bad timecode '00:00:01:30'");
 }
 
-TEST(MotionOptions, TimecodesCountFramesAsTheClockDoes) {
-  const struct {
-    const char* timecode;
-    std::int64_t numerator, denominator;
-    std::int64_t frames;  // -1: refused
-  } cases[] = {
-      {"00:00:02:00", 25, 1, 50},
-      {"01:00:00:00", 25, 1, 90000},
-      {"00:00:05:12", 25, 1, 137},
-      {"00:00:01:29", 30000, 1001, 59},
-      {"00:01:00:02", 30000, 1001, 1802},  // non-drop counts every number
-      {"00:01:00;02", 30000, 1001, 1800},  // the first frame after the drop
-      {"00:10:00;00", 30000, 1001, 17982},
-      {"01:00:00;00", 30000, 1001, 107892},
-      {"00:01:00;04", 60000, 1001, 3600},
-      {"00:00:01:25", 25, 1, -1},
-      {"00:60:00:00", 25, 1, -1},
-      {"00:01:00;01", 30000, 1001, -1},  // skipped
-      {"00:00:01;00", 25, 1, -1},        // no drop-frame at 25
-      {"00:00:01", 25, 1, -1},
-      {"0:0:1:100", 25, 1, -1},
-      {"00;00:01:00", 25, 1, -1},
-  };
-  for (const auto& c : cases) {
-    std::int64_t frames = 0;
-    std::string error;
-    const bool ok = TimecodeFrames(c.timecode, c.numerator, c.denominator, &frames, &error);
-    if (c.frames < 0) {
-      EXPECT_FALSE(ok) << c.timecode;
-      EXPECT_NE(error.find(c.timecode), std::string::npos) << error;
-    } else {
-      ASSERT_TRUE(ok) << c.timecode << ": " << error;
-      EXPECT_EQ(frames, c.frames) << c.timecode;
-    }
-  }
-}
-
 TEST(MotionOptions, KnowsWhatNeedsTheFrameRate) {
   const struct {
     std::vector<std::string> arguments;
