@@ -275,10 +275,10 @@ textburn_status textburn_template_timecode_frame(textburn_template* text, const 
     text->message = timecode ? "frame is null" : "timecode is null";
     return TEXTBURN_ERROR_ARGUMENT;
   }
-  return GuardedTemplate(
-      text, TEXTBURN_ERROR_ARGUMENT, [&](textburn::caption::TextTemplate& t, std::string* message) {
-        return t.clock().Frames(timecode, frame, message);
-      });
+  return GuardedTemplate(text, TEXTBURN_ERROR_ARGUMENT,
+                         [&](textburn::caption::TextTemplate& t, std::string* message) {
+                           return t.clock().Frames(timecode, frame, message);
+                         });
 }
 
 uint32_t textburn_template_fields(const textburn_template* text) {

@@ -102,8 +102,9 @@ struct FillColours {
 
 // `glyphs` holds the rasterised glyphs of every line's glyphs in turn. `findSpans` lists each
 // layer's spans (or, for mono, runs) for the paint; without them a paint finds its runs itself,
-// with the same bytes (a box between pixels gets its spans either way). `outlineWidth` strokes the decorations as the glyphs are stroked.
-// Returns TEXTBURN_ERROR_TOO_LARGE with `message` when a layer passes the limits.
+// with the same bytes (a box between pixels gets its spans either way). `outlineWidth` strokes the
+// decorations as the glyphs are stroked. Returns TEXTBURN_ERROR_TOO_LARGE with `message` when a
+// layer passes the limits.
 textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedLine>& lines,
                             const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
                             const FillColours& colours, std::int32_t outlineWidth,

@@ -90,8 +90,7 @@ int TwoDigits(const char* text) {
 }
 
 // HH:MM:SS:FF or HH:MM:SS;FF, nothing else: its four numbers, and whether ';' marks it.
-bool ShapeTimecode(const char* text, std::int64_t parts[4], bool* semicolon,
-                   std::string* message) {
+bool ShapeTimecode(const char* text, std::int64_t parts[4], bool* semicolon, std::string* message) {
   bool shaped = std::strlen(text) == 11;
   for (int i = 0; shaped && i < 4; ++i) {
     parts[i] = TwoDigits(text + 3 * i);
@@ -115,8 +114,8 @@ bool CheckTimecode(const char* text, const std::int64_t parts[4], std::int64_t n
     if (parts[k] < limits[k]) continue;
     char last[24];
     const std::size_t digits = PutNumber(static_cast<std::uint64_t>(limits[k] - 1), 2, last);
-    *message = std::string(kParts[k]) + " run from 00 to " + std::string(last, digits) +
-               ", got " + std::string(text + 3 * k, 2) + " in '" + text + "'";
+    *message = std::string(kParts[k]) + " run from 00 to " + std::string(last, digits) + ", got " +
+               std::string(text + 3 * k, 2) + " in '" + text + "'";
     return false;
   }
   if (dropPerMinute != 0 && parts[2] == 0 && parts[3] < dropPerMinute && parts[1] % 10 != 0) {
@@ -187,8 +186,7 @@ bool TimecodeClock::Set(std::int64_t numerator, std::int64_t denominator, const 
   return true;
 }
 
-bool TimecodeClock::Frames(const char* timecode, std::int64_t* frames,
-                           std::string* message) const {
+bool TimecodeClock::Frames(const char* timecode, std::int64_t* frames, std::string* message) const {
   if (!known()) {
     *message = "timecodes need the frame rate";
     return false;
@@ -197,8 +195,9 @@ bool TimecodeClock::Frames(const char* timecode, std::int64_t* frames,
   bool semicolon = false;
   if (!ShapeTimecode(timecode, parts, &semicolon, message)) return false;
   if (semicolon && dropPerMinute_ == 0) {
-    *message = std::string("';' marks a drop-frame timecode, but these timecodes count every "
-                           "frame, got '") +
+    *message = std::string(
+                   "';' marks a drop-frame timecode, but these timecodes count every "
+                   "frame, got '") +
                timecode + "'";
     return false;
   }

@@ -180,7 +180,8 @@ inline void BlendLumaRuns(const textburn_frame& frame, const SampleSite& site,
           end = Min(end, right) - left;
         }
         const bool alone = span->full && end - start >= 16;
-        if (!alone && start == runEnd && runEnd > runStart && !(runFull && runEnd - runStart >= 16)) {
+        if (!alone && start == runEnd && runEnd > runStart &&
+            !(runFull && runEnd - runStart >= 16)) {
           runEnd = end;
           runFull = runFull && span->full;
           continue;
