@@ -241,8 +241,8 @@ void PlaceCues(std::int32_t height, CaptionOptions* options) {
 
 // Gives the caption the expressions its motion options make; the option at fault names a
 // refusal.
-bool SetMotion(const CaptionRequest& request, const CaptionStream& stream,
-               const StreamClock& clock, textburn_caption* caption, std::string* error) {
+bool SetMotion(const CaptionRequest& request, const CaptionStream& stream, const StreamClock& clock,
+               textburn_caption* caption, std::string* error) {
   const MotionOptions& motion = request.motion;
   const FrameRate& rate = stream.rate;
   // The frame whose %{timecode} the timecode is: the stream clock's start, rate and drop-frame.
