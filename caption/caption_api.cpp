@@ -235,6 +235,19 @@ textburn_status textburn_caption_blend_images(textburn_caption* caption,
   });
 }
 
+textburn_status textburn_caption_keep_images(textburn_caption* caption,
+                                             const textburn_image* images, size_t count) {
+  return Painting(caption, [&](CaptionEngine& e) { return e.KeepImages(images, count); });
+}
+
+textburn_status textburn_caption_blend_kept_images(textburn_caption* caption,
+                                                   const textburn_frame* frame) {
+  return Painting(caption, [&](CaptionEngine& e) {
+    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
+    return e.BlendKeptImages(*frame);
+  });
+}
+
 textburn_template* textburn_template_new(void) {
   try {
     return new textburn_template{};

@@ -895,14 +895,8 @@ textburn_status CaptionEngine::PaletteColours(const BlendTarget& target,
   return TEXTBURN_OK;
 }
 
-textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
-                                           const textburn_image* images, std::size_t count) {
+textburn_status CaptionEngine::CheckImages(const textburn_image* images, std::size_t count) {
   if (!images && count > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "images is null");
-  BlendTarget target;
-  const textburn_status status = PrepareTarget(frame, &target);
-  if (status != TEXTBURN_OK) return status;
-  if (frame.format == TEXTBURN_FORMAT_PAL8)
-    return Fail(TEXTBURN_ERROR_FORMAT, "8-bit palette frames take mono captions only");
   for (std::size_t i = 0; i < count; ++i) {
     const textburn_image& given = images[i];
     if (given.width < 0 || given.height < 0)
@@ -918,17 +912,68 @@ textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
     if (magnitude > static_cast<std::uint64_t>(PTRDIFF_MAX) / static_cast<unsigned>(given.height))
       return Fail(TEXTBURN_ERROR_ARGUMENT, "an image's stride is too long to reach its rows");
   }
+  return TEXTBURN_OK;
+}
+
+namespace {
+
+CoverageImage ImageOf(const textburn_image& given) {
+  CoverageImage image;
+  image.coverage = given.coverage;
+  image.width = given.width;
+  image.height = given.height;
+  image.stride = given.stride;
+  image.x = given.x;
+  image.y = given.y;
+  return image;
+}
+
+}  // namespace
+
+textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
+                                           const textburn_image* images, std::size_t count) {
+  if (!images && count > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "images is null");
+  BlendTarget target;
+  textburn_status status = PrepareTarget(frame, &target);
+  if (status != TEXTBURN_OK) return status;
+  if (frame.format == TEXTBURN_FORMAT_PAL8)
+    return Fail(TEXTBURN_ERROR_FORMAT, "8-bit palette frames take mono captions only");
+  status = CheckImages(images, count);
+  if (status != TEXTBURN_OK) return status;
   for (std::size_t i = 0; i < count; ++i) {
     const textburn_image& given = images[i];
     if (given.width == 0 || given.height == 0) continue;
-    CoverageImage image;
-    image.coverage = given.coverage;
-    image.width = given.width;
-    image.height = given.height;
-    image.stride = given.stride;
-    image.x = given.x;
-    image.y = given.y;
-    BlendImage(target, image, PackBlendColour(target, given.colour));
+    BlendImage(target, ImageOf(given), PackBlendColour(target, given.colour));
+  }
+  return Succeed();
+}
+
+textburn_status CaptionEngine::KeepImages(const textburn_image* images, std::size_t count) {
+  const textburn_status status = CheckImages(images, count);
+  if (status != TEXTBURN_OK) return status;
+  // Built aside, so that a failure to allocate keeps the images kept before.
+  std::vector<KeptImage> kept;
+  kept.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const textburn_image& given = images[i];
+    if (given.width == 0 || given.height == 0) continue;
+    KeptImage& image = kept.emplace_back();
+    image.image = ImageOf(given);
+    image.colour = given.colour;
+    FindCoverageSpans(&image.image, &image.spans, &image.rows);
+  }
+  kept_.swap(kept);
+  return Succeed();
+}
+
+textburn_status CaptionEngine::BlendKeptImages(const textburn_frame& frame) {
+  BlendTarget target;
+  const textburn_status status = PrepareTarget(frame, &target);
+  if (status != TEXTBURN_OK) return status;
+  if (frame.format == TEXTBURN_FORMAT_PAL8)
+    return Fail(TEXTBURN_ERROR_FORMAT, "8-bit palette frames take mono captions only");
+  for (const KeptImage& image : kept_) {
+    BlendImage(target, image.image, PackBlendColour(target, image.colour));
   }
   return Succeed();
 }

@@ -71,6 +71,10 @@ class CaptionEngine {
   textburn_status Paint(const textburn_frame& frame);
   textburn_status BlendImages(const textburn_frame& frame, const textburn_image* images,
                               std::size_t count);
+  // Keeps the images, each with its spans found once, for BlendKeptImages: for images that
+  // stay the same over many frames (libass's while it reports no change). Allocates.
+  textburn_status KeepImages(const textburn_image* images, std::size_t count);
+  textburn_status BlendKeptImages(const textburn_frame& frame);
 
   const char* LastError() const { return message_.c_str(); }
   // For the API's boundary: records a failure of the call in progress.
@@ -143,6 +147,8 @@ class CaptionEngine {
   };
 
   textburn_status Succeed();
+  // The checks BlendImages and KeepImages make of the images given.
+  textburn_status CheckImages(const textburn_image* images, std::size_t count);
   // Shapes and rasterises `text` (styled by `marks`) with the services' current font, then lays
   // it out; on success the result (and the text, when it is another) becomes the caption's.
   textburn_status Rebuild(DecodedText* text, TextMarks* marks);
@@ -210,6 +216,15 @@ class CaptionEngine {
   GlyphCache cache_{kDefaultCacheBudget};
   std::uint64_t rasterisations_ = 0;
   std::string message_;
+
+  // What KeepImages keeps: each image with its spans (the coverage stays the caller's).
+  struct KeptImage {
+    CoverageImage image;
+    textburn_rgba colour = 0;
+    std::vector<CoverageSpan> spans;
+    std::vector<std::uint32_t> rows;
+  };
+  std::vector<KeptImage> kept_;
 
   CaptionStyle style_;
 

@@ -65,10 +65,13 @@ bool AssSubtitles::Load(const std::string& path, std::int32_t width, std::int32_
   return true;
 }
 
-const std::vector<textburn_image>& AssSubtitles::Render(std::int64_t ms) {
+const std::vector<textburn_image>& AssSubtitles::Render(std::int64_t ms, bool* changed) {
   int change = 0;
   ASS_Image* image = ass_render_frame(state_->renderer, state_->track, ms, &change);
-  if (change == 0) return images_;
+  // The first call has nothing to be the same as.
+  *changed = change != 0 || !rendered_;
+  rendered_ = true;
+  if (!*changed) return images_;
   images_.clear();
   for (; image; image = image->next) {
     if (image->w <= 0 || image->h <= 0) continue;

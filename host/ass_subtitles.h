@@ -23,13 +23,15 @@ class AssSubtitles {
 
   // Reads the file and sets up rendering for frames of width x height.
   bool Load(const std::string& path, std::int32_t width, std::int32_t height, std::string* error);
-  // The images shown at `ms`, back to front. The list stays valid until the next call.
-  const std::vector<textburn_image>& Render(std::int64_t ms);
+  // The images shown at `ms`, back to front. The list stays valid until the next call;
+  // `changed` false: the same list, of the same images, as the call before.
+  const std::vector<textburn_image>& Render(std::int64_t ms, bool* changed);
 
  private:
   struct State;
   std::unique_ptr<State> state_;
   std::vector<textburn_image> images_;
+  bool rendered_ = false;
 };
 
 }  // namespace textburn::host

@@ -190,23 +190,31 @@ class AssPainter : public FramePainter {
     return subtitles_.Load(path, frame_.width, frame_.height, error);
   }
 
-  bool Prepare(std::int64_t number, Band* band, std::string*) override {
-    images_ = &subtitles_.Render(clock_.CueTime(number));
-    std::int64_t top = frame_.height, bottom = 0;
-    for (const textburn_image& image : *images_) {
-      top = std::min<std::int64_t>(top, image.y);
-      bottom = std::max<std::int64_t>(bottom, std::int64_t{image.y} + image.height);
+  // While libass reports the same images, the engine keeps them with the runs it found once
+  // and the band stays as it was.
+  bool Prepare(std::int64_t number, Band* band, std::string* error) override {
+    bool changed = false;
+    const std::vector<textburn_image>& images = subtitles_.Render(clock_.CueTime(number), &changed);
+    if (changed) {
+      if (textburn_caption_keep_images(blender_.get(), images.data(), images.size()) !=
+          TEXTBURN_OK) {
+        *error = textburn_caption_last_error(blender_.get());
+        return false;
+      }
+      std::int64_t top = frame_.height, bottom = 0;
+      for (const textburn_image& image : images) {
+        top = std::min<std::int64_t>(top, image.y);
+        bottom = std::max<std::int64_t>(bottom, std::int64_t{image.y} + image.height);
+      }
+      band_.top = static_cast<std::int32_t>(std::max<std::int64_t>(top, 0));
+      band_.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, frame_.height));
     }
-    band->top = static_cast<std::int32_t>(std::max<std::int64_t>(top, 0));
-    band->bottom = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, frame_.height));
+    *band = band_;
     return true;
   }
 
   bool Paint(int, std::string* error) override {
-    if (textburn_caption_blend_images(blender_.get(), &frame_, images_->data(), images_->size()) ==
-        TEXTBURN_OK) {
-      return true;
-    }
+    if (textburn_caption_blend_kept_images(blender_.get(), &frame_) == TEXTBURN_OK) return true;
     *error = textburn_caption_last_error(blender_.get());
     return false;
   }
@@ -216,7 +224,7 @@ class AssPainter : public FramePainter {
   const textburn_frame& frame_;
   const StreamClock& clock_;
   AssSubtitles subtitles_;
-  const std::vector<textburn_image>* images_ = nullptr;
+  Band band_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail) {

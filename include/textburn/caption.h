@@ -473,6 +473,18 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images(textburn_capt
                                                                    const textburn_frame* frame,
                                                                    const textburn_image* images,
                                                                    size_t count);
+/* For images that stay the same over many frames (libass's while ass_render_frame reports no
+ * change): keeps their descriptions, checked as textburn_caption_blend_images checks them, with
+ * the runs of each found once, in place of any kept before. The coverage stays the caller's:
+ * it must stay alive and unchanged until the images are kept anew or the handle freed.
+ * Allocates; count 0 keeps none. On failure the images kept before stay. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_keep_images(textburn_caption* caption,
+                                                                  const textburn_image* images,
+                                                                  size_t count);
+/* Blends the kept images into the frame as textburn_caption_blend_images would, the same bytes,
+ * without finding their runs again. Allocates nothing. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_kept_images(
+    textburn_caption* caption, const textburn_frame* frame);
 
 /* Text templates: a caption text with fields that change from frame to frame, parsed once and
  * expanded per frame into the caller's buffer without allocating. Every front-end's fields:

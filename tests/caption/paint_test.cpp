@@ -91,6 +91,13 @@ TEST_P(PaintEqualsOwnImages, SameBytesAndNothingWrittenOutsideTheImages) {
       textburn_caption_blend_images(caption.get(), &blended.frame(), images.data(), images.size()),
       TEXTBURN_OK);
   EXPECT_TRUE(painted.Copy() == blended.Copy());
+  // Kept, with their runs found once, and blended twice: the same bytes each time.
+  ASSERT_EQ(textburn_caption_keep_images(caption.get(), images.data(), images.size()), TEXTBURN_OK);
+  for (int time = 0; time < 2; ++time) {
+    TestFrame kept(c.format, width, height, c.bottomUp, 0x33, 4);
+    ASSERT_EQ(textburn_caption_blend_kept_images(caption.get(), &kept.frame()), TEXTBURN_OK);
+    EXPECT_TRUE(kept.Copy() == blended.Copy()) << "blend of the kept images " << time;
+  }
 
   // Every changed pixel lies inside some image's rectangle, clipped to the frame.
   const Picture changed = Changed(painted, before);
@@ -178,6 +185,18 @@ TEST_P(BlendImagesRefuses, WithAMessageAndNoWrite) {
             std::string::npos)
       << textburn_caption_last_error(caption.get());
   EXPECT_TRUE(frame.Copy() == before) << "checked before any image is blended";
+
+  // Refused when kept too, and the images kept before stay.
+  ASSERT_EQ(textburn_caption_keep_images(caption.get(), images, 1), TEXTBURN_OK);
+  EXPECT_EQ(textburn_caption_keep_images(caption.get(), images, 2), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_NE(std::string(textburn_caption_last_error(caption.get())).find(GetParam().says),
+            std::string::npos);
+  TestFrame kept(TEXTBURN_FORMAT_BGRX, 8, 8, false);
+  TestFrame blended(TEXTBURN_FORMAT_BGRX, 8, 8, false);
+  ASSERT_EQ(textburn_caption_blend_kept_images(caption.get(), &kept.frame()), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_blend_images(caption.get(), &blended.frame(), images, 1), TEXTBURN_OK);
+  EXPECT_TRUE(kept.Copy() == blended.Copy());
+  EXPECT_FALSE(kept.Copy() == before);
 }
 
 const std::uint8_t kSome[16] = {};
