@@ -13,8 +13,10 @@ namespace {
 // Trivially destructible, so they stay usable however late a call comes.
 std::atomic<int> callsInside{0};
 std::atomic<bool> closing{false};
+#ifndef _WIN32
 std::atomic<FcConfig*> shared{nullptr};
 std::once_flag loaded;
+#endif
 std::once_flag registered;
 std::atomic<bool> closingRegistered{false};
 
@@ -28,7 +30,11 @@ void Close() {
     if (std::chrono::steady_clock::now() > deadline) return;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+#ifdef _WIN32
+  FreeWindowsFontList();
+#else
   if (FcConfig* config = shared.exchange(nullptr)) FcConfigDestroy(config);
+#endif
 }
 
 // At unload or exit, for a process that never shaped a text (nothing registered later).
@@ -38,10 +44,12 @@ struct Teardown {
 
 }  // namespace
 
+#ifndef _WIN32
 FcConfig* SharedFontConfig() {
   std::call_once(loaded, [] { shared.store(FcInitLoadConfigAndFonts()); });
   return shared.load();
 }
+#endif
 
 LibraryCall::LibraryCall() {
   callsInside.fetch_add(1);

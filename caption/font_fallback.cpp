@@ -4,7 +4,7 @@
 
 namespace textburn::caption {
 
-void FontFallback::Reset(FcPatternHandle pattern) {
+void FontFallback::Reset(FallbackPattern pattern) {
   pattern_ = std::move(pattern);
   fonts_.reset();
   sorted_ = false;

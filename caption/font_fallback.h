@@ -1,19 +1,23 @@
-// Per-character font fallback: the fonts fontconfig sorts after the chosen one, searched by
-// their character sets for the first that covers a character the chosen face lacks.
+// Per-character font fallback: the fonts the platform's lookup sorts after the chosen one
+// (fontconfig's order on Linux, the Windows font list's in windows_fonts.cpp), searched by their
+// character sets for the first that covers a character the chosen face lacks.
 #ifndef TEXTBURN_CAPTION_FONT_FALLBACK_H
 #define TEXTBURN_CAPTION_FONT_FALLBACK_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "caption/font_loader.h"
 #include "caption/ft_handles.h"
 
 namespace textburn::caption {
 
 class FontFallback {
  public:
-  // The fallback order of `pattern` (as fontconfig substituted it); sorted on first use.
-  void Reset(FcPatternHandle pattern);
+  // The fallback order of `pattern` (as the lookup substituted it); sorted on first use.
+  void Reset(FallbackPattern pattern);
 
   // The position in the sorted list of the first font covering `c`, or -1.
   int Find(char32_t c);
@@ -24,8 +28,12 @@ class FontFallback {
  private:
   void Sort();
 
-  FcPatternHandle pattern_;
+  FallbackPattern pattern_;
+#ifdef _WIN32
+  std::vector<std::size_t> fonts_;  // faces of the Windows font list, in fallback order
+#else
   FcFontSetHandle fonts_;
+#endif
   bool sorted_ = false;
 };
 

@@ -4,8 +4,6 @@
 
 #include FT_TRUETYPE_TABLES_H
 
-#include "caption/font_config.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,17 +13,6 @@ namespace {
 
 bool IsCommon(hb_script_t script) {
   return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
-}
-
-// The pattern fallbacks are sorted by for a font given as a file.
-FcPatternHandle FallbackPatternForFile(const FontRequest& request) {
-  FcPatternHandle pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
-  if (!pattern) return pattern;
-  if (request.bold) FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
-  if (request.italic) FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
-  FcConfigSubstitute(SharedFontConfig(), pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  return pattern;
 }
 
 }  // namespace
@@ -80,7 +67,7 @@ std::unique_ptr<FreeTypeServices::FontSet> FreeTypeServices::OpenFontSet(const F
   set->size = size;
   std::string path = request.path;
   std::int32_t index = request.faceIndex;
-  FcPatternHandle fallbackPattern;
+  FallbackPattern fallbackPattern;
   if (path.empty()) {
     FontSource source;
     if (!ResolveFontPattern(request, &source, message)) return nullptr;

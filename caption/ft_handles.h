@@ -1,9 +1,8 @@
-// Owning handles for the C objects of FreeType, HarfBuzz and fontconfig: each frees itself on
-// every way out.
+// Owning handles for the C objects of FreeType, HarfBuzz and (on Linux) fontconfig: each frees
+// itself on every way out.
 #ifndef TEXTBURN_CAPTION_FT_HANDLES_H
 #define TEXTBURN_CAPTION_FT_HANDLES_H
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -11,6 +10,10 @@
 #include <hb.h>
 
 #include <memory>
+
+#ifndef _WIN32
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace textburn::caption {
 
@@ -34,9 +37,11 @@ using FtGlyph = std::unique_ptr<FT_GlyphRec_, CDeleter<FT_GlyphRec_, FreeFtGlyph
 using HbFont = std::unique_ptr<hb_font_t, CDeleter<hb_font_t, hb_font_destroy>>;
 using HbBuffer = std::unique_ptr<hb_buffer_t, CDeleter<hb_buffer_t, hb_buffer_destroy>>;
 
+#ifndef _WIN32
 using FcPatternHandle = std::unique_ptr<FcPattern, CDeleter<FcPattern, FcPatternDestroy>>;
 using FcFontSetHandle = std::unique_ptr<FcFontSet, CDeleter<FcFontSet, FcFontSetDestroy>>;
 using FcCharSetHandle = std::unique_ptr<FcCharSet, CDeleter<FcCharSet, FcCharSetDestroy>>;
+#endif
 
 }  // namespace textburn::caption
 

@@ -1,6 +1,8 @@
 // Where a line of text may be broken: the opportunities Unicode line breaking gives (UAX #14,
 // by libunibreak), and for Thai, written without spaces between words, those of libthai's
-// dictionary.
+// dictionary. On Windows, where neither library is built, a smaller rule stands in
+// (line_breaks_basic.cpp): after spaces, after a zero-width space, after a hyphen between
+// letters, and between two CJK characters.
 #ifndef TEXTBURN_CAPTION_LINE_BREAKS_H
 #define TEXTBURN_CAPTION_LINE_BREAKS_H
 
@@ -9,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+#ifndef _WIN32
 #include <thai/thbrk.h>
+#endif
 
 namespace textburn::caption {
 
@@ -24,6 +28,7 @@ class LineBreaks {
   void Find(const char32_t* text, std::size_t count, std::vector<std::uint8_t>* breakBefore);
 
  private:
+#ifndef _WIN32
   struct ThaiDeleter {
     void operator()(ThBrk* brk) const;
   };
@@ -31,6 +36,7 @@ class LineBreaks {
   std::vector<char> status_;
   std::vector<wchar_t> wide_;
   std::vector<int> positions_;
+#endif
 };
 
 }  // namespace textburn::caption

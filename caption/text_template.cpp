@@ -10,9 +10,68 @@ namespace textburn::caption {
 namespace {
 
 constexpr std::int64_t kNanoseconds = 1000000000;
-// Products of a frame count, a rate term (31 bits) and 10^9 need up to 124 bits. The engine is
-// built by gcc and clang for 64-bit targets, which have this type.
+// Products of a frame count, a rate term (31 bits) and 10^9 need up to 124 bits: gcc's and
+// clang's 128-bit integer where the target has it, else a small unsigned stand-in (32-bit
+// Windows) with the four operations used here, the same results bit for bit.
+#ifdef __SIZEOF_INT128__
 __extension__ typedef __int128 Wide;
+#else
+class Wide {
+ public:
+  Wide(std::int64_t value) : low_(static_cast<std::uint64_t>(value)) {}  // NOLINT: as an integer
+  friend Wide operator*(Wide a, Wide b) {
+    // Both fit in 64 bits wherever this is used; the product's four 32-bit partial products.
+    const std::uint64_t a0 = a.low_ & 0xFFFFFFFFu, a1 = a.low_ >> 32;
+    const std::uint64_t b0 = b.low_ & 0xFFFFFFFFu, b1 = b.low_ >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    Wide out(0);
+    out.low_ = (middle << 32) | (p00 & 0xFFFFFFFFu);
+    out.high_ =
+        p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32) + (a.high_ * b.low_) + (a.low_ * b.high_);
+    return out;
+  }
+  friend Wide operator+(Wide a, Wide b) {
+    Wide out(0);
+    out.low_ = a.low_ + b.low_;
+    out.high_ = a.high_ + b.high_ + (out.low_ < a.low_ ? 1 : 0);
+    return out;
+  }
+  // Long division, a bit at a time: a few per frame at most.
+  friend Wide operator/(Wide a, Wide b) {
+    Wide quotient(0), remainder(0);
+    for (int bit = 127; bit >= 0; --bit) {
+      remainder.high_ = (remainder.high_ << 1) | (remainder.low_ >> 63);
+      remainder.low_ = (remainder.low_ << 1) | (a.Bit(bit) ? 1 : 0);
+      if (!(remainder < b)) {
+        remainder = remainder.Minus(b);
+        if (bit >= 64) {
+          quotient.high_ |= std::uint64_t{1} << (bit - 64);
+        } else {
+          quotient.low_ |= std::uint64_t{1} << bit;
+        }
+      }
+    }
+    return quotient;
+  }
+  friend bool operator<(Wide a, Wide b) {
+    return a.high_ != b.high_ ? a.high_ < b.high_ : a.low_ < b.low_;
+  }
+  friend bool operator>(Wide a, Wide b) { return b < a; }
+  explicit operator std::int64_t() const { return static_cast<std::int64_t>(low_); }
+
+ private:
+  bool Bit(int bit) const { return ((bit >= 64 ? high_ >> (bit - 64) : low_ >> bit) & 1) != 0; }
+  Wide Minus(Wide b) const {
+    Wide out(0);
+    out.low_ = low_ - b.low_;
+    out.high_ = high_ - b.high_ - (low_ < b.low_ ? 1 : 0);
+    return out;
+  }
+  std::uint64_t low_;
+  std::uint64_t high_ = 0;
+};
+#endif
 // The widest expansion of a field other than the wall clock: a 20-character frame number.
 constexpr std::size_t kFieldBytes = 24;
 // A wall-clock field may expand to this many bytes per byte of its format (strftime's %c gives
@@ -22,6 +81,15 @@ constexpr char kDefaultWallFormat[] = "%Y-%m-%d %H:%M:%S";
 constexpr char kFieldList[] =
     " (fields: %{frame}, %{timecode}, %{time}, %{pts}, %{pts:hms}, %{localtime:FORMAT}, "
     "%{gmtime:FORMAT}; %% for a percent sign)";
+
+// The wall clock in local or universal time, by the thread-safe call the platform has.
+bool SplitTime(std::time_t now, bool local, std::tm* parts) {
+#ifdef _WIN32
+  return (local ? localtime_s(parts, &now) : gmtime_s(parts, &now)) == 0;
+#else
+  return (local ? localtime_r(&now, parts) : gmtime_r(&now, parts)) != nullptr;
+#endif
+}
 
 std::int64_t Gcd(std::int64_t a, std::int64_t b) {
   while (b != 0) {
@@ -379,8 +447,7 @@ std::size_t TextTemplate::Expand(const textburn_template_values& values, char* o
           haveNow = true;
         }
         std::tm parts{};
-        const bool split = piece.kind == Kind::kLocalTime ? localtime_r(&now, &parts) != nullptr
-                                                          : gmtime_r(&now, &parts) != nullptr;
+        const bool split = SplitTime(now, piece.kind == Kind::kLocalTime, &parts);
         // Written in place when it fits; strftime gives 0 for what does not, and then nothing
         // is shown.
         const std::size_t room = capacity - 1 - n;

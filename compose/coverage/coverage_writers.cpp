@@ -716,7 +716,7 @@ class V210Writer final : public CoverageWriter {
     unsigned shift;
   };
   static Slot InGroup(std::ptrdiff_t group, unsigned word, unsigned shift) {
-    return {group * 16 + word * 4, shift};
+    return {group * 16 + static_cast<std::ptrdiff_t>(word) * 4, shift};
   }
   static Slot LumaSlot(std::ptrdiff_t x) {
     static constexpr unsigned kWord[6] = {0, 1, 1, 2, 3, 3};

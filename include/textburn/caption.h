@@ -25,7 +25,7 @@
 #define TEXTBURN_CAPTION_API __declspec(dllexport)
 #endif
 /* Linked in statically (the Windows program takes the format table alone). */
-#if defined(TEXTBURN_CAPTION_STATIC) && defined(_WIN32)
+#if defined(TEXTBURN_CAPTION_STATIC) && defined(_WIN32) && !defined(TEXTBURN_CAPTION_BUILDING)
 #undef TEXTBURN_CAPTION_API
 #define TEXTBURN_CAPTION_API
 #endif

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -28,7 +31,13 @@ std::string SetText(textburn_caption* caption, const std::string& text) {
 
 ScratchDir::ScratchDir() {
   std::string pattern = ::testing::TempDir() + "textburn-caption-XXXXXX";
+#ifdef _WIN32
+  // No mkdtemp: _mktemp_s names a folder that did not exist, which _mkdir then makes or not.
+  if (_mktemp_s(pattern.data(), pattern.size() + 1) == 0 && _mkdir(pattern.c_str()) == 0)
+    path_ = pattern;
+#else
   if (mkdtemp(pattern.data())) path_ = pattern;
+#endif
   EXPECT_FALSE(path_.empty()) << "cannot make a scratch folder in " << ::testing::TempDir();
 }
 

@@ -233,8 +233,13 @@ TEST(Fonts, AFileCutShortWhileLoadedFailsCleanly) {
 
 TEST(Fonts, ANodeThatIsNotAFileIsRefusedWithoutReadingIt) {
   ScratchDir scratch;
+#ifdef _WIN32
+  // The null device stands for a node that would never end.
+  const std::string fifo = "NUL";
+#else
   const std::string fifo = scratch / "pipe.ttf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
   auto caption = MakeCaption("Kept");
   for (const std::string& path : {fifo, scratch.path()}) {
     EXPECT_EQ(textburn_caption_set_font_file(caption.get(), path.c_str(), 0), TEXTBURN_ERROR_FONT);

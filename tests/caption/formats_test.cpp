@@ -172,11 +172,19 @@ TEST(FormatTableTest, LayoutsRefusedUntouched) {
               c.status);
     EXPECT_EQ(frame.width, 123);
   }
-  // The largest frames that fit still lay out, in 64-bit sums.
+  // The largest frames that fit still lay out, in 64-bit sums; where sizes have 32 bits (32-bit
+  // Windows) the same frame's size does not fit one and is refused.
   textburn_buffer_planes planes;
-  ASSERT_EQ(textburn_format_planes(TEXTBURN_FORMAT_I420, kMax, 4, TEXTBURN_BUFFER_FFMPEG, &planes),
-            TEXTBURN_OK);
-  EXPECT_EQ(planes.size, std::size_t{kMax} * 4 + 2 * (std::size_t{kMax} / 2 + 1) * 2);
+  if (sizeof(std::size_t) < 8) {
+    EXPECT_EQ(
+        textburn_format_planes(TEXTBURN_FORMAT_I420, kMax, 4, TEXTBURN_BUFFER_FFMPEG, &planes),
+        TEXTBURN_ERROR_TOO_LARGE);
+  } else {
+    ASSERT_EQ(
+        textburn_format_planes(TEXTBURN_FORMAT_I420, kMax, 4, TEXTBURN_BUFFER_FFMPEG, &planes),
+        TEXTBURN_OK);
+    EXPECT_EQ(planes.size, std::uint64_t{kMax} * 4 + 2 * (std::uint64_t{kMax} / 2 + 1) * 2);
+  }
   EXPECT_EQ(textburn_format_planes(TEXTBURN_FORMAT_I420, 4, 4, TEXTBURN_BUFFER_FFMPEG, nullptr),
             TEXTBURN_ERROR_ARGUMENT);
   textburn_frame frame{};

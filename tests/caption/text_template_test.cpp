@@ -205,15 +205,19 @@ TEST(TextTemplate, WallClock) {
   // Local time is the zone's: against the library's own conversion of the same second.
   TemplatePointer local = Parsed("%{localtime:%Y-%m-%d %H:%M:%S}");
   const std::time_t second = static_cast<std::time_t>(noonOfDay);
-  std::tm parts{};
-  ASSERT_NE(localtime_r(&second, &parts), nullptr);
+  // The test's one thread: the plain calls, on every platform.
+  const std::tm* split = std::localtime(&second);
+  ASSERT_NE(split, nullptr);
+  std::tm parts = *split;
   char expected[64];
   ASSERT_GT(std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &parts), 0u);
   EXPECT_EQ(Expanded(local.get(), {0, 0, 0, noonOfDay}), expected);
   // Without a time given: now, so this year.
   TemplatePointer now = Parsed("%{gmtime:%Y}");
   const std::time_t today = std::time(nullptr);
-  ASSERT_NE(gmtime_r(&today, &parts), nullptr);
+  split = std::gmtime(&today);
+  ASSERT_NE(split, nullptr);
+  parts = *split;
   EXPECT_EQ(Expanded(now.get(), Frame(0)), std::to_string(parts.tm_year + 1900));
 }
 

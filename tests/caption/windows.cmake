@@ -1,0 +1,62 @@
+# The caption suites on Windows, each program one test under Wine (textburn_add_suite). Left
+# out: the memory suite (fork), installing (pkg-config) and the exit test (fork-free, but its
+# timing under Wine's process start is another test's matter).
+add_executable(textburn_caption_tests
+  caption_fixture.cpp
+  utf8_text_test.cpp
+  markup_test.cpp
+  markup_paint_test.cpp
+  wrap_test.cpp
+  glyph_cache_test.cpp
+  scripts_test.cpp
+  fonts_test.cpp
+  formats_test.cpp
+  placement_test.cpp
+  rollback_test.cpp
+  layout_test.cpp
+  paint_test.cpp
+  images_test.cpp
+  mono_test.cpp
+  per_frame_test.cpp
+  expression_test.cpp
+  motion_test.cpp
+  threads_test.cpp
+  text_template_test.cpp
+  hdr_test.cpp
+)
+target_link_libraries(textburn_caption_tests PRIVATE
+  textburn_caption_engine textburn_test_support gtest_main Threads::Threads)
+textburn_add_suite(caption textburn_caption_tests)
+
+# The interface from C, against textburn-caption.dll.
+add_executable(textburn_caption_c_test c_api_test.c)
+set_target_properties(textburn_caption_c_test PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON
+                                                         C_EXTENSIONS OFF)
+target_link_libraries(textburn_caption_c_test PRIVATE textburn_caption)
+add_test(NAME caption_c_api COMMAND textburn_caption_c_test)
+# The DLL beside the test program, where Windows looks first.
+add_custom_command(TARGET textburn_caption_c_test POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:textburn_caption>
+          $<TARGET_FILE_DIR:textburn_caption_c_test>)
+
+# Export and import tables of textburn-caption.dll; the fixture DLL (one stray export, an import
+# from USER32, none of the header's functions) shows that the check notices.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(textburn_caption_pe_format pei-x86-64)
+else()
+  set(textburn_caption_pe_format pei-i386)
+endif()
+set(textburn_caption_dll_check ${PROJECT_SOURCE_DIR}/tests/windows/check_caption_dll.cmake)
+add_test(NAME caption_dll_tables
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TEXTBURN_OBJDUMP}
+                 -DDLL=$<TARGET_FILE:textburn_caption> -DFORMAT=${textburn_caption_pe_format}
+                 -DHEADER=${PROJECT_SOURCE_DIR}/include/textburn/caption.h
+                 -P ${textburn_caption_dll_check})
+add_test(NAME caption_dll_tables_reject_fixture
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TEXTBURN_OBJDUMP}
+                 -DDLL=$<TARGET_FILE:textburn_bad_tables_fixture> -DFORMAT=pei-none
+                 -DHEADER=${PROJECT_SOURCE_DIR}/include/textburn/caption.h
+                 -P ${textburn_caption_dll_check})
+set_tests_properties(caption_dll_tables_reject_fixture PROPERTIES
+  PASS_REGULAR_EXPRESSION
+  "file format pei-.*, not pei-none.*unexpected import: USER32.dll.*unexpected export: extraExport.*not exported: textburn_caption_new")
