@@ -219,6 +219,12 @@ textburn_status textburn_caption_get_extent(textburn_caption* caption, int32_t f
                   [&](CaptionEngine& e) { return e.GetExtent(frame_width, frame_height, extent); });
 }
 
+textburn_status textburn_caption_get_block(textburn_caption* caption, int32_t frame_width,
+                                           int32_t frame_height, textburn_rect* block) {
+  return Painting(caption,
+                  [&](CaptionEngine& e) { return e.GetBlock(frame_width, frame_height, block); });
+}
+
 textburn_status textburn_caption_paint(textburn_caption* caption, const textburn_frame* frame) {
   return Painting(caption, [&](CaptionEngine& e) {
     if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");

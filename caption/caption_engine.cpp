@@ -785,6 +785,21 @@ textburn_status CaptionEngine::GetExtent(std::int32_t frameWidth, std::int32_t f
   return Succeed();
 }
 
+textburn_status CaptionEngine::GetBlock(std::int32_t frameWidth, std::int32_t frameHeight,
+                                        textburn_rect* block) {
+  if (!block) return Fail(TEXTBURN_ERROR_ARGUMENT, "block is null");
+  if (frameWidth <= 0 || frameHeight <= 0)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "frame size must be positive");
+  *block = textburn_rect{};
+  const Pose pose = PoseIn(frameWidth, frameHeight);
+  if (!pose.visible || text_.codePoints.empty()) return Succeed();
+  block->x = Clamp(pose.x);
+  block->y = Clamp(pose.y);
+  block->width = layout_.width;
+  block->height = layout_.height;
+  return Succeed();
+}
+
 const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget& target,
                                                               std::uint8_t opacity) {
   TargetKey key;

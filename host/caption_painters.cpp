@@ -12,6 +12,7 @@
 #include "host/live_text_file.h"
 #include "host/painter_stack.h"
 #include "host/subtitle_file.h"
+#include "host/subtitle_painter.h"
 
 namespace textburn::host {
 
@@ -26,10 +27,10 @@ Band Clipped(const textburn_rect& rect, std::int32_t height) {
               static_cast<std::int32_t>(std::clamp<std::int64_t>(bottom, 0, height))};
 }
 
-// The caption engine: a fixed text, a template expanded per frame, the cue of an .srt or .vtt
-// file, or a text file read again when it changes. The text is set (and so shaped and
-// rasterised) only when it changes; a caption that moves or fades by its expressions is told
-// each frame's number and time, and names its band anew each frame.
+// The caption engine: a fixed text, a template expanded per frame, or a text file read again
+// when it changes (an .srt or .vtt file's cues are host/subtitle_painter's). The text is set (and
+// so shaped and rasterised) only when it changes; a caption that moves or fades by its expressions
+// is told each frame's number and time, and names its band anew each frame.
 class CaptionPainter : public FramePainter {
  public:
   CaptionPainter(CaptionPointer caption, const textburn_frame& frame, const StreamClock& clock)
@@ -38,11 +39,6 @@ class CaptionPainter : public FramePainter {
   void UseTemplate(const textburn_template* text) {
     template_ = text;
     expanded_.assign(textburn_template_capacity(text), '\0');
-  }
-  void UseSubtitles(std::vector<SubtitleCue> cues, const std::string& path) {
-    cues_ = std::move(cues);
-    cursor_.emplace(cues_);
-    subtitles_ = path;
   }
   // `framesPerSecond` 0: the stream has no rate (and the expressions read no t).
   void Move(double framesPerSecond) {
@@ -59,10 +55,7 @@ class CaptionPainter : public FramePainter {
     }
     if (live_) TakeReloaded();
     const std::string* text = nullptr;
-    if (cursor_) {
-      text = cursor_->At(clock_.CueTime(number));
-      if (!text) text = &empty_;
-    } else if (template_) {
+    if (template_) {
       const textburn_template_values values = {
           number, number, textburn_template_frame_time(template_, number), TEXTBURN_TIME_NONE};
       expanded_.resize(expanded_.capacity());
@@ -82,7 +75,7 @@ class CaptionPainter : public FramePainter {
             if (!warning.empty()) ReportWarnings({warning});
             fixed_ = current_;
           } else {
-            *error = (cursor_ ? ShownCues() : "frame " + std::to_string(number)) + ": " +
+            *error = "frame " + std::to_string(number) + ": " +
                      textburn_caption_last_error(caption_.get());
             return false;
           }
@@ -147,17 +140,6 @@ class CaptionPainter : public FramePainter {
     if (!warning.empty()) ReportWarnings({warning});
   }
 
-  // The file and the lines of the cues shown, for a message.
-  std::string ShownCues() const {
-    std::string lines;
-    const std::vector<std::size_t>& shown = cursor_->Shown();
-    for (std::size_t i = 0; i < shown.size() && i < 5; ++i) {
-      lines += (i == 0 ? "" : ", ") + std::to_string(cues_[shown[i]].line);
-    }
-    if (shown.size() > 5) lines += " and " + std::to_string(shown.size() - 5) + " more";
-    return subtitles_ + ": the cue" + (shown.size() == 1 ? " of line " : "s of lines ") + lines;
-  }
-
   CaptionPointer caption_;
   const textburn_frame& frame_;
   const StreamClock& clock_;
@@ -165,10 +147,7 @@ class CaptionPainter : public FramePainter {
   TemplatePointer reloaded_;
   std::optional<std::string> fixed_;  // a reloaded text without fields
   std::optional<LiveTextFile> live_;
-  std::vector<SubtitleCue> cues_;
-  std::optional<SubtitleCursor> cursor_;
-  std::string subtitles_;
-  std::string expanded_, current_, empty_;
+  std::string expanded_, current_;
   bool moving_ = false;
   double framesPerSecond_ = 0;
   bool known_ = false;
@@ -236,15 +215,20 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return true;
 }
 
-// Cues go at the bottom centre with an outline unless the options say otherwise.
-void PlaceCues(std::int32_t height, CaptionOptions* options) {
+// Cues go at the bottom centre with an outline unless the options say otherwise, at the size,
+// outline and margins ffmpeg's SubRip script gives them in libass (16, 1 and 10 units of its
+// 384 by 288), so the same file lands in the same place.
+void PlaceCues(std::int32_t width, std::int32_t height, CaptionOptions* options,
+               SubtitleLook* look) {
   if (!options->anchor) options->anchor = TEXTBURN_ANCHOR_BOTTOM;
   if (!options->align) options->align = TEXTBURN_ALIGN_CENTER;
   if (!options->size) options->size = std::max<double>(12, static_cast<double>(height) / 18);
   if (!options->outline) options->outline = std::max(1.0, *options->size / 16);
-  if (!options->margin) {
-    options->margin = static_cast<std::int32_t>(std::max<std::int64_t>(4, height / 20));
-  }
+  const auto units = [](std::int32_t size, std::int64_t script) {
+    return static_cast<std::int32_t>(std::max<std::int64_t>(4, (size * 10 + script / 2) / script));
+  };
+  look->marginX = options->margin ? *options->margin : units(width, 384);
+  look->marginY = options->margin ? *options->margin : units(height, 288);
 }
 
 // Gives the caption the expressions its motion options make; the option at fault names a
@@ -297,6 +281,59 @@ bool SetMotion(const CaptionRequest& request, const CaptionStream& stream, const
   return true;
 }
 
+std::unique_ptr<FramePainter> MakeSubtitlePainter(const CaptionRequest& request,
+                                                  const CaptionStream& stream,
+                                                  const StreamClock& clock,
+                                                  const textburn_frame& target, bool moving,
+                                                  std::string* error) {
+  CaptionOptions options = request.options;
+  SubtitleLook look;
+  PlaceCues(stream.width, stream.height, &options, &look);
+  SubtitleRules rules;
+  rules.webVtt = EndsWith(request.subtitles, ".vtt");
+  rules.textLimit = TEXTBURN_CAPTION_MAX_TEXT;
+  // ffmpeg's SubRip script gives its cues a size of 16 units.
+  rules.sizeUnit = *options.size / 16;
+  rules.placement.column = *options.anchor % 3;
+  rules.placement.row = *options.anchor / 3;
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(request.subtitles, kMaxSubtitleFileBytes, &data, error)) return nullptr;
+  std::vector<SubtitleCue> cues;
+  std::vector<std::string> problems;
+  if (!ParseSubtitles(std::string(data.begin(), data.end()), rules, &cues, &problems, error)) {
+    *error = request.subtitles + ": " + *error;
+    return nullptr;
+  }
+  for (std::string& problem : problems) problem = request.subtitles + ": " + problem;
+  ReportWarnings(problems);
+  look.dx = options.dx;
+  look.dy = options.dy;
+  // Cues wrap to their room unless told otherwise, as other subtitle renderers do.
+  look.wrapMode = options.wrapMode;
+  look.wrapWidth = options.wrap.value_or(0);
+  options.wrap.reset();
+  options.text.clear();
+  options.frameWidth = stream.width;
+  // The first caption is made now, so that options it refuses are found before any frame.
+  std::vector<std::string> warnings = options.warnings;
+  CaptionPointer first = MakeCaption(options, &warnings, error);
+  if (!first || (moving && !SetMotion(request, stream, clock, first.get(), error))) return nullptr;
+  ReportWarnings(warnings);
+  // Its warnings were the first caption's.
+  auto make = [options, moving, &request, &stream, &clock](std::string* why) {
+    std::vector<std::string> again;
+    CaptionPointer caption = MakeCaption(options, &again, why);
+    if (caption && moving && !SetMotion(request, stream, clock, caption.get(), why))
+      caption.reset();
+    return caption;
+  };
+  auto painter = std::make_unique<SubtitlePainter>(
+      std::move(cues), request.subtitles, target, look, make,
+      [&clock](std::int64_t frame) { return clock.CueTime(frame); });
+  painter->Keep(std::move(first));
+  return painter;
+}
+
 std::unique_ptr<FramePainter> MakeOneCaption(const CaptionRequest& request,
                                              const CaptionStream& stream, const StreamClock& clock,
                                              const textburn_frame& target, std::string* error) {
@@ -305,25 +342,26 @@ std::unique_ptr<FramePainter> MakeOneCaption(const CaptionRequest& request,
     if (!ass->Load(request.subtitles, error)) return nullptr;
     return ass;
   }
-  CaptionOptions options = request.options;
-  std::vector<SubtitleCue> cues;
+  const MotionOptions& motion = request.motion;
+  const bool moving = !motion.x.empty() || !motion.y.empty() || !motion.alpha.empty() ||
+                      !motion.enable.empty() || motion.from || motion.fadeIn ||
+                      !motion.scroll.empty();
+  const FrameRate& rate = stream.rate;
+  const double framesPerSecond = rate.numerator > 0 ? static_cast<double>(rate.numerator) /
+                                                          static_cast<double>(rate.denominator)
+                                                    : 0.0;
   if (!request.subtitles.empty()) {
-    std::vector<std::uint8_t> data;
-    if (!ReadWholeFile(request.subtitles, kMaxSubtitleFileBytes, &data, error)) return nullptr;
-    if (!ParseSubtitles(std::string(data.begin(), data.end()), EndsWith(request.subtitles, ".vtt"),
-                        TEXTBURN_CAPTION_MAX_TEXT, &cues, error)) {
-      *error = request.subtitles + ": " + *error;
-      return nullptr;
-    }
-    PlaceCues(stream.height, &options);
-    // Cues wrap to the frame unless told otherwise, as other subtitle renderers do.
-    if (!options.wrap) options.wrap = 0;
+    std::unique_ptr<FramePainter> painter =
+        MakeSubtitlePainter(request, stream, clock, target, moving, error);
+    if (painter && moving) static_cast<SubtitlePainter&>(*painter).Move(framesPerSecond);
+    return painter;
   }
+  CaptionOptions options = request.options;
   options.frameWidth = stream.width;
   std::vector<std::string> warnings = options.warnings;
   const textburn_template* fields = request.textTemplate.get();
   const bool perFrame = textburn_template_fields(fields) != 0;
-  if (perFrame || !request.subtitles.empty()) {
+  if (perFrame) {
     options.text.clear();
   } else {
     // A fixed text is its one expansion: "%%" is a percent sign in it too.
@@ -335,23 +373,10 @@ std::unique_ptr<FramePainter> MakeOneCaption(const CaptionRequest& request,
   CaptionPointer caption = MakeCaption(options, &warnings, error);
   if (!caption) return nullptr;
   ReportWarnings(warnings);
-  const MotionOptions& motion = request.motion;
-  const bool moving = !motion.x.empty() || !motion.y.empty() || !motion.alpha.empty() ||
-                      !motion.enable.empty() || motion.from || motion.fadeIn ||
-                      !motion.scroll.empty();
   if (moving && !SetMotion(request, stream, clock, caption.get(), error)) return nullptr;
   auto engine = std::make_unique<CaptionPainter>(std::move(caption), target, clock);
-  if (!request.subtitles.empty()) {
-    engine->UseSubtitles(std::move(cues), request.subtitles);
-  } else if (perFrame) {
-    engine->UseTemplate(fields);
-  }
-  if (moving) {
-    const FrameRate& rate = stream.rate;
-    engine->Move(rate.numerator > 0
-                     ? static_cast<double>(rate.numerator) / static_cast<double>(rate.denominator)
-                     : 0.0);
-  }
+  if (perFrame) engine->UseTemplate(fields);
+  if (moving) engine->Move(framesPerSecond);
   if (!request.textFile.empty()) engine->Reload(request.textFile);
   return engine;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/report.h"
+#include "host/subtitle_markup.h"
 
 namespace textburn::host {
 
@@ -50,56 +51,20 @@ bool ParseTime(const std::string& line, std::size_t* at, std::int64_t* ms) {
   return true;
 }
 
-bool ParseTiming(const std::string& line, std::int64_t* start, std::int64_t* end) {
+// `settings`: what follows the end time (WebVTT's cue settings; SubRip's coordinates, which
+// are not read).
+bool ParseTiming(const std::string& line, std::int64_t* start, std::int64_t* end,
+                 std::string* settings) {
   std::size_t at = 0;
   if (!ParseTime(line, &at, start)) return false;
   while (at < line.size() && line[at] == ' ') ++at;
   if (line.compare(at, 3, "-->") != 0) return false;
   at += 3;
-  // Anything after the end time (WebVTT cue settings, SubRip coordinates) is ignored.
-  return ParseTime(line, &at, end) && (at == line.size() || line[at] == ' ' || line[at] == '\t');
-}
-
-// Drops <...> tags and SubRip's {\...} overrides, and decodes WebVTT's character references.
-std::string PlainText(const std::string& text, bool webVtt) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '<') {
-      const std::size_t close = text.find('>', i);
-      if (close != std::string::npos) {
-        i = close;
-        continue;
-      }
-    }
-    if (c == '{' && i + 1 < text.size() && text[i + 1] == '\\') {
-      const std::size_t close = text.find('}', i);
-      if (close != std::string::npos) {
-        i = close;
-        continue;
-      }
-    }
-    if (c == '&' && webVtt) {
-      static const struct {
-        const char* name;
-        const char* text;
-      } kReferences[] = {{"&amp;", "&"},         {"&lt;", "<"}, {"&gt;", ">"},
-                         {"&nbsp;", "\xC2\xA0"}, {"&lrm;", ""}, {"&rlm;", ""}};
-      bool replaced = false;
-      for (const auto& reference : kReferences) {
-        const std::string name = reference.name;
-        if (text.compare(i, name.size(), name) == 0) {
-          out += reference.text;
-          i += name.size() - 1;
-          replaced = true;
-          break;
-        }
-      }
-      if (replaced) continue;
-    }
-    out += c;
-  }
-  return out;
+  if (!ParseTime(line, &at, end) ||
+      !(at == line.size() || line[at] == ' ' || line[at] == '\t'))
+    return false;
+  *settings = line.substr(at);
+  return true;
 }
 
 std::vector<std::string> Lines(const std::string& contents) {
@@ -197,8 +162,13 @@ bool CheckShownTogether(const std::vector<SubtitleCue>& cues,
 
 }  // namespace
 
-bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLimit,
-                    std::vector<SubtitleCue>* cues, std::string* error) {
+bool ParseSubtitles(const std::string& contents, const SubtitleRules& rules,
+                    std::vector<SubtitleCue>* cues, std::vector<std::string>* warnings,
+                    std::string* error) {
+  const bool webVtt = rules.webVtt;
+  const std::size_t textLimit = rules.textLimit;
+  warnings->clear();
+  std::size_t unlisted = 0;
   const std::size_t probe = std::min<std::size_t>(contents.size(), 4096);
   if (contents.compare(0, 2, "\xFF\xFE") == 0 || contents.compare(0, 2, "\xFE\xFF") == 0 ||
       std::memchr(contents.data(), 0, probe) != nullptr) {
@@ -234,13 +204,16 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLi
     std::size_t timing = blockStart;
     if (lines[timing].find("-->") == std::string::npos && timing + 1 < blockEnd) ++timing;
     SubtitleCue cue;
-    if (!ParseTiming(lines[timing], &cue.startMs, &cue.endMs)) {
+    cue.placement = rules.placement;
+    std::string settings;
+    if (!ParseTiming(lines[timing], &cue.startMs, &cue.endMs, &settings)) {
       *error = "line " + std::to_string(timing + 1) + ": expected a cue timing such as " +
                (webVtt ? "00:00:01.000 --> 00:00:02.500" : "00:00:01,000 --> 00:00:02,500") +
                ", got " + Quoted(lines[timing]);
       return false;
     }
     cue.line = timing + 1;
+    std::string written;
     for (std::size_t k = timing + 1; k < blockEnd; ++k) {
       std::string why;
       if (!CheckTextLine(lines[k], &why)) {
@@ -248,8 +221,21 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLi
                  Quoted(lines[timing]) + "; subtitles are read as UTF-8";
         return false;
       }
-      if (!cue.text.empty()) cue.text += '\n';
-      cue.text += PlainText(lines[k], webVtt);
+      if (k > timing + 1) written += '\n';
+      written += lines[k];
+    }
+    std::vector<std::string> problems;
+    if (webVtt) ReadWebVttSettings(settings, &cue.placement, &problems);
+    CueText styled = webVtt ? WebVttMarkup(written)
+                            : SubRipMarkup(written, rules.sizeUnit, &cue.placement, &problems);
+    cue.text = std::move(styled.plain);
+    cue.markup = std::move(styled.markup);
+    for (const std::string& problem : problems) {
+      if (warnings->size() < kMaxListedProblems) {
+        warnings->push_back(CueName(lines, timing) + ": " + problem);
+      } else {
+        ++unlisted;
+      }
     }
     const std::size_t count = CaptionLength(cue.text);
     if (count > textLimit) {
@@ -276,6 +262,10 @@ bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLi
     sortedCounts.push_back(counts[c]);
   }
   *cues = std::move(sorted);
+  if (unlisted > 0) {
+    warnings->push_back("and " + std::to_string(unlisted) + " more problem" +
+                        (unlisted == 1 ? "" : "s") + " in the file's cues");
+  }
   return CheckShownTogether(*cues, sortedCounts, lines, textLimit, error);
 }
 

@@ -1,6 +1,6 @@
-// SubRip (.srt) and WebVTT (.vtt) cue files, read into their cues in the order they start;
-// cues that overlap are shown together, one above the other in that order. Styling tags are
-// dropped; the text is plain UTF-8.
+// SubRip (.srt) and WebVTT (.vtt) cue files, read into their cues in the order they start: each
+// cue's text as the caption library's markup (host/subtitle_markup.h says which tags count) and
+// where it goes (its {\an} and {\pos}, or its WebVTT cue settings).
 #ifndef TEXTBURN_HOST_SUBTITLE_FILE_H
 #define TEXTBURN_HOST_SUBTITLE_FILE_H
 
@@ -9,22 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "host/subtitle_placement.h"
+
 namespace textburn::host {
 
 struct SubtitleCue {
   std::int64_t startMs = 0;  // shown from here
   std::int64_t endMs = 0;    // up to, not including, here
-  std::string text;
+  std::string text;    // without its styles
+  std::string markup;  // with them, for textburn_caption_set_markup
+  CuePlacement placement;
   std::size_t line = 0;  // of its timing, counted from 1
 };
+
+struct SubtitleRules {
+  bool webVtt = false;
+  std::size_t textLimit = 0;  // characters and line breaks a caption holds
+  double sizeUnit = 1;        // pixels of one unit of a SubRip font size
+  CuePlacement placement;     // of a cue that says nothing of its own
+};
+
+// At most this many of a file's problems are listed; the rest are counted.
+constexpr std::size_t kMaxListedProblems = 5;
 
 // Parses the file's contents into the cues that show something (an end after the start, some
 // text), sorted by their start; cues that start together keep the file's order. Everything a
 // caption would refuse is found here, before any frame, as an error naming the line and the
 // cue: a timing that cannot be read, text that is not UTF-8 (or a file in UTF-16), and a cue,
-// or cues shown at once, of more than `textLimit` characters and line breaks.
-bool ParseSubtitles(const std::string& contents, bool webVtt, std::size_t textLimit,
-                    std::vector<SubtitleCue>* cues, std::string* error);
+// or cues shown at once, of more than `textLimit` characters and line breaks. What is shown
+// otherwise than the file asks (a colour that cannot be read, an unknown cue setting) is a line
+// each in `warnings`, naming the cue.
+bool ParseSubtitles(const std::string& contents, const SubtitleRules& rules,
+                    std::vector<SubtitleCue>* cues, std::vector<std::string>* warnings,
+                    std::string* error);
 
 // The text shown at a time: the cues that cover it, joined by line breaks. Frames come in
 // order, so the cues shown are kept from one call to the next and the text is built again

@@ -445,6 +445,15 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_get_extent(textburn_captio
                                                                  int32_t frame_height,
                                                                  textburn_rect* extent);
 
+/* The caption's block (the lines' box, with the box's padding when there is a box) as placed
+ * in a frame of the given size at the time set: what the anchor places, so a host can lay
+ * captions out against each other by the font's metrics rather than by the glyphs' ink. An
+ * empty text, or a caption its expressions hide, gives an empty rectangle. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_get_block(textburn_caption* caption,
+                                                                int32_t frame_width,
+                                                                int32_t frame_height,
+                                                                textburn_rect* block);
+
 /* Paints the caption into the frame in place. Only pixels the caption covers are written;
  * every other byte of every plane stays as it was, and so does the unused byte of BGRX, RGBX,
  * XRGB and XBGR pixels (unlike the plug-in's 32-bit output, which clears it). Allocates

@@ -471,10 +471,16 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
              "and line breaks, more than the 16384 a caption holds"),
             ("too wide", b"W" * 2000, 5,
              "cues.srt: the cue of line 2: the caption would be"),
-            ("too wide together", b"W" * 1600 + b"".join(
-                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 1600)
-                for n in range(2, 8)), 5,
-             "cues.srt: the cues of lines 2, 6, 10, 14, 18 and 2 more: the caption would be"),
+            # Each cue is a caption of its own: seven fine ones, then the eighth and later
+            # shown in one caption, which refuses a wide line and names them all.
+            ("too wide among many", b"x" + b"".join(
+                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 1600 if n == 8 else b"x")
+                for n in range(2, 14)), 5,
+             "cues.srt: the cues of lines 30, 34, 38, 42, 46 and 1 more: the caption would be"),
+            ("too wide beside others", b"x" + b"".join(
+                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 1600 if n == 3 else b"x")
+                for n in range(2, 5)), 5,
+             "cues.srt: the cue of line 10: the caption would be"),
         ]
         for name, text, frames, message in cases:
             with self.subTest(name):

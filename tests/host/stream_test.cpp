@@ -145,10 +145,19 @@ TEST(FrameRateTest, WrittenForms) {
   }
 }
 
+bool Parse(const std::string& contents, bool webVtt, std::vector<SubtitleCue>* cues,
+           std::string* error) {
+  SubtitleRules rules;
+  rules.webVtt = webVtt;
+  rules.textLimit = 4096;
+  std::vector<std::string> warnings;
+  return ParseSubtitles(contents, rules, cues, &warnings, error);
+}
+
 std::vector<SubtitleCue> Cues(const std::string& contents, bool webVtt) {
   std::vector<SubtitleCue> cues;
   std::string error;
-  EXPECT_TRUE(ParseSubtitles(contents, webVtt, 4096, &cues, &error)) << error;
+  EXPECT_TRUE(Parse(contents, webVtt, &cues, &error)) << error;
   return cues;
 }
 
@@ -189,8 +198,16 @@ TEST(SubtitleFileTest, CursorAgainstEveryCueCoveringTheTime) {
   // Cues that nest, chain end to start, start together and end together; the cursor's text
   // at each millisecond is checked against the cues that cover it, in the file's order of
   // starts. Walked forwards, then from a time before the last (a step back starts again).
-  const std::vector<SubtitleCue> cues = {{10, 50, "a"}, {10, 20, "b"}, {20, 30, "c"}, {25, 50, "d"},
-                                         {30, 31, "e"}, {60, 70, "f"}, {60, 70, "g"}};
+  const auto make = [](std::int64_t start, std::int64_t end, const char* text) {
+    SubtitleCue made;
+    made.startMs = start;
+    made.endMs = end;
+    made.text = text;
+    return made;
+  };
+  const std::vector<SubtitleCue> cues = {make(10, 50, "a"), make(10, 20, "b"), make(20, 30, "c"),
+                                         make(25, 50, "d"), make(30, 31, "e"), make(60, 70, "f"),
+                                         make(60, 70, "g")};
   std::vector<std::int64_t> times;
   for (std::int64_t ms = 0; ms <= 75; ++ms) times.push_back(ms);
   for (std::int64_t ms = 5; ms <= 75; ms += 7) times.push_back(ms);
@@ -249,7 +266,7 @@ TEST(SubtitleFileTest, TimesAsWritten) {
     const std::string contents = std::string(c.webVtt ? "WEBVTT\n\n" : "1\n") + c.timing + "\nx\n";
     std::vector<SubtitleCue> cues;
     std::string error;
-    const bool parsed = ParseSubtitles(contents, c.webVtt, 4096, &cues, &error);
+    const bool parsed = Parse(contents, c.webVtt, &cues, &error);
     if (c.start < 0) {
       EXPECT_FALSE(parsed);
       EXPECT_NE(error.find("expected a cue timing"), std::string::npos) << error;
@@ -336,7 +353,7 @@ TEST(SubtitleFileTest, RefusesWhatACaptionCannotHold) {
     SCOPED_TRACE(c.name);
     std::vector<SubtitleCue> cues;
     std::string error;
-    const bool parsed = ParseSubtitles(c.contents, c.webVtt, 4096, &cues, &error);
+    const bool parsed = Parse(c.contents, c.webVtt, &cues, &error);
     if (!c.message) {
       EXPECT_TRUE(parsed) << error;
       continue;
