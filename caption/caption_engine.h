@@ -68,8 +68,7 @@ class CaptionEngine {
 
   textburn_status GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
                             textburn_rect* extent);
-  textburn_status GetBlock(std::int32_t frameWidth, std::int32_t frameHeight,
-                           textburn_rect* block);
+  textburn_status GetBlock(std::int32_t frameWidth, std::int32_t frameHeight, textburn_rect* block);
   textburn_status Paint(const textburn_frame& frame);
   textburn_status BlendImages(const textburn_frame& frame, const textburn_image* images,
                               std::size_t count);

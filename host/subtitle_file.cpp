@@ -60,8 +60,7 @@ bool ParseTiming(const std::string& line, std::int64_t* start, std::int64_t* end
   while (at < line.size() && line[at] == ' ') ++at;
   if (line.compare(at, 3, "-->") != 0) return false;
   at += 3;
-  if (!ParseTime(line, &at, end) ||
-      !(at == line.size() || line[at] == ' ' || line[at] == '\t'))
+  if (!ParseTime(line, &at, end) || !(at == line.size() || line[at] == ' ' || line[at] == '\t'))
     return false;
   *settings = line.substr(at);
   return true;

@@ -16,8 +16,8 @@ namespace textburn::host {
 struct SubtitleCue {
   std::int64_t startMs = 0;  // shown from here
   std::int64_t endMs = 0;    // up to, not including, here
-  std::string text;    // without its styles
-  std::string markup;  // with them, for textburn_caption_set_markup
+  std::string text;          // without its styles
+  std::string markup;        // with them, for textburn_caption_set_markup
   CuePlacement placement;
   std::size_t line = 0;  // of its timing, counted from 1
 };

@@ -204,7 +204,8 @@ class SubRipReader {
     const std::size_t close = text.find('>', name);
     if (close == std::string::npos || text.find('<', name) < close) return false;
     std::size_t end = name;
-    while (end < close && (IsLetter(text[end]) || std::isdigit(static_cast<unsigned char>(text[end]))))
+    while (end < close &&
+           (IsLetter(text[end]) || std::isdigit(static_cast<unsigned char>(text[end]))))
       ++end;
     const std::string tag = Lower(text.substr(name, end - name));
     *at = close;
@@ -270,7 +271,8 @@ class SubRipReader {
         if (LeadingNumber(value, &size) && size > 0) {
           style_.size = ClampedSize(size * sizeUnit_);
         } else {
-          problems_->push_back("<font size=\"" + value + "\">: not a size; the text keeps its size");
+          problems_->push_back("<font size=\"" + value +
+                               "\">: not a size; the text keeps its size");
         }
       } else if (name == "face" && !value.empty()) {
         style_.face = value;
@@ -317,9 +319,8 @@ class SubRipReader {
       }
     } else if (name == "pos") {
       double x = 0, y = 0;
-      if (!positioned_ &&
-          std::sscanf(value.c_str(), "(%lf ,%lf )", &x, &y) == 2 && std::isfinite(x) &&
-          std::isfinite(y)) {
+      if (!positioned_ && std::sscanf(value.c_str(), "(%lf ,%lf )", &x, &y) == 2 &&
+          std::isfinite(x) && std::isfinite(y)) {
         placement_->x = std::clamp(x / kScriptWidth, -16.0, 16.0);
         placement_->y = std::clamp(y / kScriptHeight, -16.0, 16.0);
         placement_->line.reset();

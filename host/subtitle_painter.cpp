@@ -67,8 +67,9 @@ bool SubtitlePainter::Prepare(std::int64_t number, Band* band, std::string* erro
       }
       const Band own = BandOf(extent, frame_.height);
       if (own.empty()) continue;
-      band_ = band_.empty() ? own
-                            : Band{std::min(band_.top, own.top), std::max(band_.bottom, own.bottom)};
+      band_ = band_.empty()
+                  ? own
+                  : Band{std::min(band_.top, own.top), std::max(band_.bottom, own.bottom)};
       if (!cutReported_ && !moving_) {
         const CaptionCut cut = DescribeCut(extent.x, extent.y, extent.width, extent.height,
                                            frame_.width, frame_.height, "frame");
@@ -148,9 +149,8 @@ bool SubtitlePainter::Take(Slot* slot, const std::vector<std::size_t>& cues, std
   textburn_caption* caption = slot->caption.get();
   const CuePlacement& placement = cues_[cues[0]].placement;
   if (placement.line && lineHeight_ < 0 && !MeasureLine(caption, error)) return false;
-  const CaptionPlace place =
-      PlaceCue(placement, frame_.width, frame_.height, look_.marginX, look_.marginY,
-               std::max(lineHeight_, 0));
+  const CaptionPlace place = PlaceCue(placement, frame_.width, frame_.height, look_.marginX,
+                                      look_.marginY, std::max(lineHeight_, 0));
   if (!PlaceSlot(slot, place, 0, error)) return false;
   std::string markup;
   for (const std::size_t cue : cues) {
@@ -228,12 +228,11 @@ bool SubtitlePainter::Stack(std::string* error) {
 bool SubtitlePainter::MeasureLine(textburn_caption* caption, std::string* error) {
   // The pitch of lines, as WebVTT's line numbers count them: two lines' block less one's.
   textburn_rect one, two;
-  const bool ok = textburn_caption_set_text(caption, "X", 1) == TEXTBURN_OK &&
-                  textburn_caption_get_block(caption, frame_.width, frame_.height, &one) ==
-                      TEXTBURN_OK &&
-                  textburn_caption_set_text(caption, "X\nX", 3) == TEXTBURN_OK &&
-                  textburn_caption_get_block(caption, frame_.width, frame_.height, &two) ==
-                      TEXTBURN_OK;
+  const bool ok =
+      textburn_caption_set_text(caption, "X", 1) == TEXTBURN_OK &&
+      textburn_caption_get_block(caption, frame_.width, frame_.height, &one) == TEXTBURN_OK &&
+      textburn_caption_set_text(caption, "X\nX", 3) == TEXTBURN_OK &&
+      textburn_caption_get_block(caption, frame_.width, frame_.height, &two) == TEXTBURN_OK;
   if (!ok) {
     *error = path_ + ": " + textburn_caption_last_error(caption);
     return false;

@@ -23,11 +23,11 @@ namespace textburn::host {
 constexpr std::size_t kMaxCueCaptions = 8;
 
 struct SubtitleLook {
-  std::int32_t marginX = 0;         // the captions' own, left and right
-  std::int32_t marginY = 0;         // and top and bottom
-  std::int32_t dx = 0, dy = 0;      // --pos, added to every cue's place
-  std::optional<int> wrapMode;      // a textburn_wrap; none: lines end where the cue ends them
-  std::int32_t wrapWidth = 0;       // pixels; 0 the room the cue's placement gives
+  std::int32_t marginX = 0;     // the captions' own, left and right
+  std::int32_t marginY = 0;     // and top and bottom
+  std::int32_t dx = 0, dy = 0;  // --pos, added to every cue's place
+  std::optional<int> wrapMode;  // a textburn_wrap; none: lines end where the cue ends them
+  std::int32_t wrapWidth = 0;   // pixels; 0 the room the cue's placement gives
 };
 
 class SubtitlePainter final : public FramePainter {
@@ -75,8 +75,8 @@ class SubtitlePainter final : public FramePainter {
   CaptionMaker make_;
   CueClock clock_;
   SubtitleCursor cursor_;
-  std::vector<std::size_t> shown_;  // as arranged last
-  std::vector<Slot> slots_;         // the last one the shared caption once there are as many
+  std::vector<std::size_t> shown_;    // as arranged last
+  std::vector<Slot> slots_;           // the last one the shared caption once there are as many
   std::vector<std::size_t> painted_;  // slots with cues, in order of painting
   CueStack stack_;
   std::vector<CueStack::Item> items_;

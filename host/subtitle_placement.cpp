@@ -67,10 +67,10 @@ CuePlacement KeypadPlacement(int keypad) {
 
 void ReadWebVttSettings(const std::string& settings, CuePlacement* placement,
                         std::vector<std::string>* problems) {
-  int align = 1;                // start or left 0, center 1, end or right 2
-  double position = NAN;        // percent; NaN: as the alignment has it
-  int positionAlign = -1;       // line-left 0, center 1, line-right 2; -1: as the alignment
-  double size = NAN;            // percent
+  int align = 1;           // start or left 0, center 1, end or right 2
+  double position = NAN;   // percent; NaN: as the alignment has it
+  int positionAlign = -1;  // line-left 0, center 1, line-right 2; -1: as the alignment
+  double size = NAN;       // percent
   bool aligned = false;
   std::size_t at = 0;
   while (at < settings.size()) {
@@ -90,8 +90,10 @@ void ReadWebVttSettings(const std::string& settings, CuePlacement* placement,
       problems->push_back("the cue setting '" + setting + "' is not NAME:VALUE; left out");
       continue;
     } else if (name == "line") {
-      const int row = alignment == "start" ? 0 : alignment == "center" ? 1 : alignment == "end" ? 2
-                                                                                             : -1;
+      const int row = alignment == "start"    ? 0
+                      : alignment == "center" ? 1
+                      : alignment == "end"    ? 2
+                                              : -1;
       double percent = 0;
       std::int32_t number = 0;
       read = (alignment.empty() || row >= 0) && !main.empty();
@@ -106,10 +108,10 @@ void ReadWebVttSettings(const std::string& settings, CuePlacement* placement,
         read = false;
       }
     } else if (name == "position") {
-      const int side = alignment == "line-left" || alignment == "start"    ? 0
-                       : alignment == "center" || alignment == "middle"    ? 1
+      const int side = alignment == "line-left" || alignment == "start"  ? 0
+                       : alignment == "center" || alignment == "middle"  ? 1
                        : alignment == "line-right" || alignment == "end" ? 2
-                                                                          : -1;
+                                                                         : -1;
       double percent = 0;
       read = (alignment.empty() || side >= 0) && ReadPercent(main, &percent);
       if (read) {
@@ -121,7 +123,7 @@ void ReadWebVttSettings(const std::string& settings, CuePlacement* placement,
       read = alignment.empty() && ReadPercent(main, &percent);
       if (read) size = percent;
     } else if (name == "align") {
-      const int column = value == "start" || value == "left"    ? 0
+      const int column = value == "start" || value == "left"      ? 0
                          : value == "center" || value == "middle" ? 1
                          : value == "end" || value == "right"     ? 2
                                                                   : -1;
@@ -169,7 +171,9 @@ CaptionPlace PlaceCue(const CuePlacement& placement, std::int32_t width, std::in
     left = std::max(left, Pixels(placement.boxLeft, width));
     right = std::min(right, Pixels(placement.boxLeft + placement.boxWidth, width));
   }
-  right = std::max(right, left + 1);
+  // A box off the room keeps one column, inside the frame.
+  left = std::clamp(left, 0, std::max(width - 1, 0));
+  right = std::clamp(right, left + 1, std::max(width, left + 1));
   place.wrapWidth = right - left;
   if (!std::isnan(placement.x)) {
     place.dx = static_cast<std::int32_t>(Pixels(placement.x, width) -
@@ -183,9 +187,8 @@ CaptionPlace PlaceCue(const CuePlacement& placement, std::int32_t width, std::in
     const std::int64_t lines = *placement.line;
     row = lines >= 0 ? 0 : 2;
     place.marginTop = place.marginBottom = marginY;
-    place.dy = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>((lines >= 0 ? lines : lines + 1) * lineHeight, -(1 << 30),
-                                 1 << 30));
+    place.dy = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        (lines >= 0 ? lines : lines + 1) * lineHeight, -(1 << 30), 1 << 30));
   } else if (!std::isnan(placement.y)) {
     place.dy = static_cast<std::int32_t>(Pixels(placement.y, height) -
                                          FloorHalf(std::int64_t{row} * height));

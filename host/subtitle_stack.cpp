@@ -54,9 +54,10 @@ void CueStack::Place(const std::vector<Item>& items, std::vector<std::int64_t>* 
     }
     box.top += shift;
     box.bottom += shift;
-    used_.insert(std::upper_bound(used_.begin(), used_.end(), box,
-                                  [](const StackBox& a, const StackBox& b) { return a.top < b.top; }),
-                 box);
+    used_.insert(
+        std::upper_bound(used_.begin(), used_.end(), box,
+                         [](const StackBox& a, const StackBox& b) { return a.top < b.top; }),
+        box);
     next_.push_back({items[i].key, box});
     (*shifts)[i] = shift;
   }

@@ -32,7 +32,7 @@ class CueStack {
     StackBox box;  // where it was placed
   };
   std::vector<Kept> kept_;
-  std::vector<Kept> next_;        // reused from frame to frame
+  std::vector<Kept> next_;  // reused from frame to frame
   std::vector<StackBox> used_;
 };
 

@@ -194,6 +194,10 @@ TEST_P(Anchors, PlaceTheBlockAtThatPointOfTheFrameWithinTheMargins) {
     EXPECT_EQ(extent.y, top + GetParam().row * spaceY / 2 + dy);
   }
   ExpectRect(BoundingBox(PaintPicture(caption.get())), extent);
+  // The box fills the block, which is what the anchor placed.
+  textburn_rect block;
+  ASSERT_EQ(textburn_caption_get_block(caption.get(), kWidth, kHeight, &block), TEXTBURN_OK);
+  ExpectRect(block, extent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nine, Anchors,
@@ -269,6 +273,10 @@ TEST(Placement, EmptyTextHasAnEmptyExtentAndPaintsNothing) {
     const textburn_rect extent = Extent(caption.get());
     EXPECT_EQ(extent.width, 0);
     EXPECT_EQ(extent.height, 0);
+    textburn_rect block{1, 1, 1, 1};
+    ASSERT_EQ(textburn_caption_get_block(caption.get(), kWidth, kHeight, &block), TEXTBURN_OK);
+    EXPECT_EQ(block.width, 0);
+    EXPECT_EQ(block.height, 0);
     EXPECT_EQ(Count(PaintPicture(caption.get())), 0);
   }
 }

@@ -493,6 +493,85 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
                 self.assertTrue(err.startswith("textburn: " + message), err)
                 self.assertEqual(result.stdout, y4m + frame * frames if frames else b"")
 
+    def burn_cues(self, name, contents, frames, extra=()):
+        """Burns `contents` into grey 320x180 frames at 25 fps; the frames before and after, and
+        the program's standard error."""
+        width, height = 320, 180
+        subtitles = self.write(name, contents.encode())
+        source = bgr_frames(frames, width, height)
+        result = run(["video", "--frame-size", f"{width}x{height}", "--pix-fmt", "bgr24",
+                      "--rate", str(self.RATE), "--subtitles", subtitles] + list(extra),
+                     stdin=source)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        size = width * height * 3
+        return (frames_of(source, size), frames_of(result.stdout, size),
+                result.stderr.decode())
+
+    @staticmethod
+    def ink_rows(before, after, width=320):
+        """The rows whose pixels changed."""
+        row = width * 3
+        return [y for y in range(len(after) // row)
+                if after[y * row:(y + 1) * row] != before[y * row:(y + 1) * row]]
+
+    def test_tags_and_places(self):
+        # Frames 0-4 show the cue plain, 5-9 in italics, 10-14 {\an8} at the top, 15-19 with a
+        # colour; each looks otherwise than the plain cue, and the top one lies above the middle.
+        srt = ("1\n00:00:00,000 --> 00:00:00,200\nSome words\n\n"
+               "2\n00:00:00,200 --> 00:00:00,400\n<i>Some words</i>\n\n"
+               "3\n00:00:00,400 --> 00:00:00,600\n{\\an8}Some words\n\n"
+               "4\n00:00:00,600 --> 00:00:00,800\n<font color=\"#ff0000\">Some</font> words\n")
+        before, after, _ = self.burn_cues("tags.srt", srt, 20)
+        plain, italic, top, coloured = after[0], after[5], after[10], after[15]
+        self.assertNotEqual(italic, plain)
+        self.assertEqual(self.ink_rows(before[5], italic), self.ink_rows(before[0], plain))
+        self.assertLess(max(self.ink_rows(before[10], top)), 90)
+        self.assertGreater(min(self.ink_rows(before[0], plain)), 90)
+        self.assertNotEqual(coloured, plain)
+        red = bytes([0, 0, 255])
+        self.assertIn(red, coloured)
+        self.assertNotIn(red, plain)
+
+    def test_a_cue_shown_keeps_its_place(self):
+        # The first cue is on screen alone (frames 0-9), then with a second (10-19), then alone
+        # again (20-29): its rows never change, and the second goes above it; then a WebVTT cue
+        # given its line stays there while another shows.
+        srt = ("1\n00:00:00,000 --> 00:00:01,200\nThe first cue\n\n"
+               "2\n00:00:00,400 --> 00:00:00,800\nA second cue\n")
+        before, after, _ = self.burn_cues("stack.srt", srt, 30)
+        alone = self.ink_rows(before[5], after[5])
+        together = self.ink_rows(before[15], after[15])
+        row = 320 * 3
+        for y in alone:
+            self.assertEqual(after[15][y * row:(y + 1) * row], after[5][y * row:(y + 1) * row])
+        self.assertLess(min(together), min(alone))
+        self.assertEqual(after[25], after[5])
+        vtt = ("WEBVTT\n\n00:00.000 --> 00:01.200 line:0\nAt line 0\n\n"
+               "00:00.400 --> 00:00.800 line:0\nAlso at line 0\n")
+        before, after, _ = self.burn_cues("lines.vtt", vtt, 30)
+        self.assertEqual(min(self.ink_rows(before[15], after[15])),
+                         min(self.ink_rows(before[5], after[5])))
+
+    def test_what_is_not_drawn_is_said(self):
+        # A colour that cannot be read and an unknown cue setting: one line each, naming the
+        # file and the cue, and the cue still shown.
+        _, after, err = self.burn_cues(
+            "bad.srt", "1\n00:00:00,000 --> 00:00:01,000\n<font color=\"nonsense\">x</font>\n",
+            5)
+        lines = [line.replace(self.dir + os.sep, "") for line in err.splitlines()
+                 if "warning" in line]
+        self.assertEqual(lines, [
+            "textburn: warning: bad.srt: line 2, the cue '00:00:00,000 --> 00:00:01,000': "
+            "<font color=\"nonsense\">: not a colour (#RRGGBB or a CSS name); the text keeps its "
+            "colour"])
+        _, _, err = self.burn_cues(
+            "bad.vtt", "WEBVTT\n\n00:00.000 --> 00:01.000 colour:red\nx\n", 5)
+        lines = [line.replace(self.dir + os.sep, "") for line in err.splitlines()
+                 if "warning" in line]
+        self.assertEqual(lines, [
+            "textburn: warning: bad.vtt: line 3, the cue '00:00.000 --> 00:01.000 colour:red': "
+            "unknown cue setting 'colour:red' (line, position, size, align); left out"])
+
     def test_ass(self):
         before, after, _ = self.burn("script.ass", self.ASS)
         self.check_ranges(before, after, [(5, 9), (15, 19)])
