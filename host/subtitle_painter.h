@@ -1,8 +1,9 @@
-// Paints the cues of an .srt or .vtt file: each cue shown is a caption of its own, styled by
-// its markup and placed by its own placement, and cues at an edge stack as libass stacks them
-// (host/subtitle_stack.h). Captions are made as the most cues shown at once need them and
-// reused; past kMaxCueCaptions cues at once, the later ones share the last caption, one line
-// after another. A cue's caption is set up only when the cues shown change.
+// Paints the cues of an .srt or .vtt file into the command's frame (kept by reference, since
+// `burn` points its planes at each decoded frame). Each cue shown is a caption of its own,
+// styled by its markup and placed by its own placement, and cues at an edge stack as libass
+// stacks them (host/subtitle_stack.h). Captions are made as the most cues shown at once need
+// them and reused; past kMaxCueCaptions cues at once, the later ones share the last caption,
+// one line after another. A cue's caption is set up only when the cues shown change.
 #ifndef TEXTBURN_HOST_SUBTITLE_PAINTER_H
 #define TEXTBURN_HOST_SUBTITLE_PAINTER_H
 
@@ -70,7 +71,7 @@ class SubtitlePainter final : public FramePainter {
 
   std::vector<SubtitleCue> cues_;
   std::string path_;
-  textburn_frame frame_;
+  const textburn_frame& frame_;  // the command's, whose planes may change from frame to frame
   SubtitleLook look_;
   CaptionMaker make_;
   CueClock clock_;
