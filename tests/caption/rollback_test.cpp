@@ -117,6 +117,48 @@ INSTANTIATE_TEST_SUITE_P(
                                 return textburn_caption_set_text(c, nullptr, 3);
                               },
                               TEXTBURN_ERROR_ARGUMENT},
+                      Refusal{"markup_invalid",
+                              [](textburn_caption* c, const ScratchDir&) {
+                                const std::string markup = "<i>Kept</i> <b>styles</b>";
+                                ASSERT_EQ(
+                                    textburn_caption_set_markup(c, markup.data(), markup.size()),
+                                    TEXTBURN_OK);
+                              },
+                              [](textburn_caption* c, const ScratchDir&) {
+                                const std::string markup = "<b>never closed";
+                                return textburn_caption_set_markup(c, markup.data(), markup.size());
+                              },
+                              TEXTBURN_ERROR_MARKUP},
+                      Refusal{"markup_too_wide", nullptr,
+                              [](textburn_caption* c, const ScratchDir&) {
+                                const std::string markup = "<b>" + Ws(650) + "</b>";
+                                return textburn_caption_set_markup(c, markup.data(), markup.size());
+                              },
+                              TEXTBURN_ERROR_TOO_LARGE},
+                      Refusal{"markup_invalid_utf8", nullptr,
+                              [](textburn_caption* c, const ScratchDir&) {
+                                return textburn_caption_set_markup(c, "<i>ok\xFF</i>", 10);
+                              },
+                              TEXTBURN_ERROR_TEXT},
+                      Refusal{"wrap_too_tall",
+                              [](textburn_caption* c, const ScratchDir&) {
+                                Text(c, std::string(650, 'a'));
+                              },
+                              [](textburn_caption* c, const ScratchDir&) {
+                                return textburn_caption_set_wrap(c, TEXTBURN_WRAP_CHAR, 1);
+                              },
+                              TEXTBURN_ERROR_TOO_LARGE},
+                      Refusal{"wrap_width_out_of_range", nullptr,
+                              [](textburn_caption* c, const ScratchDir&) {
+                                return textburn_caption_set_wrap(c, TEXTBURN_WRAP_WORD, 0);
+                              },
+                              TEXTBURN_ERROR_ARGUMENT},
+                      Refusal{"wrap_mode_out_of_range", nullptr,
+                              [](textburn_caption* c, const ScratchDir&) {
+                                return textburn_caption_set_wrap(c, static_cast<textburn_wrap>(4),
+                                                                 100);
+                              },
+                              TEXTBURN_ERROR_ARGUMENT},
                       Refusal{"font_pattern_null", nullptr,
                               [](textburn_caption* c, const ScratchDir&) {
                                 return textburn_caption_set_font(c, nullptr);
