@@ -439,7 +439,9 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         # 60,000 cues 1 ms apart, each shown for 2 s: 2,000 letters at once, each moment a
         # different run of them. Cut into slices each with the text of every cue shown, the
         # file once took 230 MB more than a single cue; kept as cues, no more (40 MB under
-        # AddressSanitizer, whose quarantine keeps what the reading frees).
+        # AddressSanitizer, whose quarantine keeps what the reading frees). Cues shown at once
+        # are captions of their own up to eight, so the file is held against eight cues shown
+        # together, which make as many captions.
         def stamp(ms):
             return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60,
                                             ms % 1000)
@@ -449,12 +451,13 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         args = ["video", "--frame-size", f"{W}x{H}", "--pix-fmt", "bgr24", "--rate",
                 str(self.RATE), "--subtitles"]
         peaks = {}
-        for name, contents in (("one", "1\n00:00:00,000 --> 00:00:02,000\nx\n"), ("many", many)):
+        eight = "".join("%d\n00:00:00,000 --> 00:00:02,000\nx\n\n" % (i + 1) for i in range(8))
+        for name, contents in (("eight", eight), ("many", many)):
             status, out, err, peaks[name] = host_e2e.run_measured(
                 args + [self.write(name + ".srt", contents.encode())], stdin=bgr_frames(10))
             self.assertEqual(status, 0, err.decode())
             self.assertEqual(len(out), W * H * 3 * 10)
-        self.assertLess(peaks["many"], peaks["one"] + 100 * 1024, peaks)
+        self.assertLess(peaks["many"], peaks["eight"] + 100 * 1024, peaks)
 
     def test_a_cue_the_caption_refuses(self):
         # Refused before any frame where the file shows it (a byte that is not UTF-8, too many
