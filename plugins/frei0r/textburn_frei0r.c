@@ -33,6 +33,9 @@ enum {
   PARAM_ALPHA_EXPRESSION,
   PARAM_ENABLE_EXPRESSION,
   PARAM_WRAP,
+  PARAM_TRANSFER,
+  PARAM_PRIMARIES,
+  PARAM_WHITE_NITS,
   PARAM_COUNT
 };
 
@@ -96,6 +99,14 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
     {"wrap", F0R_PARAM_DOUBLE,
      "Lines longer than this broken between words (a longer word between its letters): 0 "
      "none, up to 1 a fraction of the frame's width, above 1 pixels"},
+    {"transfer", F0R_PARAM_STRING,
+     "How the frame's R'G'B' encode light: sdr (the colours' code values as given), pq or hlg "
+     "(the colours as sRGB, their white put at white-nits)"},
+    {"primaries", F0R_PARAM_STRING,
+     "The frame's primaries in pq and hlg: bt2020 (sRGB colours converted to them) or bt709"},
+    {"white-nits", F0R_PARAM_DOUBLE,
+     "Luminance of the caption's white in pq and hlg frames: above 1 cd/m2 (up to 10000), up "
+     "to 1 a fraction of 10000 cd/m2 (0.0203, the default, is 203)"},
 };
 
 #define DEFAULT_TEXT ""
@@ -111,6 +122,27 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_BOX_OPACITY 0.5
 #define DEFAULT_LINE_SPACING 1.0
 #define DEFAULT_LETTER_SPACING 0.0
+#define DEFAULT_TRANSFER "sdr"
+#define DEFAULT_PRIMARIES "bt2020"
+/* Fractions of PQ's peak, so that hosts keeping doubles within 0..1 read the default back. */
+#define PEAK_NITS 10000.0
+#define DEFAULT_WHITE_NITS (TEXTBURN_DEFAULT_WHITE_NITS / PEAK_NITS)
+
+/* The names of the transfer and primaries parameters' values. */
+typedef struct named_value {
+  const char* name;
+  int value;
+} named_value;
+
+static const named_value transfer_names[] = {
+    {"sdr", TEXTBURN_TRANSFER_SDR},
+    {"pq", TEXTBURN_TRANSFER_PQ},
+    {"hlg", TEXTBURN_TRANSFER_HLG},
+};
+static const named_value primaries_names[] = {
+    {"bt2020", TEXTBURN_PRIMARIES_BT2020},
+    {"bt709", TEXTBURN_PRIMARIES_BT709},
+};
 
 /* Each alignment's names: the docs spell "centre", most hosts "center"; both are taken, as are
  * the usual names of the middle of an edge. */
@@ -157,7 +189,13 @@ typedef struct instance {
   double line_spacing;
   double letter_spacing;
   double wrap;
-  char* expressions[4]; /* x, y, alpha, enable, as accepted */
+  char* transfer_name;
+  char* primaries_name;
+  textburn_transfer transfer;
+  textburn_primaries primaries;
+  double white_nits;         /* as set: up to 1 a fraction of PEAK_NITS */
+  double refused_white_nits; /* the last value refused, reported once; NaN: none */
+  char* expressions[4];      /* x, y, alpha, enable, as accepted */
   /* Each string parameter's last refused value: hosts such as melt set every parameter before
    * every frame, and a refusal is reported once, not per frame. */
   char* refused[PARAM_COUNT];
@@ -371,6 +409,29 @@ static void replace_string(instance* inst, int param_index, char** slot, const c
   *slot = copy;
 }
 
+/* A parameter naming one of `count` values: the name's value in *value and a copy in *slot,
+ * or, for a name not among them, one line naming the choices (once per refused name). */
+static void choose_name(instance* inst, int param_index, const char* name, char** slot,
+                        const named_value* names, size_t count, int* value, const char* choices) {
+  if (name == NULL || (*slot != NULL && strcmp(name, *slot) == 0) ||
+      refused_before(inst, param_index, name)) {
+    return;
+  }
+  size_t i = 0;
+  while (i < count && strcmp(name, names[i].name) != 0) ++i;
+  if (i == count) {
+    fprintf(stderr, "textburn: %s \"%s\" is not one of %s\n", param_infos[param_index].name, name,
+            choices);
+    const size_t length = strlen(name) + 1;
+    char* copy = malloc(length);
+    if (copy != NULL) memcpy(copy, name, length);
+    note_refused(inst, param_index, copy);
+    return;
+  }
+  replace_string(inst, param_index, slot, name, NULL);
+  if (*slot != NULL && strcmp(*slot, name) == 0) *value = names[i].value;
+}
+
 static int same_colour(f0r_param_color_t a, f0r_param_color_t b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
@@ -406,6 +467,8 @@ F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
   free(inst->text);
   free(inst->font);
   free(inst->alignment);
+  free(inst->transfer_name);
+  free(inst->primaries_name);
   for (int i = 0; i < 4; ++i) free(inst->expressions[i]);
   for (int i = 0; i < PARAM_COUNT; ++i) free(inst->refused[i]);
   free(inst);
@@ -422,12 +485,14 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
     replace_string(inst, PARAM_TEXT, &inst->text, DEFAULT_TEXT, apply_text);
     replace_string(inst, PARAM_FONT, &inst->font, DEFAULT_FONT, apply_font);
     replace_string(inst, PARAM_ALIGNMENT, &inst->alignment, DEFAULT_ALIGNMENT, NULL);
+    replace_string(inst, PARAM_TRANSFER, &inst->transfer_name, DEFAULT_TRANSFER, NULL);
+    replace_string(inst, PARAM_PRIMARIES, &inst->primaries_name, DEFAULT_PRIMARIES, NULL);
     for (int i = 0; i < 4; ++i) {
       replace_string(inst, PARAM_X_EXPRESSION + i, &inst->expressions[i], "", NULL);
     }
   }
   if (inst->text == NULL || inst->font == NULL || inst->alignment == NULL ||
-      inst->expressions[3] == NULL) {
+      inst->transfer_name == NULL || inst->primaries_name == NULL || inst->expressions[3] == NULL) {
     f0r_destruct(inst);
     return NULL;
   }
@@ -447,6 +512,10 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
   inst->box_opacity = DEFAULT_BOX_OPACITY;
   inst->line_spacing = DEFAULT_LINE_SPACING;
   inst->letter_spacing = DEFAULT_LETTER_SPACING;
+  inst->transfer = TEXTBURN_TRANSFER_SDR;
+  inst->primaries = TEXTBURN_PRIMARIES_BT2020;
+  inst->white_nits = DEFAULT_WHITE_NITS;
+  inst->refused_white_nits = NAN;
   apply_size(inst);
   apply_fill(inst);
   apply_outline(inst);
@@ -509,6 +578,37 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
       inst->anchor = anchor_names[i].anchor;
       replace_string(inst, PARAM_ALIGNMENT, &inst->alignment, name, NULL);
       apply_place(inst);
+      break;
+    }
+    case PARAM_TRANSFER: {
+      int transfer = (int)inst->transfer;
+      choose_name(inst, PARAM_TRANSFER, *(f0r_param_string*)param, &inst->transfer_name,
+                  transfer_names, sizeof transfer_names / sizeof transfer_names[0], &transfer,
+                  "sdr, pq, hlg");
+      inst->transfer = (textburn_transfer)transfer;
+      break;
+    }
+    case PARAM_PRIMARIES: {
+      int primaries = (int)inst->primaries;
+      choose_name(inst, PARAM_PRIMARIES, *(f0r_param_string*)param, &inst->primaries_name,
+                  primaries_names, sizeof primaries_names / sizeof primaries_names[0], &primaries,
+                  "bt2020, bt709");
+      inst->primaries = (textburn_primaries)primaries;
+      break;
+    }
+    case PARAM_WHITE_NITS: {
+      /* Read per frame, so only checked here: a value out of range is told once and kept out. */
+      const double v = *(const f0r_param_double*)param;
+      if (v == inst->white_nits || v == inst->refused_white_nits) break;
+      if (!(v > 0.0 && v <= PEAK_NITS)) {
+        fprintf(stderr,
+                "textburn: white-nits %g is neither a fraction above 0 nor 1 to 10000 cd/m2; it "
+                "stays %g\n",
+                v, inst->white_nits);
+        inst->refused_white_nits = v;
+        break;
+      }
+      inst->white_nits = v;
       break;
     }
     case PARAM_SIZE:
@@ -624,6 +724,15 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_WRAP:
       *(f0r_param_double*)param = inst->wrap;
       break;
+    case PARAM_TRANSFER:
+      *(f0r_param_string*)param = inst->transfer_name;
+      break;
+    case PARAM_PRIMARIES:
+      *(f0r_param_string*)param = inst->primaries_name;
+      break;
+    case PARAM_WHITE_NITS:
+      *(f0r_param_double*)param = inst->white_nits;
+      break;
     case PARAM_COLOUR:
       *(f0r_param_color_t*)param = inst->colour;
       break;
@@ -684,7 +793,13 @@ F0R_EXPORT void f0r_update(f0r_instance_t instance_handle, double time, const ui
   textburn_frame frame;
   if (textburn_frame_from_buffer(&frame, TEXTBURN_FORMAT_RGBA, (int32_t)inst->width,
                                  (int32_t)inst->height, TEXTBURN_BUFFER_FFMPEG,
-                                 (uint8_t*)outframe) != TEXTBURN_OK ||
-      textburn_caption_paint(inst->caption, &frame) != TEXTBURN_OK)
+                                 (uint8_t*)outframe) != TEXTBURN_OK) {
     report(inst, "paint");
+    return;
+  }
+  frame.transfer = inst->transfer;
+  frame.primaries = inst->primaries;
+  const double nits = inst->white_nits;
+  frame.white_nits = (float)(nits <= 1.0 ? nits * PEAK_NITS : nits);
+  if (textburn_caption_paint(inst->caption, &frame) != TEXTBURN_OK) report(inst, "paint");
 }

@@ -45,6 +45,7 @@ GST_DEBUG_CATEGORY_STATIC(gst_textburn_debug);
 #define DEFAULT_LETTER_SPACING 0.0
 #define DEFAULT_WRAP_MODE GST_TEXTBURN_WRAP_MODE_NONE
 #define DEFAULT_WRAP_WIDTH (-1)
+#define DEFAULT_WHITE_NITS TEXTBURN_DEFAULT_WHITE_NITS
 
 enum {
   PROP_0,
@@ -85,7 +86,8 @@ enum {
   PROP_FADE_OUT,
   PROP_MARKUP,
   PROP_WRAP_MODE,
-  PROP_WRAP_WIDTH
+  PROP_WRAP_WIDTH,
+  PROP_WHITE_NITS
 };
 
 /* Groups of settings handed to the engine together at the next frame after one changed. */
@@ -140,6 +142,7 @@ struct _GstTextburn {
   gint wrap_width; /* -1: the frame's width inside the margins */
   guint64 start_time, end_time;
   guint64 fade_in, fade_out;
+  gdouble white_nits; /* of the caption's white in PQ and HLG frames, read per frame */
   gboolean wait_text;
   guint dirty;
 
@@ -583,6 +586,7 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
     }
   }
   const gboolean wait = self->wait_text;
+  const gfloat white_nits = (gfloat)self->white_nits;
   const gboolean in_range =
       (self->start_time == 0 || (GST_CLOCK_TIME_IS_VALID(stream) && stream >= self->start_time)) &&
       (!GST_CLOCK_TIME_IS_VALID(self->end_time) ||
@@ -629,6 +633,7 @@ static GstFlowReturn gst_textburn_transform_frame_ip(GstVideoFilter* filter, Gst
   if (!in_range || !visible || self->text_refused) return GST_FLOW_OK;
 
   textburn_frame target = self->frame_template;
+  target.white_nits = white_nits;
   for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(frame) && i < 3; ++i) {
     target.plane[i] = GST_VIDEO_FRAME_PLANE_DATA(frame, i);
     target.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(frame, i);
@@ -1052,6 +1057,9 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       self->ypos = g_value_get_double(value);
       self->dirty |= DIRTY_MOTION;
       break;
+    case PROP_WHITE_NITS:
+      self->white_nits = g_value_get_double(value);
+      break;
     case PROP_FADE_IN:
       self->fade_in = g_value_get_uint64(value);
       break;
@@ -1231,6 +1239,9 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
     case PROP_YPOS:
       g_value_set_double(value, self->ypos);
       break;
+    case PROP_WHITE_NITS:
+      g_value_set_double(value, self->white_nits);
+      break;
     case PROP_FADE_IN:
       g_value_set_uint64(value, self->fade_in);
       break;
@@ -1278,6 +1289,7 @@ static void gst_textburn_init(GstTextburn* self) {
   self->deltax = self->deltay = DEFAULT_DELTA;
   self->xpos = self->ypos = DEFAULT_POS;
   self->fade_in = self->fade_out = DEFAULT_FADE;
+  self->white_nits = DEFAULT_WHITE_NITS;
   self->margin_left = self->margin_top = self->margin_right = self->margin_bottom = DEFAULT_MARGIN;
   self->outline = DEFAULT_OUTLINE;
   self->outline_color = DEFAULT_OUTLINE_COLOR;
@@ -1518,6 +1530,12 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
                           "Nanoseconds over which the caption fades out before end-time (when "
                           "end-time is set); 0 none",
                           0, G_MAXUINT64, DEFAULT_FADE, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_WHITE_NITS,
+      g_param_spec_double("white-nits", "White (cd/m2)",
+                          "Luminance of the caption's white in PQ and HLG video (the caps' "
+                          "colorimetry says which); SDR video keeps the colours' code values",
+                          1.0, 10000.0, DEFAULT_WHITE_NITS, PARAM_FLAGS));
   g_object_class_install_property(
       gobject_class, PROP_WAIT_TEXT,
       g_param_spec_boolean("wait-text", "Wait for text",

@@ -158,7 +158,8 @@ std::vector<uint8_t> Reference(const CaptionSettings& settings, const GstVideoIn
                                GstBuffer* picture, textburn_format format, textburn_matrix matrix,
                                textburn_range range,
                                textburn_transfer transfer = TEXTBURN_TRANSFER_SDR,
-                               textburn_primaries primaries = TEXTBURN_PRIMARIES_AUTO) {
+                               textburn_primaries primaries = TEXTBURN_PRIMARIES_AUTO,
+                               float white_nits = 0) {
   BufferPtr copy(gst_buffer_copy_deep(picture));
   GstVideoFrame frame;
   EXPECT_TRUE(gst_video_frame_map(&frame, &info, copy.get(), GST_MAP_READWRITE));
@@ -171,6 +172,7 @@ std::vector<uint8_t> Reference(const CaptionSettings& settings, const GstVideoIn
   target.range = range;
   target.transfer = transfer;
   target.primaries = primaries;
+  target.white_nits = white_nits;
   for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i) {
     target.plane[i] = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
     target.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
@@ -411,6 +413,49 @@ TEST(Formats, ColorimetryFromTheCaps) {
       BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
       ASSERT_TRUE(out);
       EXPECT_TRUE(Bytes(out.get()) == expected) << format << " " << c.colorimetry;
+    }
+  }
+}
+
+// white-nits puts the caption's white in PQ and HLG frames, read each frame (so a change shows on
+// the next one); SDR frames keep the colours' code values whatever it is.
+TEST(Formats, WhiteNitsReachesEachFrame) {
+  const struct {
+    const char* colorimetry;
+    textburn_transfer transfer;
+  } signals[] = {
+      {"bt2100-pq", TEXTBURN_TRANSFER_PQ},
+      {"bt2100-hlg", TEXTBURN_TRANSFER_HLG},
+      {"bt2020", TEXTBURN_TRANSFER_SDR},
+  };
+  for (const auto& signal : signals) {
+    const std::string caps = Caps("P010_10LE", 64, 32, signal.colorimetry);
+    const GstVideoInfo info = InfoFromCaps(caps);
+    HarnessPtr h = NewHarness(caps);
+    ASSERT_TRUE(h);
+    SetRichCaption(h->element);
+    double initial = 0;
+    g_object_get(h->element, "white-nits", &initial, nullptr);
+    EXPECT_EQ(initial, TEXTBURN_DEFAULT_WHITE_NITS);
+    std::vector<uint8_t> previous;
+    int frame = 0;
+    for (const double nits : {0.0, 100.0, 1000.0}) {
+      if (nits > 0) g_object_set(h->element, "white-nits", nits, nullptr);
+      BufferPtr picture = Timed(MakePicture(info, 5), frame++ * kFrame);
+      const std::vector<uint8_t> expected =
+          Reference(RichCaption(), info, picture.get(), TEXTBURN_FORMAT_P010,
+                    TEXTBURN_MATRIX_BT2020, TEXTBURN_RANGE_LIMITED, signal.transfer,
+                    TEXTBURN_PRIMARIES_BT2020, static_cast<float>(nits));
+      BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+      ASSERT_TRUE(out);
+      const std::vector<uint8_t> got = Bytes(out.get());
+      EXPECT_TRUE(got == expected) << signal.colorimetry << " at " << nits;
+      // The same picture each frame: only the white moves it, and only in HDR.
+      if (!previous.empty()) {
+        EXPECT_EQ(got != previous, signal.transfer != TEXTBURN_TRANSFER_SDR)
+            << signal.colorimetry << " at " << nits;
+      }
+      previous = got;
     }
   }
 }
@@ -1218,7 +1263,7 @@ TEST(Element, EveryPropertyHasABlurb) {
     const char* blurb = g_param_spec_get_blurb(properties[i]);
     EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
-  EXPECT_EQ(own, 38);
+  EXPECT_EQ(own, 39);
   g_free(properties);
   g_type_class_unref(klass);
 }

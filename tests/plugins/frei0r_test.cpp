@@ -83,6 +83,9 @@ enum Param {
   kAlphaExpression,
   kEnableExpression,
   kWrap,
+  kTransfer,
+  kPrimaries,
+  kWhiteNits,
   kParamCount
 };
 
@@ -138,11 +141,21 @@ std::vector<uint32_t> Picture(unsigned width, unsigned height) {
   return pixels;
 }
 
+// How the frame's signal encodes light, as the engine's frame says it.
+struct Encoding {
+  textburn_transfer transfer = TEXTBURN_TRANSFER_SDR;
+  textburn_primaries primaries = TEXTBURN_PRIMARIES_AUTO;
+  float white_nits = 0;
+};
+
 // What the engine paints into RGBA bytes (R, G, B, A in memory: frei0r's RGBA8888).
 std::vector<uint32_t> Reference(const CaptionSettings& s, unsigned width, unsigned height,
-                                std::vector<uint32_t> pixels) {
+                                std::vector<uint32_t> pixels, const Encoding& encoding = {}) {
   textburn_frame frame;
   textburn_frame_init(&frame);
+  frame.transfer = encoding.transfer;
+  frame.primaries = encoding.primaries;
+  frame.white_nits = encoding.white_nits;
   frame.format = TEXTBURN_FORMAT_RGBA;
   frame.width = static_cast<int32_t>(width);
   frame.height = static_cast<int32_t>(height);
@@ -188,6 +201,9 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
       {"alpha-expression", F0R_PARAM_STRING},
       {"enable-expression", F0R_PARAM_STRING},
       {"wrap", F0R_PARAM_DOUBLE},
+      {"transfer", F0R_PARAM_STRING},
+      {"primaries", F0R_PARAM_STRING},
+      {"white-nits", F0R_PARAM_DOUBLE},
   };
   for (int i = 0; i < kParamCount; ++i) {
     f0r_param_info_t p;
@@ -204,7 +220,7 @@ TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   Instance inst(320, 240);
   ASSERT_NE(inst.get(), nullptr);
   for (Param p : {kSize, kOpacity, kX, kY, kOutline, kBox, kBoxPadding, kBoxOpacity, kLineSpacing,
-                  kLetterSpacing, kWrap}) {
+                  kLetterSpacing, kWrap, kWhiteNits}) {
     double d = -1;
     TheFilter().get_param_value(inst.get(), &d, p);
     EXPECT_GE(d, 0.0) << p;
@@ -215,6 +231,10 @@ TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   EXPECT_STREQ(s, "DejaVu Sans");
   TheFilter().get_param_value(inst.get(), &s, kAlignment);
   EXPECT_STREQ(s, "bottom");
+  TheFilter().get_param_value(inst.get(), &s, kTransfer);
+  EXPECT_STREQ(s, "sdr");
+  TheFilter().get_param_value(inst.get(), &s, kPrimaries);
+  EXPECT_STREQ(s, "bt2020");
 }
 
 TEST(Frei0r, DefaultTextPaintsNothingAndCopiesTheFrame) {
@@ -309,6 +329,54 @@ TEST(Frei0r, EveryParameterReachesTheEngine) {
     inst.Set(kBoxOpacity, 0.25);
     s.size = l.pixels;
     EXPECT_EQ(inst.Update(in), Reference(s, 320, 240, in)) << "size " << l.size;
+  }
+}
+
+// An HDR frame's transfer, primaries and white reach the engine's frame: fractions up to 1 are
+// of 10000 cd/m2, above 1 cd/m2; SDR keeps the colours' code values whatever the white.
+TEST(Frei0r, TransferPrimariesAndWhiteReachTheFrame) {
+  const std::vector<uint32_t> in = Picture(200, 60);
+  CaptionSettings s;
+  s.text = "HDR white";
+  s.size = 24;
+  s.fill = 0xFFD700FF;  // gold: the primaries change it
+  s.box = 2;
+  s.box_colour = 0x808080C0;
+  const struct {
+    const char* transfer;
+    const char* primaries;  // null: the default
+    double whiteNits;       // 0: the default
+    Encoding engine;
+  } cases[] = {
+      {"pq", nullptr, 0, {TEXTBURN_TRANSFER_PQ, TEXTBURN_PRIMARIES_BT2020, 203}},
+      {"hlg", "bt709", 100, {TEXTBURN_TRANSFER_HLG, TEXTBURN_PRIMARIES_BT709, 100}},
+      {"pq", "bt2020", 0.1, {TEXTBURN_TRANSFER_PQ, TEXTBURN_PRIMARIES_BT2020, 1000}},
+      {"sdr", "bt709", 1000, {TEXTBURN_TRANSFER_SDR, TEXTBURN_PRIMARIES_BT709, 1000}},
+  };
+  const std::vector<uint32_t> sdr = Reference(s, 200, 60, in);
+  for (const auto& c : cases) {
+    Instance inst(200, 60);
+    inst.Set(kText, "HDR white");
+    inst.Set(kSize, 24.0);
+    inst.Set(kColour, 1.0f, 215.0f / 255, 0.0f);
+    inst.Set(kAlignment, "top-left");
+    inst.SetPosition(0, 0);
+    inst.Set(kBox, 1.0);
+    inst.Set(kBoxPadding, 2.0);
+    inst.Set(kBoxColour, 128.0f / 255, 128.0f / 255, 128.0f / 255);
+    inst.Set(kBoxOpacity, 192.0 / 255);
+    inst.Set(kTransfer, c.transfer);
+    if (c.primaries) inst.Set(kPrimaries, c.primaries);
+    if (c.whiteNits > 0) inst.Set(kWhiteNits, c.whiteNits);
+    const std::string name = std::string(c.transfer) + " " + (c.primaries ? c.primaries : "") +
+                             " " + std::to_string(c.whiteNits);
+    const std::vector<uint32_t> out = inst.Update(in);
+    EXPECT_EQ(out, Reference(s, 200, 60, in, c.engine)) << name;
+    if (c.engine.transfer == TEXTBURN_TRANSFER_SDR) {
+      EXPECT_EQ(out, sdr) << name;
+    } else {
+      EXPECT_NE(out, sdr) << name;
+    }
   }
 }
 
@@ -503,6 +571,8 @@ TEST(Frei0r, ARefusedValueIsReportedOnceNotPerFrame) {
     inst.Set(kFont, "/nonexistent/font.ttf");
     inst.Set(kAlignment, "middle");
     inst.Set(kXExpression, "w+");
+    inst.Set(kTransfer, "hdr10");
+    inst.Set(kWhiteNits, 0.0);
     inst.Update(Picture(64, 32), frame / 25.0);
   }
   inst.Set(kText, "bad \xFF");  // after "fine": a change, so reported again
@@ -511,12 +581,16 @@ TEST(Frei0r, ARefusedValueIsReportedOnceNotPerFrame) {
   for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     lines.push_back(text.substr(0, end).substr(at));
   }
-  ASSERT_EQ(lines.size(), 5u) << text;
+  ASSERT_EQ(lines.size(), 7u) << text;
   EXPECT_EQ(lines[0].rfind("textburn: text: invalid UTF-8", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("textburn: font: ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind("textburn: alignment \"middle\" is not one of", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3].rfind("textburn: x-expression: ", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[4].rfind("textburn: text: invalid UTF-8", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[4], "textburn: transfer \"hdr10\" is not one of sdr, pq, hlg");
+  EXPECT_EQ(lines[5],
+            "textburn: white-nits 0 is neither a fraction above 0 nor 1 to 10000 cd/m2; it stays "
+            "0.0203");
+  EXPECT_EQ(lines[6].rfind("textburn: text: invalid UTF-8", 0), 0u) << lines[6];
 }
 
 }  // namespace
