@@ -646,6 +646,31 @@ class Streams(Workdir):
                                   "rgb24", "-"], stdin=result.stdout)
                 self.assertEqual(len(decoded), 3 * 96 * 64 * 3)
 
+    def test_y210le_as_ffmpeg_reads_it(self):
+        # ffmpeg reads y210le but does not write it: the frame is packed here from ffmpeg's
+        # yuv422p10le (Y0 U Y1 V, each word's sample in its top 10 bits), painted, and read back
+        # by ffmpeg as the same planar samples the library paints into yuv422p10le.
+        width, height = (int(n) for n in self.SIZE.split("x"))
+        planar = ffmpeg(["-f", "lavfi", "-i", f"testsrc2=size={self.SIZE}:rate=25", "-frames:v",
+                         "1", "-pix_fmt", "yuv422p10le", "-f", "rawvideo", "-"])
+        luma = struct.unpack(f"<{width * height}H", planar[:2 * width * height])
+        half = width * height // 2
+        cb = struct.unpack(f"<{half}H", planar[2 * width * height:3 * width * height])
+        cr = struct.unpack(f"<{half}H", planar[3 * width * height:])
+        words = []
+        for at in range(0, width * height, 2):
+            words += [luma[at] << 6, cb[at // 2] << 6, luma[at + 1] << 6, cr[at // 2] << 6]
+        packed = struct.pack(f"<{len(words)}H", *words)
+        unpack = ["-f", "rawvideo", "-pix_fmt", "y210le", "-s", self.SIZE, "-i", "-", "-f",
+                  "rawvideo", "-pix_fmt", "yuv422p10le", "-"]
+        self.assertEqual(ffmpeg(unpack, stdin=packed), planar, "the frame as packed here")
+        result = run(["video", "--frame-size", self.SIZE, "--pix-fmt", "y210le"] + self.TEXT,
+                     stdin=packed)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertTrue(ffmpeg(unpack, stdin=result.stdout)
+                        == self.painted_by_the_library("yuv422p10le", self.SIZE, planar),
+                        "ffmpeg's reading of the painted y210le differs from yuv422p10le's paint")
+
     def test_readme_recipe_keeps_every_untouched_sample(self):
         movie = self.path("in.mkv")
         ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-frames:v", "10",

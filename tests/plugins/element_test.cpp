@@ -87,6 +87,23 @@ BufferPtr MakePicture(const GstVideoInfo& info, int seed) {
   return out;
 }
 
+// The picture in another format, by GStreamer's own pack and unpack.
+BufferPtr Converted(GstBuffer* picture, const GstVideoInfo& from, const GstVideoInfo& to) {
+  GstVideoFrame in, out;
+  BufferPtr converted(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&to), nullptr));
+  EXPECT_TRUE(gst_video_frame_map(&in, &from, picture, GST_MAP_READ));
+  EXPECT_TRUE(gst_video_frame_map(&out, &to, converted.get(), GST_MAP_WRITE));
+  GstVideoConverter* converter = gst_video_converter_new(
+      const_cast<GstVideoInfo*>(&from), const_cast<GstVideoInfo*>(&to),
+      gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_DITHER_METHOD,
+                        GST_TYPE_VIDEO_DITHER_METHOD, GST_VIDEO_DITHER_NONE, nullptr));
+  gst_video_converter_frame(converter, &in, &out);
+  gst_video_converter_free(converter);
+  gst_video_frame_unmap(&out);
+  gst_video_frame_unmap(&in);
+  return converted;
+}
+
 BufferPtr Timed(BufferPtr buffer, GstClockTime pts, GstClockTime duration = kFrame) {
   GST_BUFFER_PTS(buffer.get()) = pts;
   GST_BUFFER_DURATION(buffer.get()) = duration;
@@ -415,6 +432,29 @@ TEST(Formats, ColorimetryFromTheCaps) {
       EXPECT_TRUE(Bytes(out.get()) == expected) << format << " " << c.colorimetry;
     }
   }
+}
+
+// v210 as GStreamer packs and unpacks it: a 10-bit 4:2:2 picture packed by GStreamer, painted
+// by the element as v210 and unpacked again by GStreamer, holds the samples the engine paints
+// into the planar picture. 52 pixels: a whole group of 48 and a last one of 4, which the
+// caption reaches.
+TEST(Formats, V210AsGStreamerPacksIt) {
+  const GstVideoInfo planar = InfoFromCaps(Caps("I422_10LE", 52, 24));
+  const GstVideoInfo packed = InfoFromCaps(Caps("v210", 52, 24));
+  BufferPtr picture = MakePicture(planar, 9);
+  BufferPtr v210 = Converted(picture.get(), planar, packed);
+  ASSERT_TRUE(Bytes(Converted(v210.get(), packed, planar).get()) == Bytes(picture.get()))
+      << "GStreamer's v210 round trip is not exact";
+  HarnessPtr h = NewHarness(Caps("v210", 52, 24));
+  ASSERT_TRUE(h);
+  SetRichCaption(h->element);
+  BufferPtr out(gst_harness_push_and_pull(h.get(), Timed(std::move(v210), 0).release()));
+  ASSERT_TRUE(out);
+  const std::vector<uint8_t> expected =
+      Reference(RichCaption(), planar, picture.get(), TEXTBURN_FORMAT_I422_10LE,
+                TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_LIMITED);
+  EXPECT_TRUE(expected != Bytes(picture.get())) << "the caption paints nothing";
+  EXPECT_TRUE(Bytes(Converted(out.get(), packed, planar).get()) == expected);
 }
 
 // white-nits puts the caption's white in PQ and HLG frames, read each frame (so a change shows on
