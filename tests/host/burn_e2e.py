@@ -116,8 +116,10 @@ class Burn(unittest.TestCase):
                 self.assertFramesAsVideo(args, self.burnt(args))
 
     def test_null_format_writes_nothing(self):
-        result = self.burn([self.source, self.path("nothing.nut"), "--format", "null"] + CAPTION)
+        result = self.burn([self.source, self.path("nothing.nut"), "--format", "null",
+                            "--progress"] + CAPTION)
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("\rtextburn: frame 25, ", result.stderr.decode())
         self.assertIn("25 frames, 25 painted", result.stderr.decode())
         self.assertEqual(os.listdir(self.dir), ["source.mkv"])
 
