@@ -252,6 +252,11 @@ void CaptionEngine::StyleFills(const std::vector<ShapedLine>& lines, const Block
           fills->decorations.push_back(decoration);
         };
         if (m.underline) add(font.underlineTop, font.underlineThickness);
+        if (m.underline && m.doubleUnderline) {
+          // As Pango draws it: a second line of the same thickness one thickness below.
+          decoration.y += 2 * std::int64_t{decoration.height};
+          fills->decorations.push_back(decoration);
+        }
         if (m.strikethrough) add(font.strikeoutTop, font.strikeoutThickness);
       }
       g = end;

@@ -14,7 +14,8 @@ bool MarkupStyle::operator==(const MarkupStyle& other) const {
   return set == other.set && rgb == other.rgb && alpha == other.alpha && family == other.family &&
          size == other.size && scale == other.scale && bold == other.bold &&
          italic == other.italic && underline == other.underline &&
-         strikethrough == other.strikethrough && letterSpacing == other.letterSpacing;
+         doubleUnderline == other.doubleUnderline && strikethrough == other.strikethrough &&
+         letterSpacing == other.letterSpacing;
 }
 
 namespace {
@@ -401,6 +402,7 @@ class Parser {
                         "an underline (none, single, double, low or error), got " + Quoted(value));
       }
       style->underline = on;
+      style->doubleUnderline = value == "double";
       style->set |= MarkupStyle::kUnderline;
     } else if (name == "strikethrough") {
       if (!ReadBoolean(value, &style->strikethrough))
@@ -449,6 +451,7 @@ class Parser {
       style.set |= MarkupStyle::kItalic;
     } else if (name == "u") {
       style.underline = true;
+      style.doubleUnderline = false;
       style.set |= MarkupStyle::kUnderline;
     } else if (name == "s") {
       style.strikethrough = true;

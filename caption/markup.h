@@ -42,6 +42,7 @@ struct MarkupStyle {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  bool doubleUnderline = false;  // two lines (with underline)
   bool strikethrough = false;
   double letterSpacing = 0;  // pixels
 

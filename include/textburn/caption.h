@@ -312,9 +312,9 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_text(textburn_caption 
  * (fgcolor, color: #RGB, #RGBA, #RRGGBB, #RRGGBBAA or a name), alpha (fgalpha: 0 to 65535 or
  * N%), font_family (face), size (font_size: 1024ths of a point, Npt, Npx, xx-small to xx-large,
  * smaller, larger), weight (font_weight: a name or 100 to 1000; 600 and above draw bold),
- * style (font_style: normal, italic, oblique), underline (none, single, double, low, error: any
- * but none draws one line), strikethrough (true, false) and letter_spacing (1024ths of a
- * point); the entities &amp; &lt; &gt; &quot; &apos; &#N; &#xN;. A point is one pixel here
+ * style (font_style: normal, italic, oblique), underline (none, single, double, low, error:
+ * double draws two lines, low and error one), strikethrough (true, false) and letter_spacing
+ * (1024ths of a point); the entities &amp; &lt; &gt; &quot; &apos; &#N; &#xN;. A point is one pixel here
  * (Pango at 72 dots per inch). Each styled stretch keeps the caption's outline, shadow and box;
  * a colour or alpha replaces the fill's. Anything else is TEXTBURN_ERROR_MARKUP with a message
  * naming the byte offset and what was expected there, and the caption stays as it was.

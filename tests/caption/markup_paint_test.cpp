@@ -202,6 +202,37 @@ TEST(StyledText, UnderlineAndStrikethroughAreBandsAcrossTheStretch) {
   for (int r = 0; r < kHeight; ++r) EXPECT_NE(changed[r].substr(0, width), std::string(width, '#'));
 }
 
+// A double underline: two bands of the single one's thickness, the second one thickness below
+// the first, as Pango draws it.
+TEST(StyledText, DoubleUnderlineIsTwoBands) {
+  const auto bands = [](const char* markup) {
+    auto styled = Styled(markup);
+    const int width = Engine(styled.get()).layout().lines[0].width;
+    TestFrame frame(TEXTBURN_FORMAT_BGRX, kWidth, kHeight, false, 0);
+    const auto before = frame.Copy();
+    EXPECT_EQ(textburn_caption_paint(styled.get(), &frame.frame()), TEXTBURN_OK);
+    const Picture changed = Changed(frame, before);
+    std::vector<std::pair<int, int>> out;  // first and last row of each band
+    for (int r = 0; r < kHeight; ++r) {
+      if (changed[r].substr(0, width) != std::string(width, '#')) continue;
+      if (!out.empty() && out.back().second == r - 1) {
+        out.back().second = r;
+      } else {
+        out.push_back({r, r});
+      }
+    }
+    return out;
+  };
+  const auto single = bands("<span underline='single'>xxxx</span>");
+  const auto twice = bands("<span underline='double'>xxxx</span>");
+  ASSERT_EQ(single.size(), 1u);
+  ASSERT_EQ(twice.size(), 2u);
+  EXPECT_EQ(twice[0], single[0]);
+  const int thickness = single[0].second - single[0].first + 1;
+  EXPECT_EQ(twice[1].first, single[0].first + 2 * thickness);
+  EXPECT_EQ(twice[1].second - twice[1].first + 1, thickness);
+}
+
 // A taller stretch makes its line taller: the next line moves down by the difference.
 TEST(StyledText, ALargerStretchPushesTheNextLineDown) {
   auto plain = Styled("one\ntwo");

@@ -21,7 +21,8 @@ std::string Describe(const MarkedText& marked) {
     const auto add = [&](const std::string& part) { style += (style.empty() ? "" : " ") + part; };
     if (s.set & MarkupStyle::kBold) add(s.bold ? "bold" : "regular");
     if (s.set & MarkupStyle::kItalic) add(s.italic ? "italic" : "upright");
-    if (s.set & MarkupStyle::kUnderline) add(s.underline ? "u" : "no-u");
+    if (s.set & MarkupStyle::kUnderline)
+      add(!s.underline ? "no-u" : s.doubleUnderline ? "uu" : "u");
     if (s.set & MarkupStyle::kStrikethrough) add(s.strikethrough ? "s" : "no-s");
     if (s.set & MarkupStyle::kColour) {
       std::snprintf(number, sizeof number, "#%06x", static_cast<unsigned>(s.rgb));
@@ -83,6 +84,8 @@ TEST(Markup, ReadsEveryTagAttributeAndEntity) {
       {"<span style=\"oblique\">o</span><span font_style=\"normal\">n</span>",
        "{italic}o{upright}n"},
       {"<span underline=\"single\">u</span><span underline=\"none\">n</span>", "{u}u{no-u}n"},
+      {"<span underline=\"double\">d<u>s</u></span><span underline='low'>l</span>",
+       "{uu}d{u}sl"},
       {"<span strikethrough=\"true\">s</span>", "{s}s"},
       {"<span letter_spacing=\"2048\">l</span>", "{spacing 2}l"},
       {"<span letter_spacing=\"-512\">l</span>", "{spacing -0.5}l"},
