@@ -350,7 +350,8 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
   // The spacing goes between clusters: none after the line's last.
   if (!line->glyphs.empty()) {
     ShapedGlyph& final = line->glyphs.back();
-    const std::int32_t trailing = styles.spacing ? styles.spacing[final.cluster] : letterSpacing;
+    const std::int32_t space = styles.spacing ? styles.spacing[final.cluster] : letterSpacing;
+    const std::int32_t trailing = space - space / 2;
     pen -= trailing;
     final.advance -= trailing;
   }

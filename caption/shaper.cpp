@@ -24,6 +24,15 @@ void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
   for (unsigned i = 0; i < count; ++i) {
+    // A cluster's spacing goes half before it and half after it, as Pango puts it; the half
+    // before is the advance of the glyph before (in this run or the one before), so that the
+    // line's first cluster has none and each cluster's advance holds the room up to the next.
+    const std::int32_t space = spacing ? spacing[info[i].cluster] : letterSpacing;
+    const std::int32_t before = space / 2;
+    if ((i == 0 || info[i - 1].cluster != info[i].cluster) && !glyphs->empty()) {
+      glyphs->back().advance += before;
+      *penX += before;
+    }
     ShapedGlyph glyph;
     glyph.face = faceId;
     glyph.glyph = info[i].codepoint;
@@ -31,8 +40,7 @@ void Shaper::Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line,
     glyph.y = -position[i].y_offset;
     glyph.cluster = info[i].cluster;
     glyph.advance = position[i].x_advance + (position[i].x_advance != 0 ? extraAdvance : 0);
-    if (i + 1 == count || info[i + 1].cluster != info[i].cluster)
-      glyph.advance += spacing ? spacing[glyph.cluster] : letterSpacing;
+    if (i + 1 == count || info[i + 1].cluster != info[i].cluster) glyph.advance += space - before;
     *penX += glyph.advance;
     glyphs->push_back(glyph);
   }

@@ -26,9 +26,10 @@ class Shaper {
 
   // Appends the run's glyphs in visual order, advancing `penX` (1/64 pixel); `line` is the whole
   // line, so shaping sees the characters around the run. Each glyph's advance grows by
-  // `extraAdvance` (synthesised bold widens every glyph), and the pen by the letter spacing after
-  // the last glyph of each cluster: `spacing` of the cluster's first character of the line, or
-  // `letterSpacing` for all when `spacing` is null.
+  // `extraAdvance` (synthesised bold widens every glyph), and the pen by each cluster's letter
+  // spacing, half before it (added to the advance of the glyph before it in `glyphs`, none when
+  // it is the first) and half after it: `spacing` of the cluster's first character of the line,
+  // or `letterSpacing` for all when `spacing` is null.
   void Shape(hb_font_t* font, std::uint32_t faceId, const char32_t* line, std::size_t lineLength,
              const ShapingRun& run, std::int32_t extraAdvance, std::int32_t letterSpacing,
              const std::int32_t* spacing, std::int32_t* penX, std::vector<ShapedGlyph>* glyphs);

@@ -233,6 +233,41 @@ TEST(StyledText, DoubleUnderlineIsTwoBands) {
   EXPECT_EQ(twice[1].second - twice[1].first + 1, thickness);
 }
 
+// A stretch's letter spacing goes half before each of its clusters and half after, as Pango
+// puts it (pango-view gives 'c' an offset of half the spacing): against the same text without
+// spacing, 10 pixels on "cd" move c by 5, d by 15, and what follows by 20. At a line's ends the
+// outer halves are left out.
+TEST(StyledText, LetterSpacingGoesHalfBeforeAndHalfAfter) {
+  const auto xs = [](const char* markup) {
+    auto styled = Styled(markup);
+    std::vector<std::int64_t> out;
+    for (const caption::ShapedGlyph& glyph : Engine(styled.get()).lines()[0].glyphs)
+      out.push_back(glyph.x);
+    return std::make_pair(out, Engine(styled.get()).lines()[0].advance);
+  };
+  const auto plain = xs("abcdef");
+  const struct {
+    const char* markup;
+    std::vector<std::int64_t> moved;  // 1/64 pixel, glyph by glyph
+    std::int64_t wider;
+  } cases[] = {
+      {"ab<span letter_spacing='10240'>cd</span>ef", {0, 0, 320, 960, 1280, 1280}, 1280},
+      {"<span letter_spacing='10240'>ab</span>cdef", {0, 640, 960, 960, 960, 960}, 960},
+      {"abcd<span letter_spacing='10240'>ef</span>", {0, 0, 0, 0, 320, 960}, 960},
+      {"<span letter_spacing='10240'>abcdef</span>", {0, 640, 1280, 1920, 2560, 3200}, 3200},
+      // An odd spacing in 64ths: the smaller half before.
+      {"ab<span letter_spacing='16'>c</span>def", {0, 0, 0, 1, 1, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const auto spaced = xs(c.markup);
+    ASSERT_EQ(spaced.first.size(), plain.first.size());
+    for (std::size_t g = 0; g < plain.first.size(); ++g)
+      EXPECT_EQ(spaced.first[g] - plain.first[g], c.moved[g]) << "glyph " << g;
+    EXPECT_EQ(spaced.second - plain.second, c.wider);
+  }
+}
+
 // A taller stretch makes its line taller: the next line moves down by the difference.
 TEST(StyledText, ALargerStretchPushesTheNextLineDown) {
   auto plain = Styled("one\ntwo");
