@@ -860,7 +860,7 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
   if (images_.images.empty()) return Succeed();
   const Pose pose = PoseIn(frame.width, frame.height);
   if (!pose.visible) return Succeed();
-  const CaptionImages& shown = ImagesAt(pose.phaseX, pose.phaseY);
+  CaptionImages& shown = ShownImages(pose.phaseX, pose.phaseY);
   const PackedColours& packed = ColoursFor(target, pose.opacity);
   std::array<BlendColour, 4> colours = packed.layer;
   if (frame.format == TEXTBURN_FORMAT_PAL8) {
@@ -870,6 +870,10 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
   const Point origin{pose.x, pose.y};
   if (paintsOfImages_ < 2) ++paintsOfImages_;
   for (const LayerImage& layer : shown.images) {
+    if (layer.layer == Layer::kColour) {
+      PaintColours(target, shown, layer.colourImage, origin, pose.opacity);
+      continue;
+    }
     CoverageImage image = layer.image;
     image.x = Clamp(origin.x + image.x);
     image.y = Clamp(origin.y + image.y);
@@ -880,12 +884,38 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
   return Succeed();
 }
 
+CaptionImages& CaptionEngine::ShownImages(std::int32_t phaseX, std::int32_t phaseY) {
+  return const_cast<CaptionImages&>(std::as_const(*this).ImagesAt(phaseX, phaseY));
+}
+
+void CaptionEngine::PaintColours(const BlendTarget& target, CaptionImages& images,
+                                 const ColourImage& colours, const Point& origin,
+                                 std::uint8_t opacity) {
+  ColourPackKey key;
+  key.format = target.frame.format;
+  key.matrix = target.matrix;
+  key.range = target.frame.range;
+  key.paletteIndex = target.frame.palette_index;
+  key.encoding = target.encoding;
+  // Packed into the room the images were made with, when a paint first meets this kind of
+  // target: a colour glyph's pixels are converted once, not per frame.
+  if (!images.packedValid || !(images.packedFor == key)) {
+    PackColourImage(target, colours, images.packedColours.data());
+    images.packedFor = key;
+    images.packedValid = true;
+  }
+  ColourImage placed = colours;
+  placed.x = Clamp(origin.x + colours.x);
+  placed.y = Clamp(origin.y + colours.y);
+  BlendColourImage(target, placed, images.packedColours.data(), opacity);
+}
+
 textburn_status CaptionEngine::PaletteColours(const BlendTarget& target,
                                               const CaptionImages& images, std::uint8_t opacity,
                                               std::array<BlendColour, 4>* colours) {
   const textburn_frame& frame = target.frame;
   for (const LayerImage& layer : images.images) {
-    if (layer.layer == Layer::kFill) continue;
+    if (layer.layer == Layer::kFill || layer.layer == Layer::kColour) continue;
     if (!frame.palette)
       return Fail(TEXTBURN_ERROR_FORMAT,
                   "an 8-bit palette frame without its palette takes the fill alone: an outline, "

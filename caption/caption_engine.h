@@ -208,6 +208,12 @@ class CaptionEngine {
   // Makes the phases the motion now reaches; on failure the motion goes back to `previous`.
   textburn_status ReachPhases(const CaptionMotion& previous);
   textburn_status PrepareTarget(const textburn_frame& frame, BlendTarget* target);
+  // The images of a phase, whose colour image a paint packs for its target.
+  CaptionImages& ShownImages(std::int32_t phaseX, std::int32_t phaseY);
+  // Blends the caption's colour glyphs at `origin`, packing them first for a new kind of
+  // target.
+  void PaintColours(const BlendTarget& target, CaptionImages& images, const ColourImage& colours,
+                    const Point& origin, std::uint8_t opacity);
   // For an 8-bit palette frame: each layer but the fill in the palette's entry nearest its
   // colour; refused when the frame has no palette and such a layer is shown.
   textburn_status PaletteColours(const BlendTarget& target, const CaptionImages& images,

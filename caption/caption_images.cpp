@@ -115,6 +115,41 @@ bool Merge(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8_t>* pi
   return true;
 }
 
+// Merges colour glyphs into one premultiplied image, each over those before it.
+bool MergeColours(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8_t>* pixels,
+                  ColourImage* image, std::string* message, textburn_status* status) {
+  Box bounds;
+  for (const PlacedGlyph& glyph : placed)
+    bounds.Add(glyph.x, glyph.y, glyph.bitmap->width, glyph.bitmap->height);
+  *image = ColourImage{};
+  if (bounds.empty()) return true;
+  if (TooLarge(bounds, message)) {
+    *status = TEXTBURN_ERROR_TOO_LARGE;
+    return false;
+  }
+  image->x = static_cast<std::int32_t>(bounds.left);
+  image->y = static_cast<std::int32_t>(bounds.top);
+  image->width = static_cast<std::int32_t>(bounds.right - bounds.left);
+  image->height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
+  image->stride = std::ptrdiff_t{image->width} * 4;
+  pixels->assign(static_cast<std::size_t>(image->stride) * image->height, 0);
+  for (const PlacedGlyph& glyph : placed) {
+    const GlyphBitmap& bitmap = *glyph.bitmap;
+    for (std::int32_t r = 0; r < bitmap.height; ++r) {
+      const std::uint8_t* source = bitmap.colour.data() + std::size_t{4} * r * bitmap.width;
+      std::uint8_t* target = pixels->data() + (glyph.y - bounds.top + r) * image->stride +
+                             (glyph.x - bounds.left) * 4;
+      for (std::int32_t c = 0; c < 4 * bitmap.width; c += 4) {
+        const unsigned keep = 255 - source[c + 3];
+        for (int k = 0; k < 4; ++k)
+          target[c + k] = static_cast<std::uint8_t>(source[c + k] + (target[c + k] * keep + 127) / 255);
+      }
+    }
+  }
+  image->rgba = pixels->data();
+  return true;
+}
+
 // The image moved right and down by quarters of a pixel into `pixels`: each pixel takes its
 // four neighbours' coverage by the area of it they cover, exact for a box on whole pixels.
 CoverageImage ShiftImage(const CoverageImage& image, std::int32_t quartersX, std::int32_t quartersY,
@@ -162,6 +197,7 @@ void TightenBitmap(GlyphBitmap* bitmap) {
   if (bottom < 0) {
     bitmap->width = bitmap->height = 0;
     bitmap->coverage.clear();
+    bitmap->colour.clear();
     return;
   }
   const std::int32_t newWidth = right - left + 1;
@@ -172,6 +208,13 @@ void TightenBitmap(GlyphBitmap* bitmap) {
     std::copy_n(bitmap->coverage.data() + static_cast<std::size_t>(top + r) * width + left,
                 newWidth, tight.data() + static_cast<std::size_t>(r) * newWidth);
   bitmap->coverage = std::move(tight);
+  if (!bitmap->colour.empty()) {
+    std::vector<std::uint8_t> colour(std::size_t{4} * newWidth * newHeight);
+    for (std::int32_t r = 0; r < newHeight; ++r)
+      std::copy_n(bitmap->colour.data() + (static_cast<std::size_t>(top + r) * width + left) * 4,
+                  std::size_t{4} * newWidth, colour.data() + std::size_t{4} * r * newWidth);
+    bitmap->colour = std::move(colour);
+  }
   bitmap->left += left;
   bitmap->top -= top;
   bitmap->width = newWidth;
@@ -190,8 +233,10 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   if (out->runFills.size() < runColours) out->runFills.resize(runColours);
   std::vector<PlacedGlyph>& fills = out->fill.placed;
   std::vector<PlacedGlyph>& outlines = out->outline.placed;
+  std::vector<PlacedGlyph>& coloured = out->colourPlaced;
   fills.clear();
   outlines.clear();
+  coloured.clear();
   for (std::size_t c = 0; c < runColours; ++c) out->runFills[c].placed.clear();
   const auto fillsOf = [&](std::uint16_t colour) -> std::vector<PlacedGlyph>& {
     return colour == 0 ? fills : out->runFills[colour - 1].placed;
@@ -205,7 +250,12 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
       const CachedGlyph& glyph = *glyphs[next++];
       const std::int64_t originX = box.x + std::int64_t{RoundPixels(shaped.x)};
       const std::int64_t originY = box.baseline + std::int64_t{RoundPixels(shaped.y)};
-      fillsOf(colour).push_back({&glyph.fill, originX + glyph.fill.left, originY - glyph.fill.top});
+      const PlacedGlyph fill{&glyph.fill, originX + glyph.fill.left, originY - glyph.fill.top};
+      // A colour glyph has its own colours: the fill's would paint over them.
+      if (glyph.fill.colour.empty())
+        fillsOf(colour).push_back(fill);
+      else
+        coloured.push_back(fill);
       if (style.outline)
         outlines.push_back(
             {&glyph.outline, originX + glyph.outline.left, originY - glyph.outline.top});
@@ -245,10 +295,18 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   }
   if (style.outline && !Merge(outlines, &out->outline.coverage, &outline, message, &status))
     return status;
-  // A shadow of the fill alone is of every colour's glyphs at once.
-  if (style.shadow && !style.outline && runColours > 0) {
+  ColourImage colourImage;
+  if (style.fill && !MergeColours(coloured, &out->colourPixels, &colourImage, message, &status))
+    return status;
+  out->packedColours.resize(static_cast<std::size_t>(colourImage.width) * colourImage.height);
+  out->packedValid = false;
+  // A shadow of the fill alone is of every colour's glyphs at once, colour glyphs by their
+  // alpha.
+  const bool manyFills = runColours > 0 || !coloured.empty();
+  if (style.shadow && !style.outline && manyFills) {
     std::vector<PlacedGlyph>& every = out->allFills.placed;
     every.assign(fills.begin(), fills.end());
+    every.insert(every.end(), coloured.begin(), coloured.end());
     for (std::size_t c = 0; c < runColours; ++c)
       every.insert(every.end(), out->runFills[c].placed.begin(), out->runFills[c].placed.end());
     if (!Merge(every, &out->allFills.coverage, &allFills, message, &status)) return status;
@@ -325,11 +383,11 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   prepare(&allFills, &out->allFills, findSpans);
 
   const auto add = [out](Layer layer, const CoverageImage& image, std::uint16_t colour = 0) {
-    if (image.width > 0 && image.height > 0) out->images.push_back({layer, image, colour});
+    if (image.width > 0 && image.height > 0) out->images.push_back({layer, image, colour, {}});
   };
   if (style.box) add(Layer::kBox, box);
   if (style.shadow) {
-    CoverageImage shadow = style.outline ? outline : runColours > 0 ? allFills : fill;
+    CoverageImage shadow = style.outline ? outline : manyFills ? allFills : fill;
     shadow.x += style.shadowDx;
     shadow.y += style.shadowDy;
     add(Layer::kShadow, shadow);
@@ -339,6 +397,16 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   // A run's colour paints even where the caption's own fill is transparent.
   for (std::size_t c = 0; c < runColours; ++c)
     add(Layer::kFill, runImages[c], static_cast<std::uint16_t>(c + 1));
+  if (colourImage.width > 0 && colourImage.height > 0) {
+    LayerImage layer;
+    layer.layer = Layer::kColour;
+    layer.colourImage = colourImage;
+    layer.image.x = colourImage.x;
+    layer.image.y = colourImage.y;
+    layer.image.width = colourImage.width;
+    layer.image.height = colourImage.height;
+    out->images.push_back(layer);
+  }
 
   Box extent;
   for (const LayerImage& layer : out->images)

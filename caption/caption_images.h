@@ -1,4 +1,5 @@
-// The coverage images a caption paints, back to front: box, shadow, outline, fill. Each layer
+// The coverage images a caption paints, back to front: box, shadow, outline, fill, and the
+// colour image of its colour glyphs (their alpha in the shadow and outline). Each layer
 // is one image over the whole caption (glyphs merged by their greatest coverage), so where
 // glyphs or their strokes overlap the colour is blended once; each image is trimmed to its
 // non-zero pixels so that what is painted and the extent agree.
@@ -12,17 +13,19 @@
 
 #include "caption/glyph_cache.h"
 #include "caption/layout.h"
+#include "compose/coverage/colour_blend.h"
 #include "compose/coverage/coverage_blend.h"
 
 namespace textburn::caption {
 
-enum class Layer { kBox, kShadow, kOutline, kFill };
+enum class Layer { kBox, kShadow, kOutline, kFill, kColour };
 
 struct LayerImage {
   Layer layer = Layer::kFill;
   CoverageImage image;  // x, y relative to the block's top-left corner
   // 0: the layer's colour; n: CaptionImages::colours[n - 1] (a styled run's fill).
   std::uint16_t colour = 0;
+  ColourImage colourImage;  // kColour's, placed as `image` is
 };
 
 // A rectangle of full coverage in the block, drawn with the glyphs of fill colour `colour`
@@ -55,6 +58,19 @@ struct ImageStyle {
 constexpr std::int32_t kMaxImageSide = 16384;
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 25;
 
+// The kind of target a colour image's pixels were packed for.
+struct ColourPackKey {
+  int format = -1;
+  textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;
+  textburn_range range = TEXTBURN_RANGE_LIMITED;
+  std::int32_t paletteIndex = 0;
+  ColourEncoding encoding;
+  bool operator==(const ColourPackKey& other) const {
+    return format == other.format && matrix == other.matrix && range == other.range &&
+           paletteIndex == other.paletteIndex && encoding == other.encoding;
+  }
+};
+
 // A glyph's bitmap and its top-left pixel in the block, as the images are merged.
 struct PlacedGlyph {
   const GlyphBitmap* bitmap;
@@ -84,6 +100,13 @@ struct CaptionImages {
   std::vector<GlyphBitmap> decorations;  // the rectangles' bitmaps, fill and outline
   std::vector<textburn_rgba> colours;    // the run colours LayerImage::colour names
   std::vector<std::uint8_t> shiftedBox;  // the box between pixels, at a phase other than 0
+  // The colour glyphs merged (premultiplied R, G, B, A), where they go, and their pixels as
+  // the last kind of target painted packs them (room made with the image, filled by a paint).
+  std::vector<std::uint8_t> colourPixels;
+  std::vector<PlacedGlyph> colourPlaced;
+  std::vector<BlendColour> packedColours;
+  ColourPackKey packedFor;
+  bool packedValid = false;
   std::vector<LayerImage> images;        // back to front, pointing into the buffers above
   textburn_rect extent{};                // relative to the block's top-left corner; empty: nothing
 };

@@ -43,4 +43,24 @@ std::int32_t FontFallback::FaceIndex(int position) const {
   return index & 0xFFFF;
 }
 
+bool FindColourFont(std::string* path, std::int32_t* faceIndex) {
+  FcPatternHandle pattern(FcNameParse(reinterpret_cast<const FcChar8*>("emoji")));
+  if (!pattern) return false;
+  FcPatternAddBool(pattern.get(), FC_COLOR, FcTrue);
+  FcConfigSubstitute(SharedFontConfig(), pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  FcPatternHandle match(FcFontMatch(SharedFontConfig(), pattern.get(), &result));
+  FcBool colour = FcFalse;
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetBool(match.get(), FC_COLOR, 0, &colour) != FcResultMatch || !colour ||
+      FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
+    return false;
+  int index = 0;
+  FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+  *path = reinterpret_cast<const char*>(file);
+  *faceIndex = index & 0xFFFF;
+  return true;
+}
+
 }  // namespace textburn::caption

@@ -37,6 +37,10 @@ class FontFallback {
   bool sorted_ = false;
 };
 
+// The colour font fontconfig gives for emoji (its "emoji" family with colour glyphs), or
+// false when it has none.
+bool FindColourFont(std::string* path, std::int32_t* faceIndex);
+
 }  // namespace textburn::caption
 
 #endif

@@ -84,7 +84,8 @@ bool OpenFace(FT_Library library, const std::string& path, std::int32_t faceInde
                ") cannot be read: FreeType error " + std::to_string(error);
     return false;
   }
-  if (!FT_IS_SCALABLE(opened)) {
+  // Bitmap strikes are scaled to the size asked for only where they are colour glyphs.
+  if (!FT_IS_SCALABLE(opened) && !(FT_HAS_COLOR(opened) && FT_HAS_FIXED_SIZES(opened))) {
     face->reset();
     *message = "font file " + path + " has only bitmap strikes; a scalable font is needed";
     return false;

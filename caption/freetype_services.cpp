@@ -4,6 +4,9 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include "caption/colour_glyphs.h"
+#include "caption/emoji_sequences.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,14 +36,27 @@ std::unique_ptr<FreeTypeServices::Face> FreeTypeServices::OpenFaceFor(const std:
                                                                       std::string* message) {
   auto face = std::make_unique<Face>();
   if (!OpenFace(library_.get(), path, index, &face->ft, message)) return nullptr;
-  face->hb.reset(hb_ft_font_create_referenced(face->ft.get()));
+  FT_Face ft = face->ft.get();
+  face->colour = FT_HAS_COLOR(ft);
+  if (IsBitmapFace(ft)) {
+    // FreeType's advances would be the strike's: HarfBuzz's own, from the font's tables,
+    // scale to any size.
+    hb_face_t* shaping = hb_ft_face_create_referenced(ft);
+    face->hb.reset(hb_font_create(shaping));
+    hb_face_destroy(shaping);
+  } else {
+    face->hb.reset(hb_ft_font_create_referenced(ft));
+  }
   if (!face->hb || face->hb.get() == hb_font_get_empty()) {
     static_cast<void>(face->hb.release());
     *message = "cannot make a shaping font of " + path;
     return nullptr;
   }
-  face->synthesis.bold = request.bold && !(face->ft->style_flags & FT_STYLE_FLAG_BOLD);
-  face->synthesis.italic = request.italic && !(face->ft->style_flags & FT_STYLE_FLAG_ITALIC);
+  // Colour glyphs are drawn as the font has them.
+  face->synthesis.bold =
+      request.bold && !face->colour && !(face->ft->style_flags & FT_STYLE_FLAG_BOLD);
+  face->synthesis.italic =
+      request.italic && !face->colour && !(face->ft->style_flags & FT_STYLE_FLAG_ITALIC);
   face->bold = request.bold;
   face->italic = request.italic;
   face->size = size;
@@ -50,7 +66,19 @@ std::unique_ptr<FreeTypeServices::Face> FreeTypeServices::OpenFaceFor(const std:
 }
 
 bool FreeTypeServices::ApplySize(Face& face, std::string* message) const {
-  if (FT_Set_Char_Size(face.ft.get(), 0, face.size, 72, 72)) {
+  FT_Face ft = face.ft.get();
+  if (IsBitmapFace(ft)) {
+    const int strike = ChooseStrike(ft, face.size);
+    if (strike < 0 || FT_Select_Size(ft, strike) || ft->available_sizes[strike].y_ppem <= 0) {
+      *message = "the font has no bitmap strike to draw " + std::to_string(face.size / 64.0) +
+                 " pixels from";
+      return false;
+    }
+    face.scale = face.size / static_cast<double>(ft->available_sizes[strike].y_ppem);
+    hb_font_set_scale(face.hb.get(), face.size, face.size);
+    return true;
+  }
+  if (FT_Set_Char_Size(ft, 0, face.size, 72, 72)) {
     *message = "the font cannot be set to " + std::to_string(face.size / 64.0) + " pixels";
     return false;
   }
@@ -213,6 +241,13 @@ FontMetrics FreeTypeServices::MetricsOf(const Face& face) {
     out.strikeoutTop = out.ascender / 3 + thickness / 2;
   }
   if (out.strikeoutThickness <= 0) out.strikeoutThickness = thickness;
+  if (face.scale != 1.0) {
+    // A strike's metrics, scaled as its glyphs are.
+    for (std::int32_t* value :
+         {&out.ascender, &out.descender, &out.lineHeight, &out.underlineTop,
+          &out.underlineThickness, &out.strikeoutTop, &out.strikeoutThickness})
+      *value = static_cast<std::int32_t>(std::lround(*value * face.scale));
+  }
   return out;
 }
 
@@ -274,6 +309,28 @@ FreeTypeServices::Face* FreeTypeServices::FaceFor(FontSet& set, char32_t c, hb_s
   return faces[chosen].get();
 }
 
+FreeTypeServices::Face* FreeTypeServices::EmojiFace(FontSet& set, char32_t c) {
+  auto& faces = set.faces;
+  if (faces[0]->colour && FT_Get_Char_Index(faces[0]->ft.get(), c)) return faces[0].get();
+  if (set.emojiFace == -1) {
+    set.emojiFace = -2;
+    std::string path;
+    std::int32_t index = 0;
+    std::string ignored;
+    // Not found or not opened: emoji take the fallback of any other character.
+    if (FindColourFont(&path, &index)) {
+      auto face = OpenFaceFor(path, index, set.request, set.size, &ignored);
+      if (face && face->colour) {
+        set.emojiFace = static_cast<std::ptrdiff_t>(faces.size());
+        faces.push_back(std::move(face));
+      }
+    }
+  }
+  if (set.emojiFace < 0) return nullptr;
+  Face* face = faces[static_cast<std::size_t>(set.emojiFace)].get();
+  return FT_Get_Char_Index(face->ft.get(), c) ? face : nullptr;
+}
+
 textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t count,
                                             std::int32_t letterSpacing, const CharStyles& styles,
                                             ShapedLine* line, std::string* message) {
@@ -301,13 +358,24 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
   scripts_.resize(count);
   faceOfChar_.resize(count);
+  // An emoji sequence is drawn from one colour face, so that it shapes into one glyph.
+  FindEmojiSequences(text, count, &emoji_);
   hb_script_t last = HB_SCRIPT_COMMON;
   for (std::size_t i = 0; i < count; ++i) {
     const hb_script_t script = hb_unicode_script(unicode, text[i]);
     const std::uint16_t variant = styles.fonts ? styles.fonts[i] : 0;
     const bool sameFont = i > 0 && (!styles.fonts || styles.fonts[i - 1] == variant);
+    Face* face = nullptr;
+    if (emoji_[i] == kEmojiInside)
+      face = faceOfChar_[i - 1];
+    else if (emoji_[i] == kEmojiStart)
+      face = EmojiFace(SetOf(variant), text[i]);
+    // What follows a sequence is not drawn from the emoji face because it has the character
+    // (its spaces are emoji wide).
+    const bool sameRun = sameFont && emoji_[i - 1] == kNotEmoji;
     faceOfChar_[i] =
-        FaceFor(SetOf(variant), text[i], script, sameFont ? faceOfChar_[i - 1] : nullptr);
+        face ? face
+             : FaceFor(SetOf(variant), text[i], script, sameRun ? faceOfChar_[i - 1] : nullptr);
     if (!IsCommon(script)) last = script;
     scripts_[i] = IsCommon(script) ? last : script;
   }
@@ -385,6 +453,9 @@ bool FreeTypeServices::Rasterise(std::uint32_t face, std::uint32_t glyph, const 
     *message = "glyph of a font no longer loaded";
     return false;
   }
+  if (found->colour)
+    return RasteriseColourGlyph(found->ft.get(), glyph, style, found->scale, fill, outline,
+                                message);
   Synthesis synthesis;
   synthesis.bold = style.bold && found->synthesis.bold;
   synthesis.italic = style.italic && found->synthesis.italic;

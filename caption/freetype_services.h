@@ -56,7 +56,9 @@ class FreeTypeServices final : public TextServices {
     std::uint32_t id = 0;
     std::int32_t size = 0;  // 1/64 pixel
     Synthesis synthesis;
-    bool bold = false;  // as the font was asked for
+    bool colour = false;  // colour glyphs (bitmap strikes or layers)
+    double scale = 1.0;   // strike pixels to the caption's, for a face of bitmap strikes
+    bool bold = false;    // as the font was asked for
     bool italic = false;
   };
   // The faces of one font choice: the primary first, then fallbacks as they are needed.
@@ -65,6 +67,8 @@ class FreeTypeServices final : public TextServices {
     FontFallback fallback;
     std::unordered_map<int, std::size_t> fallbackFaces;   // sorted position to face
     std::unordered_map<char32_t, std::size_t> charFaces;  // characters the primary lacks
+    // The face emoji sequences are drawn from: -1 not looked for yet, -2 none.
+    std::ptrdiff_t emojiFace = -1;
     std::string substitute;
     FontRequest request;
     std::int32_t size = 0;
@@ -79,6 +83,8 @@ class FreeTypeServices final : public TextServices {
   bool ApplySize(Face& face, std::string* message) const;
   // The face of `set` to draw `c` with, given the face of the run so far (or null).
   Face* FaceFor(FontSet& set, char32_t c, hb_script_t script, Face* current);
+  // The colour face of `set` for an emoji sequence starting with `c`, or null.
+  Face* EmojiFace(FontSet& set, char32_t c);
   const Face* FaceById(std::uint32_t id) const;
   FontSet& SetOf(std::uint16_t variant) { return variant ? *variants_[variant - 1] : *font_; }
   static FontMetrics MetricsOf(const Face& face);
@@ -101,6 +107,7 @@ class FreeTypeServices final : public TextServices {
   // Per-line working buffers, kept between calls.
   std::vector<hb_script_t> scripts_;
   std::vector<Face*> faceOfChar_;
+  std::vector<std::uint8_t> emoji_;
   std::vector<ShapingRun> runs_;
   std::vector<Face*> runFaces_;
   std::vector<std::uint8_t> runLevels_;

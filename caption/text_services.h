@@ -112,6 +112,9 @@ struct GlyphBitmap {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::vector<std::uint8_t> coverage;  // width * height, rows top first
+  // A colour glyph's premultiplied R, G, B, A (4 * width * height bytes, its alpha the
+  // coverage); empty for a glyph drawn in the caption's colours.
+  std::vector<std::uint8_t> colour;
 };
 
 class TextServices {

@@ -44,6 +44,17 @@ struct ClippedImage {
   bool clipsColumns = false;
 };
 
+// The part of a colour image inside the frame, each pixel's colour packed by the writer
+// (PackColourImage): never empty. `pixels` is frame pixel x, y's; `stride` counts pixels.
+struct ClippedColours {
+  const BlendColour* pixels = nullptr;
+  std::ptrdiff_t stride = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
 class CoverageWriter {
  public:
   explicit constexpr CoverageWriter(const FormatLayout& formatLayout) : layout(formatLayout) {}
@@ -59,6 +70,11 @@ class CoverageWriter {
   // image of an opaque colour. `colour.alpha` is 255.
   virtual void FillRuns(const textburn_frame& frame, const ClippedImage& image,
                         const BlendColour& colour) const = 0;
+  // Blends a colour image: each pixel at its own colour's weight, its alpha times `opacity`
+  // (not zero) over 255; a chroma sample takes the weighted mean of its block's colours at the
+  // mean weight of the block's pixels inside the frame.
+  virtual void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                            unsigned opacity) const = 0;
 
   const FormatLayout& layout;
 

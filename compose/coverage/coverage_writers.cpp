@@ -8,6 +8,7 @@
 #include "compose/coverage/chroma_mix.h"
 #include "compose/coverage/chroma_walk.h"
 #include "compose/coverage/colour_space.h"
+#include "compose/coverage/colour_walk.h"
 #include "compose/coverage/coverage_walk.h"
 #include "compose/coverage/coverage_writer.h"
 #include "compose/coverage/luma_runs.h"
@@ -209,6 +210,14 @@ class IndexedWriter final : public CoverageWriter {
     pattern.Repeat(1);
     MonoRunFill(1)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
   }
+
+  void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                    unsigned opacity) const override {
+    coverage::WalkColourPixels(frame, layout.pixel, image, opacity,
+                               [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+                                 if (a == 255) p[0] = static_cast<std::uint8_t>(c.sample[0]);
+                               });
+  }
 };
 
 // Little-endian 16-bit words. The colour's fields are the plug-in's (channels truncated to 5
@@ -256,6 +265,17 @@ class Packed16Writer final : public CoverageWriter {
     pattern.bytes[1] = static_cast<std::uint8_t>(colour.packed >> 8);
     pattern.Repeat(2);
     MonoRunFill(2)(coverage::ImageRuns(frame, layout.pixel, image), pattern);
+  }
+
+  void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                    unsigned opacity) const override {
+    static constexpr std::uint8_t kFull = 255;
+    coverage::WalkColourPixels(
+        frame, layout.pixel, image, opacity,
+        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+          coverage::Packed16Blocks<Green6>(c.sample[2], c.sample[1], c.sample[0], a)
+              .Pixels(p, &kFull, 1);
+        });
   }
 };
 
@@ -323,6 +343,22 @@ class RgbWriter final : public CoverageWriter {
     } else {
       MonoRunFill(Bytes)(runs, pattern);
     }
+  }
+
+  void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                    unsigned opacity) const override {
+    coverage::WalkColourPixels(
+        frame, layout.pixel, image, opacity,
+        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+          const unsigned sr = c.sample[2], sg = c.sample[1], sb = c.sample[0];
+          if constexpr (Kind == Fourth::kAlpha) {
+            if (p[E] != 255 && a != 255) return coverage::CompositeOver<R, G, B, E>(p, a, sr, sg, sb);
+            p[E] = 255;
+          }
+          p[R] = coverage::Mix(p[R], sr, a);
+          p[G] = coverage::Mix(p[G], sg, a);
+          p[B] = coverage::Mix(p[B], sb, a);
+        });
   }
 
  private:
@@ -447,6 +483,22 @@ class YuvWriter final : public CoverageWriter {
                                    }
                                  }
                                });
+  }
+
+  void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                    unsigned opacity) const override {
+    coverage::WalkColourPixels(
+        frame, layout.pixel, image, opacity,
+        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+          Sample::Store(p, MixWide(Sample::Load(p), c.sample[0], a));
+        });
+    if (!layout.yuv) return;
+    coverage::WalkColourChroma(
+        frame, layout, image, opacity,
+        [](std::uint8_t* cb, std::uint8_t* cr, std::int32_t, const coverage::ChromaSums& sums) {
+          Sample::Store(cb, coverage::MixBlock(Sample::Load(cb), sums.cb, sums));
+          Sample::Store(cr, coverage::MixBlock(Sample::Load(cr), sums.cr, sums));
+        });
   }
 
  private:
@@ -710,6 +762,25 @@ class V210Writer final : public CoverageWriter {
     Blend(frame, image, colour);
   }
 
+  // The walks' sample sites are the rows' starts (the layout's steps are 0): each sample's
+  // slot comes from its column.
+  void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                    unsigned opacity) const override {
+    coverage::WalkColourPixels(
+        frame, layout.pixel, image, opacity,
+        [](std::uint8_t* row, std::int32_t x, const BlendColour& c, unsigned a) {
+          const Slot slot = LumaSlot(x);
+          Store10(row, slot, MixWide(Load10(row, slot), c.sample[0], a));
+        });
+    coverage::WalkColourChroma(
+        frame, layout, image, opacity,
+        [](std::uint8_t* row, std::uint8_t*, std::int32_t cx, const coverage::ChromaSums& sums) {
+          const Slot cb = CbSlot(cx), cr = CrSlot(cx);
+          Store10(row, cb, coverage::MixBlock(Load10(row, cb), sums.cb, sums));
+          Store10(row, cr, coverage::MixBlock(Load10(row, cr), sums.cr, sums));
+        });
+  }
+
  private:
   struct Slot {
     std::ptrdiff_t byte;  // of the word, from the row's start
@@ -733,15 +804,22 @@ class V210Writer final : public CoverageWriter {
     static constexpr unsigned kShift[3] = {20, 0, 10};
     return InGroup(cx / 3, kWord[cx % 3], kShift[cx % 3]);
   }
-  static void Mix10(std::uint8_t* row, Slot slot, unsigned value, unsigned a) {
+  static std::uint32_t Word(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8u) | (p[2] << 16u) | (std::uint32_t{p[3]} << 24u);
+  }
+  static unsigned Load10(const std::uint8_t* row, Slot slot) {
+    return (Word(row + slot.byte) >> slot.shift) & 1023u;
+  }
+  static void Store10(std::uint8_t* row, Slot slot, unsigned value) {
     std::uint8_t* p = row + slot.byte;
-    std::uint32_t word = p[0] | (p[1] << 8u) | (p[2] << 16u) | (std::uint32_t{p[3]} << 24u);
-    const unsigned old = (word >> slot.shift) & 1023u;
-    word = (word & ~(1023u << slot.shift)) | (MixWide(old, value, a) << slot.shift);
+    const std::uint32_t word = (Word(p) & ~(1023u << slot.shift)) | (value << slot.shift);
     p[0] = static_cast<std::uint8_t>(word);
     p[1] = static_cast<std::uint8_t>(word >> 8);
     p[2] = static_cast<std::uint8_t>(word >> 16);
     p[3] = static_cast<std::uint8_t>(word >> 24);
+  }
+  static void Mix10(std::uint8_t* row, Slot slot, unsigned value, unsigned a) {
+    Store10(row, slot, MixWide(Load10(row, slot), value, a));
   }
 };
 

@@ -29,6 +29,7 @@ textburn_rgba ColourOf(caption::Layer layer) {
     case caption::Layer::kOutline:
       return kOutline;
     case caption::Layer::kFill:
+    case caption::Layer::kColour:
       break;
   }
   return kFill;

@@ -290,6 +290,57 @@ void ModelBlend(const ModelFrame& frame, textburn_matrix matrix, textburn_range 
   }
 }
 
+const std::uint8_t* ModelColourImage::At(int px, int py) const {
+  if (px < x || py < y || px >= x + width || py >= y + height) return nullptr;
+  return rgba.data() + (static_cast<std::size_t>(py - y) * width + (px - x)) * 4;
+}
+
+void ModelBlendColours(const ModelFrame& frame, textburn_matrix matrix, textburn_range range,
+                       int paletteIndex, const ModelColourImage& image,
+                       std::vector<std::vector<std::uint8_t>>& planes) {
+  const ModelFormat& f = frame.format;
+  if (matrix == TEXTBURN_MATRIX_AUTO)
+    matrix = frame.height > 576 ? TEXTBURN_MATRIX_BT709 : TEXTBURN_MATRIX_BT601;
+  for (const ModelComponent& c : f.components) {
+    for (int sy = 0; sy < SampleCount(frame.height, c.down); ++sy) {
+      for (int sx = 0; sx < SampleCount(frame.width, c.across); ++sx) {
+        std::uint8_t* p = planes[c.plane].data() + frame.RowOffset(c.plane, sy) + c.offset +
+                          static_cast<std::ptrdiff_t>(sx) * c.step;
+        long weights = 0, weighted = 0, n = 0;
+        for (int py = sy * c.down; py < std::min(frame.height, (sy + 1) * c.down); ++py) {
+          for (int px = sx * c.across; px < std::min(frame.width, (sx + 1) * c.across); ++px) {
+            ++n;
+            const std::uint8_t* q = image.At(px, py);
+            if (!q || q[3] == 0) continue;
+            const int a = q[3];
+            const int w = static_cast<int>(Nearest(a * image.opacity, 255));
+            if (w == 0) continue;
+            auto straight = [a](int v) { return std::min(255, static_cast<int>(Nearest(v * 255, a))); };
+            const int r = straight(q[0]), g = straight(q[1]), b = straight(q[2]);
+            if (!f.IsYuv()) {
+              BlendPixel(f, p, r, g, b, w, paletteIndex);
+              continue;
+            }
+            const ModelYcc ycc = ModelConvert(r, g, b, matrix, range, f.Bits());
+            weights += w;
+            weighted += static_cast<long>(w) * (c.name == 'Y' ? ycc.y : c.name == 'U' ? ycc.cb : ycc.cr);
+          }
+        }
+        if (!f.IsYuv() || weights == 0) continue;
+        auto mean = [&](int dst) {
+          return static_cast<int>(Nearest(weighted + dst * (255 * n - weights), 255 * n));
+        };
+        if (f.sampleBytes == 1)
+          p[0] = static_cast<std::uint8_t>(mean(p[0]));
+        else if (f.high)
+          PutWord(p, static_cast<unsigned>(mean(static_cast<int>(Word(p) >> 6))) << 6);
+        else
+          PutWord(p, static_cast<unsigned>(mean(static_cast<int>(Word(p)))));
+      }
+    }
+  }
+}
+
 std::string FirstDifference(const ModelFrame& frame,
                             const std::vector<std::vector<std::uint8_t>>& got,
                             const std::vector<std::vector<std::uint8_t>>& want) {

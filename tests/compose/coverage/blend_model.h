@@ -100,6 +100,24 @@ void ModelBlend(const ModelFrame& frame, textburn_matrix matrix, textburn_range 
                 int paletteIndex, const std::vector<ModelImage>& images,
                 std::vector<std::vector<std::uint8_t>>& planes);
 
+// A colour image in frame coordinates: premultiplied R, G, B, A bytes per pixel, rows top
+// first, painted at `opacity`.
+struct ModelColourImage {
+  std::vector<std::uint8_t> rgba;
+  int x = 0, y = 0, width = 0, height = 0;
+  int opacity = 255;
+
+  const std::uint8_t* At(int px, int py) const;  // null outside the image
+};
+
+// Blends a colour image into a snapshot of `frame`'s planes, as the library should: each
+// pixel's weight its alpha times the opacity, its colour the premultiplied one divided by its
+// alpha; a sample of several pixels the mean of each pixel's own mix, those outside the frame
+// left out.
+void ModelBlendColours(const ModelFrame& frame, textburn_matrix matrix, textburn_range range,
+                       int paletteIndex, const ModelColourImage& image,
+                       std::vector<std::vector<std::uint8_t>>& planes);
+
 // The first byte where two snapshots differ, said in words, or "" when they are equal.
 std::string FirstDifference(const ModelFrame& frame,
                             const std::vector<std::vector<std::uint8_t>>& got,

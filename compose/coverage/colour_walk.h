@@ -1,0 +1,93 @@
+// The walks over a clipped colour image (ClippedColours), knowing only what a format's layout
+// gives: each pixel of weight above 0 at its sample site, and each chroma block with the sums
+// of its pixels' weights and weighted colours, for the writer's inlined store.
+#ifndef TEXTBURN_COMPOSE_COVERAGE_COLOUR_WALK_H
+#define TEXTBURN_COMPOSE_COVERAGE_COLOUR_WALK_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "compose/coverage/coverage_walk.h"
+#include "compose/coverage/coverage_writer.h"
+
+namespace textburn::coverage {
+inline namespace TEXTBURN_COVERAGE_ISA {
+
+// Calls pixel(p, x, colour, weight) for every pixel whose weight (its alpha times `opacity`,
+// over 255) is not zero: p at its sample `site`, x its frame column.
+template <typename Pixel>
+void WalkColourPixels(const textburn_frame& frame, const SampleSite& site,
+                      const ClippedColours& image, unsigned opacity, Pixel&& pixel) {
+  const std::ptrdiff_t step = site.step;
+  for (std::int32_t r = 0; r < image.height; ++r) {
+    const BlendColour* colours = image.pixels + r * image.stride;
+    std::uint8_t* p = RowOf(frame, site, image.y + r) + image.x * step;
+    for (std::int32_t i = 0; i < image.width; ++i, p += step) {
+      if (colours[i].alpha == 0) continue;
+      const unsigned weight = Weight(colours[i].alpha, opacity);
+      if (weight != 0) pixel(p, image.x + i, colours[i], weight);
+    }
+  }
+}
+
+// What the pixels of one chroma block give: the sum of their weights, the sums of their Cb
+// and Cr times their weight, and how many of the block's pixels lie inside the frame.
+struct ChromaSums {
+  std::uint32_t weight = 0;
+  std::uint32_t cb = 0;
+  std::uint32_t cr = 0;
+  std::uint32_t pixels = 0;
+};
+
+// A chroma sample mixed towards its block: (sum + dst (255 n - weights)) / (255 n), to nearest,
+// which is the mean over the block's pixels of each one's own mix.
+constexpr unsigned MixBlock(unsigned dst, std::uint32_t sum, const ChromaSums& sums) {
+  const std::uint64_t whole = std::uint64_t{255} * sums.pixels;
+  return static_cast<unsigned>((2 * (sum + std::uint64_t{dst} * (whole - sums.weight)) + whole) /
+                               (2 * whole));
+}
+
+// Calls chroma(cb, cr, cx, sums) for every chroma block a pixel of weight above 0 falls in:
+// cb and cr at its samples' sites, cx its column of blocks. Pixels outside the image weigh
+// 0; those outside the frame are not counted.
+template <typename Chroma>
+void WalkColourChroma(const textburn_frame& frame, const FormatLayout& layout,
+                      const ClippedColours& image, unsigned opacity, Chroma&& chroma) {
+  const std::int32_t xs = layout.chroma_x_shift;
+  const std::int32_t ys = layout.chroma_y_shift;
+  const std::int32_t x1 = image.x + image.width;
+  const std::int32_t y1 = image.y + image.height;
+  const std::int32_t cxEnd = ((x1 - 1) >> xs) + 1;
+  const std::int32_t cyEnd = ((y1 - 1) >> ys) + 1;
+  for (std::int32_t cy = image.y >> ys; cy < cyEnd; ++cy) {
+    std::uint8_t* cbRow = RowOf(frame, layout.cb, cy);
+    std::uint8_t* crRow = RowOf(frame, layout.cr, cy);
+    const std::int32_t rowTop = cy << ys;
+    const std::int32_t rowEnd = Min(rowTop + (1 << ys), frame.height);
+    for (std::int32_t cx = image.x >> xs; cx < cxEnd; ++cx) {
+      const std::int32_t left = cx << xs;
+      const std::int32_t right = Min(left + (1 << xs), frame.width);
+      ChromaSums sums;
+      sums.pixels = static_cast<std::uint32_t>((right - left) * (rowEnd - rowTop));
+      for (std::int32_t py = Max(rowTop, image.y); py < Min(rowEnd, y1); ++py) {
+        const BlendColour* row = image.pixels + (py - image.y) * image.stride;
+        for (std::int32_t px = Max(left, image.x); px < Min(right, x1); ++px) {
+          const BlendColour& colour = row[px - image.x];
+          if (colour.alpha == 0) continue;
+          const std::uint32_t weight = Weight(colour.alpha, opacity);
+          sums.weight += weight;
+          sums.cb += weight * colour.sample[1];
+          sums.cr += weight * colour.sample[2];
+        }
+      }
+      if (sums.weight != 0)
+        chroma(cbRow + cx * std::ptrdiff_t{layout.cb.step},
+               crRow + cx * std::ptrdiff_t{layout.cr.step}, cx, sums);
+    }
+  }
+}
+
+}  // namespace TEXTBURN_COVERAGE_ISA
+}  // namespace textburn::coverage
+
+#endif

@@ -1,0 +1,110 @@
+// Colour emoji: sequences shaped as one glyph of the colour face through fallback, the glyphs
+// drawn from their own colours, scaled to the caption's size, in every format.
+#include <gtest/gtest.h>
+#include <hb.h>
+
+#include <string>
+#include <vector>
+
+#include "caption_fixture.h"
+
+namespace textburn::test {
+namespace {
+
+constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+// HarfBuzz's own glyphs and advances (1/64 pixel at `pixels`) of a text shaped with the emoji
+// font alone.
+struct HbGlyph {
+  std::uint32_t glyph;
+  std::int32_t advance;
+};
+std::vector<HbGlyph> ShapeWithEmojiFont(const std::string& utf8, double pixels) {
+  hb_blob_t* blob = hb_blob_create_from_file(kEmojiFont);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const int scale = static_cast<int>(pixels * 64);
+  hb_font_set_scale(font, scale, scale);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), 0, -1);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+  std::vector<HbGlyph> glyphs;
+  for (unsigned i = 0; i < count; ++i) glyphs.push_back({info[i].codepoint, position[i].x_advance});
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return glyphs;
+}
+
+struct Sequence {
+  const char* name;
+  const char* utf8;
+};
+
+const Sequence kSequences[] = {
+    {"grinning face", "\U0001F600"},
+    {"thumbs up, medium skin tone", "\U0001F44D\U0001F3FD"},
+    {"flag of Japan", "\U0001F1EF\U0001F1F5"},
+    {"keycap 1", "1\uFE0F\u20E3"},
+    {"keycap #", "#\uFE0F\u20E3"},
+    {"red heart with VS16", "\u2764\uFE0F"},
+    {"smiling face with VS16", "\u263A\uFE0F"},
+    {"family of three (ZWJ)", "\U0001F469\u200D\U0001F469\u200D\U0001F467"},
+    {"technologist, skin tone and ZWJ", "\U0001F469\U0001F3FD\u200D\U0001F4BB"},
+    {"rainbow flag (VS16 and ZWJ)", "\U0001F3F3\uFE0F\u200D\U0001F308"},
+    {"flag of Scotland (tags)",
+     "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"},
+};
+
+TEST(Emoji, EachSequenceIsOneGlyphOfTheColourFontAsHarfBuzzShapesIt) {
+  for (const Sequence& sequence : kSequences) {
+    SCOPED_TRACE(sequence.name);
+    const std::vector<HbGlyph> want = ShapeWithEmojiFont(sequence.utf8, 48);
+    ASSERT_EQ(want.size(), 1u) << "the font itself does not make one glyph of it";
+    ASSERT_NE(want[0].glyph, 0u);
+    auto caption = MakeCaption(sequence.utf8, 48);
+    const caption::ShapedLine& line = Engine(caption.get()).lines().at(0);
+    ASSERT_EQ(line.glyphs.size(), 1u);
+    EXPECT_EQ(line.glyphs[0].glyph, want[0].glyph);
+    EXPECT_EQ(line.glyphs[0].cluster, 0u);
+    EXPECT_EQ(line.advance, want[0].advance);
+  }
+}
+
+// Among text, each sequence is the colour font's glyph and the text around it the text
+// font's: a space after an emoji is not the emoji font's (whose space is an emoji wide), and
+// a base that is text by default stays text without the selector.
+TEST(Emoji, SequencesAmongTextTakeTheColourFontAndNothingElseDoes) {
+  auto plain = MakeCaption("Hi \u263A 1 x", 48);
+  const std::vector<caption::ShapedGlyph> text = Engine(plain.get()).lines().at(0).glyphs;
+  ASSERT_EQ(text.size(), 8u);
+  for (const caption::ShapedGlyph& glyph : text) EXPECT_EQ(glyph.face, text[0].face);
+
+  auto mixed = MakeCaption("Hi \U0001F44D\U0001F3FD \U0001F1EF\U0001F1F5 1\uFE0F\u20E3 x", 48);
+  const std::vector<caption::ShapedGlyph>& glyphs = Engine(mixed.get()).lines().at(0).glyphs;
+  ASSERT_EQ(glyphs.size(), 10u);
+  const std::vector<HbGlyph> thumbs = ShapeWithEmojiFont("\U0001F44D\U0001F3FD", 48);
+  const std::vector<HbGlyph> flag = ShapeWithEmojiFont("\U0001F1EF\U0001F1F5", 48);
+  const std::vector<HbGlyph> keycap = ShapeWithEmojiFont("1\uFE0F\u20E3", 48);
+  EXPECT_EQ(glyphs[3].glyph, thumbs.at(0).glyph);
+  EXPECT_EQ(glyphs[5].glyph, flag.at(0).glyph);
+  EXPECT_EQ(glyphs[7].glyph, keycap.at(0).glyph);
+  EXPECT_EQ(glyphs[5].face, glyphs[3].face);
+  EXPECT_NE(glyphs[3].face, text[0].face);
+  for (std::size_t i : {0, 1, 2, 4, 6, 8, 9}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(glyphs[i].face, text[0].face);
+  }
+  EXPECT_EQ(glyphs[4].advance, text[2].advance);  // the space, as after "Hi"
+  // The characters each glyph came from: the sequences' first code points.
+  const std::vector<std::uint32_t> clusters = {0, 1, 2, 3, 5, 6, 8, 9, 12, 13};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) EXPECT_EQ(glyphs[i].cluster, clusters[i]) << i;
+}
+
+}  // namespace
+}  // namespace textburn::test
