@@ -137,12 +137,13 @@ bool MergeColours(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8
     const GlyphBitmap& bitmap = *glyph.bitmap;
     for (std::int32_t r = 0; r < bitmap.height; ++r) {
       const std::uint8_t* source = bitmap.colour.data() + std::size_t{4} * r * bitmap.width;
-      std::uint8_t* target = pixels->data() + (glyph.y - bounds.top + r) * image->stride +
-                             (glyph.x - bounds.left) * 4;
+      std::uint8_t* target =
+          pixels->data() + (glyph.y - bounds.top + r) * image->stride + (glyph.x - bounds.left) * 4;
       for (std::int32_t c = 0; c < 4 * bitmap.width; c += 4) {
         const unsigned keep = 255 - source[c + 3];
         for (int k = 0; k < 4; ++k)
-          target[c + k] = static_cast<std::uint8_t>(source[c + k] + (target[c + k] * keep + 127) / 255);
+          target[c + k] =
+              static_cast<std::uint8_t>(source[c + k] + (target[c + k] * keep + 127) / 255);
       }
     }
   }

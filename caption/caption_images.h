@@ -107,8 +107,8 @@ struct CaptionImages {
   std::vector<BlendColour> packedColours;
   ColourPackKey packedFor;
   bool packedValid = false;
-  std::vector<LayerImage> images;        // back to front, pointing into the buffers above
-  textburn_rect extent{};                // relative to the block's top-left corner; empty: nothing
+  std::vector<LayerImage> images;  // back to front, pointing into the buffers above
+  textburn_rect extent{};          // relative to the block's top-left corner; empty: nothing
 };
 
 // Shrinks a glyph's bitmap to its non-zero rows and columns (an empty one to 0x0), once when it

@@ -53,9 +53,9 @@ bool ToRgba(const FT_Bitmap& bitmap, std::vector<std::uint8_t>* rgba, bool* colo
 // For each destination pixel [d, d + 1) of an axis, the source pixels [i, i + 1) mapped to
 // [origin + i * scale, origin + (i + 1) * scale) that overlap it and by how much.
 struct Taps {
-  std::vector<std::int32_t> first;   // per destination pixel, its first source pixel
-  std::vector<std::int32_t> count;   // and how many
-  std::vector<std::size_t> offset;   // where its weights start
+  std::vector<std::int32_t> first;  // per destination pixel, its first source pixel
+  std::vector<std::int32_t> count;  // and how many
+  std::vector<std::size_t> offset;  // where its weights start
   std::vector<double> weights;
 };
 
@@ -65,9 +65,10 @@ Taps MakeTaps(std::int32_t destStart, std::int32_t destCount, double origin, dou
   for (std::int32_t d = 0; d < destCount; ++d) {
     const double lo = destStart + d;
     const double hi = lo + 1;
-    const auto i0 = std::max<std::int32_t>(0, static_cast<std::int32_t>(std::floor((lo - origin) / scale)));
-    const auto i1 = std::min<std::int32_t>(sourceCount - 1,
-                                           static_cast<std::int32_t>(std::floor((hi - origin) / scale)));
+    const auto i0 =
+        std::max<std::int32_t>(0, static_cast<std::int32_t>(std::floor((lo - origin) / scale)));
+    const auto i1 = std::min<std::int32_t>(
+        sourceCount - 1, static_cast<std::int32_t>(std::floor((hi - origin) / scale)));
     taps.first.push_back(i0);
     taps.offset.push_back(taps.weights.size());
     std::int32_t n = 0;
@@ -195,16 +196,15 @@ void SpreadAlpha(const GlyphBitmap& alpha, double radius, GlyphBitmap* out) {
     for (std::int32_t y = 0; y < out->height; ++y) {
       const std::int32_t sy = y - pad + dy;
       if (sy < 0 || sy >= alpha.height) continue;
-      MaxWindows(alpha.coverage.data() + static_cast<std::size_t>(sy) * alpha.width, alpha.width,
-                 k, pad, out->width, &queue,
+      MaxWindows(alpha.coverage.data() + static_cast<std::size_t>(sy) * alpha.width, alpha.width, k,
+                 pad, out->width, &queue,
                  out->coverage.data() + static_cast<std::size_t>(y) * out->width);
     }
   }
 }
 
-bool RasteriseColourGlyph(FT_Face face, std::uint32_t glyph, const RasterStyle& style,
-                          double scale, GlyphBitmap* fill, GlyphBitmap* outline,
-                          std::string* message) {
+bool RasteriseColourGlyph(FT_Face face, std::uint32_t glyph, const RasterStyle& style, double scale,
+                          GlyphBitmap* fill, GlyphBitmap* outline, std::string* message) {
   const bool bitmaps = IsBitmapFace(face);
   // Layers are loaded one by one inside FreeType's blend: a transform moves them all.
   FT_Vector phase{style.phaseX, -style.phaseY};
@@ -219,7 +219,7 @@ bool RasteriseColourGlyph(FT_Face face, std::uint32_t glyph, const RasterStyle& 
                std::to_string(error);
     return false;
   }
-  const FT_GlyphSlot slot = face->glyph;
+  FT_GlyphSlot slot = face->glyph;
   std::vector<std::uint8_t> rgba;
   bool coloured = false;
   if (!ToRgba(slot->bitmap, &rgba, &coloured)) {

@@ -24,9 +24,8 @@ int ChooseStrike(FT_Face face, std::int32_t size);
 // caption's (1 for a scalable face, whose size is already style.size). A glyph the face has
 // only as an outline comes back as plain coverage, with no colour. In mono the glyph is its
 // alpha cut at half, drawn in the caption's colours.
-bool RasteriseColourGlyph(FT_Face face, std::uint32_t glyph, const RasterStyle& style,
-                          double scale, GlyphBitmap* fill, GlyphBitmap* outline,
-                          std::string* message);
+bool RasteriseColourGlyph(FT_Face face, std::uint32_t glyph, const RasterStyle& style, double scale,
+                          GlyphBitmap* fill, GlyphBitmap* outline, std::string* message);
 
 // `source` (premultiplied R, G, B, A, `width` by `height`, its top-left pixel at `left`,
 // `top` rows above the origin) scaled by `scale` and moved right and down by phaseX, phaseY

@@ -23,8 +23,8 @@ void PackColourImage(const BlendTarget& target, const ColourImage& image, BlendC
       const auto straight = [a](unsigned v) {
         return std::min<unsigned>(255, (v * 255 + a / 2) / a);
       };
-      const std::uint32_t colour = straight(p[0]) << 24 | straight(p[1]) << 16 |
-                                   straight(p[2]) << 8 | a;
+      const std::uint32_t colour =
+          straight(p[0]) << 24 | straight(p[1]) << 16 | straight(p[2]) << 8 | a;
       if (colour != last) {
         last = colour;
         lastPacked = target.writer->Pack(target, colour);

@@ -270,12 +270,12 @@ class Packed16Writer final : public CoverageWriter {
   void BlendColours(const textburn_frame& frame, const ClippedColours& image,
                     unsigned opacity) const override {
     static constexpr std::uint8_t kFull = 255;
-    coverage::WalkColourPixels(
-        frame, layout.pixel, image, opacity,
-        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
-          coverage::Packed16Blocks<Green6>(c.sample[2], c.sample[1], c.sample[0], a)
-              .Pixels(p, &kFull, 1);
-        });
+    coverage::WalkColourPixels(frame, layout.pixel, image, opacity,
+                               [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+                                 coverage::Packed16Blocks<Green6>(c.sample[2], c.sample[1],
+                                                                  c.sample[0], a)
+                                     .Pixels(p, &kFull, 1);
+                               });
   }
 };
 
@@ -347,18 +347,19 @@ class RgbWriter final : public CoverageWriter {
 
   void BlendColours(const textburn_frame& frame, const ClippedColours& image,
                     unsigned opacity) const override {
-    coverage::WalkColourPixels(
-        frame, layout.pixel, image, opacity,
-        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
-          const unsigned sr = c.sample[2], sg = c.sample[1], sb = c.sample[0];
-          if constexpr (Kind == Fourth::kAlpha) {
-            if (p[E] != 255 && a != 255) return coverage::CompositeOver<R, G, B, E>(p, a, sr, sg, sb);
-            p[E] = 255;
-          }
-          p[R] = coverage::Mix(p[R], sr, a);
-          p[G] = coverage::Mix(p[G], sg, a);
-          p[B] = coverage::Mix(p[B], sb, a);
-        });
+    coverage::WalkColourPixels(frame, layout.pixel, image, opacity,
+                               [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+                                 const unsigned sr = c.sample[2], sg = c.sample[1],
+                                                sb = c.sample[0];
+                                 if constexpr (Kind == Fourth::kAlpha) {
+                                   if (p[E] != 255 && a != 255)
+                                     return coverage::CompositeOver<R, G, B, E>(p, a, sr, sg, sb);
+                                   p[E] = 255;
+                                 }
+                                 p[R] = coverage::Mix(p[R], sr, a);
+                                 p[G] = coverage::Mix(p[G], sg, a);
+                                 p[B] = coverage::Mix(p[B], sb, a);
+                               });
   }
 
  private:
@@ -487,11 +488,10 @@ class YuvWriter final : public CoverageWriter {
 
   void BlendColours(const textburn_frame& frame, const ClippedColours& image,
                     unsigned opacity) const override {
-    coverage::WalkColourPixels(
-        frame, layout.pixel, image, opacity,
-        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
-          Sample::Store(p, MixWide(Sample::Load(p), c.sample[0], a));
-        });
+    coverage::WalkColourPixels(frame, layout.pixel, image, opacity,
+                               [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+                                 Sample::Store(p, MixWide(Sample::Load(p), c.sample[0], a));
+                               });
     if (!layout.yuv) return;
     coverage::WalkColourChroma(
         frame, layout, image, opacity,

@@ -106,5 +106,29 @@ TEST(Emoji, SequencesAmongTextTakeTheColourFontAndNothingElseDoes) {
   for (std::size_t i = 0; i < glyphs.size(); ++i) EXPECT_EQ(glyphs[i].cluster, clusters[i]) << i;
 }
 
+// A font of colour bitmap strikes is taken as the caption's own font: its emoji are its glyphs
+// at the caption's size, and the letters it lacks come from the fallback.
+TEST(Emoji, TheColourFontAsTheCaptionsFontScalesItsStrikes) {
+  auto caption = MakeCaption("", 30);
+  ASSERT_EQ(textburn_caption_set_font_file(caption.get(), kEmojiFont, 0), TEXTBURN_OK)
+      << textburn_caption_last_error(caption.get());
+  ASSERT_EQ(SetText(caption.get(), "Hi \U0001F600"), "");
+  const std::vector<caption::ShapedGlyph>& glyphs = Engine(caption.get()).lines().at(0).glyphs;
+  ASSERT_EQ(glyphs.size(), 4u);
+  const std::vector<HbGlyph> want = ShapeWithEmojiFont("\U0001F600", 30);
+  EXPECT_EQ(glyphs[3].glyph, want.at(0).glyph);
+  EXPECT_EQ(glyphs[3].advance, want.at(0).advance);
+  EXPECT_NE(glyphs[0].face, glyphs[3].face);
+  bool coloured = false;
+  for (const caption::LayerImage& layer : Engine(caption.get()).images().images)
+    if (layer.layer == caption::Layer::kColour) {
+      coloured = true;
+      // A strike of 109 pixels drawn 30 high: about 30 pixels, not 109.
+      EXPECT_LE(layer.colourImage.height, 32);
+      EXPECT_GE(layer.colourImage.height, 24);
+    }
+  EXPECT_TRUE(coloured);
+}
+
 }  // namespace
 }  // namespace textburn::test

@@ -90,7 +90,7 @@ TEST(PerFrame, TheCacheKeysOnSizeAndStyle) {
 }
 
 TEST(PerFrame, PaintingAllocatesNothing) {
-  auto caption = MakeCaption("Alloc Привет 中文 שלום", 30);
+  auto caption = MakeCaption("Alloc Привет 中文 שלום \U0001F44D\U0001F3FD", 30);
   ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_shadow(caption.get(), 2, 2, 0x00000080), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_box(caption.get(), 4, 0x20202080, 1), TEXTBURN_OK);
@@ -112,14 +112,14 @@ TEST(PerFrame, PaintingAllocatesNothing) {
 // Moving and fading by expressions, or by a position and opacity a host changes every frame, is
 // still painting: the phases were made when the motion was set.
 TEST(PerFrame, MovingFadingAndTimingAllocateNothing) {
-  auto caption = MakeCaption("Ticker 中文", 30);
+  auto caption = MakeCaption("Ticker 中文 \U0001F1EF\U0001F1F5", 30);
   ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_box(caption.get(), 4, 0x20202080, 0), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_x_expr(caption.get(), "w-mod(t*100,w+tw)"), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_y_expr(caption.get(), "10+5*sin(n/7)"), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_alpha_expr(caption.get(), "if(lt(t,1),t,1)"), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_enable_expr(caption.get(), "lt(mod(n,50),45)"), TEXTBURN_OK);
-  auto placed = MakeCaption("Placed", 30);
+  auto placed = MakeCaption("Placed \U0001F600", 30);
   ASSERT_EQ(textburn_caption_set_position(placed.get(), 0.25, 0.5), TEXTBURN_OK);
   ASSERT_EQ(textburn_caption_set_opacity(placed.get(), 0.5), TEXTBURN_OK);
   TestFrame frame(TEXTBURN_FORMAT_BGRX, 400, 80, false);
@@ -207,7 +207,7 @@ TEST(PerFrame, PaintingCallsNoTextService) {
   auto services = caption::MakeTextServices(&message);
   ASSERT_NE(services, nullptr) << message;
   caption::CaptionEngine engine(std::make_unique<CountingServices>(std::move(services)));
-  const std::string text = "Services 中 ไทย";
+  const std::string text = "Services 中 ไทย \U0001F600";
   ASSERT_EQ(engine.SetText(text.data(), text.size()), TEXTBURN_OK);
   ASSERT_EQ(engine.SetOutline(1.5, 0x000000FF), TEXTBURN_OK);
   EXPECT_GT(CountingServices::calls, 0);

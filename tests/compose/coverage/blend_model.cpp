@@ -315,7 +315,9 @@ void ModelBlendColours(const ModelFrame& frame, textburn_matrix matrix, textburn
             const int a = q[3];
             const int w = static_cast<int>(Nearest(a * image.opacity, 255));
             if (w == 0) continue;
-            auto straight = [a](int v) { return std::min(255, static_cast<int>(Nearest(v * 255, a))); };
+            auto straight = [a](int v) {
+              return std::min(255, static_cast<int>(Nearest(v * 255, a)));
+            };
             const int r = straight(q[0]), g = straight(q[1]), b = straight(q[2]);
             if (!f.IsYuv()) {
               BlendPixel(f, p, r, g, b, w, paletteIndex);
@@ -323,7 +325,9 @@ void ModelBlendColours(const ModelFrame& frame, textburn_matrix matrix, textburn
             }
             const ModelYcc ycc = ModelConvert(r, g, b, matrix, range, f.Bits());
             weights += w;
-            weighted += static_cast<long>(w) * (c.name == 'Y' ? ycc.y : c.name == 'U' ? ycc.cb : ycc.cr);
+            weighted += static_cast<long>(w) * (c.name == 'Y'   ? ycc.y
+                                                : c.name == 'U' ? ycc.cb
+                                                                : ycc.cr);
           }
         }
         if (!f.IsYuv() || weights == 0) continue;

@@ -119,8 +119,8 @@ TEST(ColourBlend, V210TakesThe422SamplesAndKeepsEveryOtherBit) {
                       std::vector<std::uint16_t>* v) {
       for (int r = 0; r < h; ++r) {
         for (int x = 0; x < w; ++x)
-          (*y)[r * w + x] = static_cast<std::uint16_t>(
-              sample(r, x / 6, kLuma[x % 6][0], kLuma[x % 6][1]));
+          (*y)[r * w + x] =
+              static_cast<std::uint16_t>(sample(r, x / 6, kLuma[x % 6][0], kLuma[x % 6][1]));
         for (int c = 0; c < (w + 1) / 2; ++c) {
           (*u)[r * ((w + 1) / 2) + c] =
               static_cast<std::uint16_t>(sample(r, c / 3, kCb[c % 3][0], kCb[c % 3][1]));
@@ -172,7 +172,8 @@ TEST(ColourBlend, V210TakesThe422SamplesAndKeepsEveryOtherBit) {
         const std::uint32_t mask = pastGroups ? 0xFFFFFFFFu : 0xC0000000u;
         auto word = [&](const std::vector<std::uint8_t>& b) {
           return (b[at] | (b[at + 1] << 8u) | (b[at + 2] << 16u) |
-                  (std::uint32_t{b[at + 3]} << 24u)) & mask;
+                  (std::uint32_t{b[at + 3]} << 24u)) &
+                 mask;
         };
         ASSERT_EQ(word(v210), word(before)) << "row " << r << " byte " << k;
       }
