@@ -106,7 +106,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   const std::pair<const char*, textburn_format> formats[] = {{"bgra", TEXTBURN_FORMAT_BGRA},
-                                                             {"i420", TEXTBURN_FORMAT_I420}};
+                                                             {"i420", TEXTBURN_FORMAT_I420},
+                                                             {"bgrx", TEXTBURN_FORMAT_BGRX}};
   for (const auto& [name, format] : formats) {
     for (const double outline : {0.0, 2.0}) {
       const std::string suffix = std::string(outline > 0 ? "Outline/" : "/") + name;
