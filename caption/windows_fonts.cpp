@@ -389,4 +389,17 @@ std::int32_t FontFallback::FaceIndex(int position) const {
   return InstalledFaces()[fonts_[static_cast<std::size_t>(position)]].index;
 }
 
+bool FindColourFont(std::string* path, std::int32_t* faceIndex) {
+  // Windows' own colour emoji (layers of outlines), else a colour font installed beside it.
+  for (const char* family : {"Segoe UI Emoji", "Noto Color Emoji"}) {
+    for (const InstalledFace& face : InstalledFaces()) {
+      if (!SameName(face.family, family)) continue;
+      *path = face.path;
+      *faceIndex = face.index;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace textburn::caption
