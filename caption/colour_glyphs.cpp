@@ -105,6 +105,14 @@ void MaxWindows(const std::uint8_t* values, std::int32_t width, std::int32_t k, 
 
 bool IsBitmapFace(FT_Face face) { return !FT_IS_SCALABLE(face) && FT_HAS_FIXED_SIZES(face); }
 
+bool CanDecodeStrikes(FT_Face face) {
+  if (!IsBitmapFace(face)) return true;
+  if (FT_Select_Size(face, 0)) return false;
+  FT_UInt glyph = 0;
+  FT_Get_First_Char(face, &glyph);
+  return glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) == 0;
+}
+
 int ChooseStrike(FT_Face face, std::int32_t size) {
   int best = -1;
   for (int i = 0; i < face->num_fixed_sizes; ++i) {

@@ -15,6 +15,10 @@ namespace textburn::caption {
 // Whether glyphs of the face come only from bitmap strikes (sized by choosing one).
 bool IsBitmapFace(FT_Face face);
 
+// Whether FreeType can decode the face's strikes (a FreeType built without PNG cannot decode
+// CBDT's): its first character's glyph is loaded in colour. True for a face with outlines.
+bool CanDecodeStrikes(FT_Face face);
+
 // The strike to draw glyphs of `size` (1/64 pixel) from: the smallest at least that large,
 // else the largest.
 int ChooseStrike(FT_Face face, std::int32_t size);

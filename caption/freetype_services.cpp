@@ -38,6 +38,10 @@ std::unique_ptr<FreeTypeServices::Face> FreeTypeServices::OpenFaceFor(const std:
   if (!OpenFace(library_.get(), path, index, &face->ft, message)) return nullptr;
   FT_Face ft = face->ft.get();
   face->colour = FT_HAS_COLOR(ft);
+  if (!CanDecodeStrikes(ft)) {
+    *message = "font file " + path + " has colour bitmaps this build of FreeType cannot decode";
+    return nullptr;
+  }
   if (IsBitmapFace(ft)) {
     // FreeType's advances would be the strike's: HarfBuzz's own, from the font's tables,
     // scale to any size.
