@@ -1,4 +1,5 @@
-# FreeType, HarfBuzz and FriBidi for Windows, as tools/windows-text-libs builds them: static
+# FreeType, HarfBuzz and FriBidi (and zlib and libspng) for Windows, as tools/windows-text-libs
+# builds them: static
 # libraries of Debian's sources in <folder>/<arch>/{include,lib}. The folder is
 # TEXTBURN_WINDOWS_LIBS (or that environment variable), else build/windows-libs of the source
 # tree, else the machine's cache that CI keeps between runs.
@@ -32,3 +33,11 @@ target_link_libraries(textburn_text_libs INTERFACE
   ${textburn_windows_libs_dir}/lib/libharfbuzz.a
   ${textburn_windows_libs_dir}/lib/libfreetype.a
   ${textburn_windows_libs_dir}/lib/libfribidi.a)
+
+# zlib and libspng, for the command line's PNG pictures.
+add_library(textburn_png_libs INTERFACE)
+target_include_directories(textburn_png_libs SYSTEM INTERFACE ${textburn_windows_libs_dir}/include)
+target_compile_definitions(textburn_png_libs INTERFACE SPNG_STATIC)
+target_link_libraries(textburn_png_libs INTERFACE
+  ${textburn_windows_libs_dir}/lib/libspng.a
+  ${textburn_windows_libs_dir}/lib/libz.a)

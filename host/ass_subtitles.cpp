@@ -1,6 +1,6 @@
 #include "host/ass_subtitles.h"
 
-#if defined(TEXTBURN_HOST_CAPTION)
+#if defined(TEXTBURN_HOST_LIBASS)
 
 #include <ass/ass.h>
 
@@ -80,6 +80,29 @@ const std::vector<textburn_image>& AssSubtitles::Render(std::int64_t ms, bool* c
     images_.push_back(
         {image->bitmap, image->w, image->h, image->stride, image->dst_x, image->dst_y, colour});
   }
+  return images_;
+}
+
+}  // namespace textburn::host
+
+#elif defined(TEXTBURN_HOST_CAPTION)
+
+// Without libass (the Windows build) the options refuse an .ass or .ssa file before a painter
+// is made; a caller that comes here anyway gets the same reason.
+namespace textburn::host {
+
+struct AssSubtitles::State {};
+
+AssSubtitles::AssSubtitles() = default;
+AssSubtitles::~AssSubtitles() = default;
+
+bool AssSubtitles::Load(const std::string& path, std::int32_t, std::int32_t, std::string* error) {
+  *error = path + ": " + kAssNeedsLibass;
+  return false;
+}
+
+const std::vector<textburn_image>& AssSubtitles::Render(std::int64_t, bool* changed) {
+  *changed = false;
   return images_;
 }
 

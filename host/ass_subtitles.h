@@ -14,6 +14,13 @@
 
 namespace textburn::host {
 
+#if !defined(TEXTBURN_HOST_LIBASS)
+// Why an .ass or .ssa file is refused where libass is not built in.
+inline constexpr char kAssNeedsLibass[] =
+    "ASS and SSA subtitles need libass, which this build of textburn lacks (.srt and .vtt files "
+    "work)";
+#endif
+
 class AssSubtitles {
  public:
   AssSubtitles();

@@ -422,6 +422,9 @@ std::optional<std::string> ReadCaptionRequest(const ParsedArguments& parsed,
       !EndsWith(subtitles, ".vtt")) {
     return "--subtitles: " + subtitles + ": unknown kind of file (use .srt, .vtt, .ass or .ssa)";
   }
+#if !defined(TEXTBURN_HOST_LIBASS)
+  if (caption.assFile) return "--subtitles: " + subtitles + ": " + kAssNeedsLibass;
+#endif
   if (!subtitles.empty() && (parsed.Has("text") || parsed.Has("text-file"))) {
     return std::string("--subtitles and --text: give one of them");
   }

@@ -34,13 +34,6 @@ set_target_properties(textburn_caption_c_test PROPERTIES C_STANDARD 99 C_STANDAR
                                                          C_EXTENSIONS OFF)
 target_link_libraries(textburn_caption_c_test PRIVATE textburn_caption)
 add_test(NAME caption_c_api COMMAND textburn_caption_c_test)
-# The DLL beside the test programs that load it, where Windows looks first.
-function(textburn_beside_caption_dll target)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:textburn_caption>
-            $<TARGET_FILE_DIR:${target}>)
-endfunction()
-textburn_beside_caption_dll(textburn_caption_c_test)
 
 # Export and import tables of textburn-caption.dll; the fixture DLL (one stray export, an import
 # from USER32, none of the header's functions) shows that the check notices.
@@ -67,11 +60,8 @@ set_tests_properties(caption_dll_tables_reject_fixture PROPERTIES
 # The bytes of a table of captions (outline, box, shadow, several scripts, each with a font file
 # of its own) in every format, against the Linux engine's: the Linux build's program and this
 # one under Wine, on the same font files.
-set(TEXTBURN_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build/default CACHE PATH
-    "A Linux build folder whose textburn_paint_digests the Windows paints are compared with")
 add_executable(textburn_paint_digests paint_digests.cpp)
 target_link_libraries(textburn_paint_digests PRIVATE textburn_caption)
-textburn_beside_caption_dll(textburn_paint_digests)
 set(textburn_digest_fonts
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
