@@ -306,6 +306,23 @@ class Burner {
     return codec;
   }
 
+  // The frames go to the encoder in the decoder's format: one it does not take is named, with
+  // those it does.
+  bool SupportsFormat(const AVCodec* codec, AVPixelFormat format, std::string* error) {
+    if (!codec->pix_fmts) return true;
+    std::string takes;
+    for (const AVPixelFormat* known = codec->pix_fmts; *known != AV_PIX_FMT_NONE; ++known) {
+      if (*known == format) return true;
+      const char* name = av_get_pix_fmt_name(*known);
+      takes += std::string(takes.empty() ? "" : ", ") + (name ? name : "?");
+    }
+    const char* name = av_get_pix_fmt_name(format);
+    return Fail(request_.in + ": frames of pixel format " + (name ? name : "unknown") +
+                    ", which the encoder " + codec->name + " does not take (it takes " + takes +
+                    "); give --codec",
+                error);
+  }
+
   // Each option on the encoder's context before it opens, so that a refusal names the option.
   bool SetEncoderOptions(const AVCodec* codec, std::string* error) {
     for (const EncoderOption& option : request_.encoderOptions) {
@@ -365,6 +382,7 @@ class Burner {
     inputTimeBase_ = in->time_base;
     encoder->thread_count = request_.codecThreads;
     if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!SupportsFormat(codec, encoder->pix_fmt, error)) return false;
     if (!SetEncoderOptions(codec, error)) return false;
     status = avcodec_open2(encoder, codec, nullptr);
     if (status < 0) {

@@ -15,9 +15,11 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 TEXTBURN = None
@@ -229,6 +231,28 @@ class Burn(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["shared.mkv", "source.mkv"])
         self.assertFramesAsVideo(CAPTION, out)
 
+    def test_interrupted_run_leaves_no_file(self):
+        # Long enough to be caught at work: 20 s of frames through a slow encoder.
+        long = self.path("long.mkv")
+        ffmpeg(["-f", "lavfi", "-i", f"testsrc=size={WIDTH}x{HEIGHT}:rate=25:duration=20",
+                "-c:v", "ffv1", "-pix_fmt", "yuv420p", long])
+        out = self.path("stopped.mkv")
+        for stop in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(stop).name):
+                run = subprocess.Popen(TEXTBURN + ["burn", long, out, "--codec", "libx264",
+                                                   "--preset", "veryslow"] + CAPTION +
+                                       BURN_EXTRA, stderr=subprocess.PIPE)
+                started = time.monotonic()
+                while not any(n.startswith("stopped.mkv.") for n in os.listdir(self.dir)):
+                    self.assertIsNone(run.poll(), "the run ended before it was stopped")
+                    self.assertLess(time.monotonic() - started, 60)
+                    time.sleep(0.01)
+                # textburn runs textburn-burn in its own place (exec), so the signal reaches it.
+                run.send_signal(stop)
+                run.communicate(timeout=60)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["long.mkv", "source.mkv"])
+
     def test_bad_inputs(self):
         silent = self.path("silent.mka")
         ffmpeg(["-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "flac", silent])
@@ -242,6 +266,8 @@ class Burn(unittest.TestCase):
                 with open(self.path(name), "rb") as part:
                     f.write(part.read())
                 os.remove(self.path(name))
+        ffmpeg(["-i", self.source, "-map", "0:v", "-c:v", "ffv1", "-pix_fmt", "bgr0",
+                self.path("odd.mkv")])
         # A file where the output's folder should be: no folder to write in, even as root.
         locked = self.path("locked")
         with open(locked, "wb") as f:
@@ -260,6 +286,9 @@ class Burn(unittest.TestCase):
                                              "libx264", "--crf", "many"], "--crf"),
             ("not KEY=VALUE", [self.source, self.path("e.mkv"), "--encoder-option", "g"],
              "KEY=VALUE"),
+            ("a pixel format the encoder does not take",
+             [self.path("odd.mkv"), self.path("h.mp4"), "--codec", "libx264"],
+             "which the encoder libx264 does not take"),
             ("a frame of another size", [resized, self.path("f.mkv"), "--codec", "ffv1"],
              "frame 10 changes the frame size"),
             ("a stream mp4 holds only as an experiment",
