@@ -233,6 +233,47 @@ TEST(StyledText, DoubleUnderlineIsTwoBands) {
   EXPECT_EQ(twice[1].second - twice[1].first + 1, thickness);
 }
 
+// Placed between pixels, an underline and a strikethrough move with the glyphs: shifted by the
+// quarter pixels of the phase, so their first and last columns (and rows) are covered in part.
+TEST(StyledText, DecorationsFollowTheGlyphsBetweenPixels) {
+  for (const char* markup : {"<u>xxxx</u>", "<s>xxxx</s>"}) {
+    SCOPED_TRACE(markup);
+    // The band's rows and columns where the caption sits on whole pixels.
+    auto whole = Styled(markup);
+    ASSERT_EQ(textburn_caption_set_fill(whole.get(), 0xFFFFFFFF), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_position(whole.get(), 10, 10), TEXTBURN_OK);
+    TestFrame at(TEXTBURN_FORMAT_BGRX, kWidth, kHeight, false, 0);
+    ASSERT_EQ(textburn_caption_paint(whole.get(), &at.frame()), TEXTBURN_OK);
+    const int width = Engine(whole.get()).layout().lines[0].width;
+    std::vector<int> rows;
+    for (int r = 0; r < kHeight; ++r) {
+      bool full = true;
+      for (int c = 10; c < 10 + width; ++c) full = full && at.Pixel(c, r)[0] == 255;
+      if (full) rows.push_back(r);
+    }
+    ASSERT_FALSE(rows.empty());
+    // Half a pixel right and a quarter down.
+    auto between = Styled(markup);
+    ASSERT_EQ(textburn_caption_set_fill(between.get(), 0xFFFFFFFF), TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_set_position(between.get(), 10.5, 10.25), TEXTBURN_OK);
+    TestFrame shifted(TEXTBURN_FORMAT_BGRX, kWidth, kHeight, false, 0);
+    ASSERT_EQ(textburn_caption_paint(between.get(), &shifted.frame()), TEXTBURN_OK);
+    const int first = rows.front(), last = rows.back();
+    // Three quarters of the band's first row, a quarter of the row below its last.
+    EXPECT_NEAR(shifted.Pixel(10 + width / 2, first)[0], 191, 1);
+    EXPECT_NEAR(shifted.Pixel(10 + width / 2, last + 1)[0], 64, 1);
+    if (last > first) {
+      EXPECT_EQ(shifted.Pixel(10 + width / 2, last)[0], 255);
+    }
+    // Half of the first column and of the one past the last, at the band's middle rows.
+    if (last > first) {
+      EXPECT_NEAR(shifted.Pixel(10 + width, last)[0], 128, 1);
+    } else {
+      EXPECT_NEAR(shifted.Pixel(10 + width, last + 1)[0], 32, 1);
+    }
+  }
+}
+
 // A stretch's letter spacing goes half before each of its clusters and half after, as Pango
 // puts it (pango-view gives 'c' an offset of half the spacing): against the same text without
 // spacing, 10 pixels on "cd" move c by 5, d by 15, and what follows by 20. At a line's ends the
