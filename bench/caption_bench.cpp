@@ -3,7 +3,8 @@
 // change and paint); and mono fill-only painting beside the plug-in's Process of the same text
 // in the same frame (and alone in I420 and NV12 frames, which the plug-in does not paint). Each
 // pair runs in the same process, and the ratios are printed at the end. Styled and wrapped
-// captions run beside plain ones of the same text.
+// captions run beside plain ones of the same text, and a timecode set as markup every frame
+// beside the plain one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -138,6 +139,28 @@ void Timecode(benchmark::State& state, const Format& format) {
   }
 }
 
+// Timecode's caption as markup, set anew every frame: a bold, coloured timecode after a plain
+// label, as a host would style it.
+void TimecodeMarkup(benchmark::State& state, const Format& format) {
+  Caption caption = MakeCaption("00:00:00:00", false);
+  Require(textburn_caption_set_outline(caption.get(), 2, 0x000000FF) == TEXTBURN_OK, "outline",
+          caption.get());
+  Frame frame(format);
+  long number = 0;
+  char markup[96];
+  for (auto _ : state) {
+    const long f = number++;
+    const int length =
+        std::snprintf(markup, sizeof markup,
+                      "TC <span foreground='#FFD700'><b>%02ld:%02ld:%02ld:%02ld</b></span>",
+                      f / 90000 % 24, f / 1500 % 60, f / 25 % 60, f % 25);
+    textburn_caption_set_markup(caption.get(), markup, static_cast<std::size_t>(length));
+    textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // The text change of Timecode alone: shaping, glyphs from the cache, the images merged again.
 // Each text is painted once into a frame of one pixel, which the caption misses, so that the
 // engine takes it as Timecode's text changing every frame (it finds no spans for it) at the
@@ -266,6 +289,7 @@ int main(int argc, char** argv) {
     const std::string name = format->name;
     benchmark::RegisterBenchmark(("CaptionOutlineBox/" + name).c_str(), CaptionOutlineBox, *format);
     benchmark::RegisterBenchmark(("Timecode/" + name).c_str(), Timecode, *format);
+    benchmark::RegisterBenchmark(("TimecodeMarkup/" + name).c_str(), TimecodeMarkup, *format);
     const std::pair<const char*, Styling> styled[] = {{"PlainBold", Styling::kPlainBold},
                                                       {"MarkupBold", Styling::kMarkupBold},
                                                       {"PlainOutline", Styling::kPlain},
