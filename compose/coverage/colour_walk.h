@@ -24,7 +24,7 @@ void WalkColourPixels(const textburn_frame& frame, const SampleSite& site,
     std::uint8_t* p = RowOf(frame, site, image.y + r) + image.x * step;
     for (std::int32_t i = 0; i < image.width; ++i, p += step) {
       if (colours[i].alpha == 0) continue;
-      const unsigned weight = Weight(colours[i].alpha, opacity);
+      const unsigned weight = opacity == 255 ? colours[i].alpha : Weight(colours[i].alpha, opacity);
       if (weight != 0) pixel(p, image.x + i, colours[i], weight);
     }
   }
@@ -41,10 +41,21 @@ struct ChromaSums {
 
 // A chroma sample mixed towards its block: (sum + dst (255 n - weights)) / (255 n), to nearest,
 // which is the mean over the block's pixels of each one's own mix.
+// Every term fits 32 bits (12-bit samples, blocks of up to four pixels), and the blocks of
+// four, two and one pixels divide by constants.
 constexpr unsigned MixBlock(unsigned dst, std::uint32_t sum, const ChromaSums& sums) {
-  const std::uint64_t whole = std::uint64_t{255} * sums.pixels;
-  return static_cast<unsigned>((2 * (sum + std::uint64_t{dst} * (whole - sums.weight)) + whole) /
-                               (2 * whole));
+  const std::uint32_t whole = 255 * sums.pixels;
+  const std::uint32_t twice = 2 * (sum + dst * (whole - sums.weight)) + whole;
+  switch (sums.pixels) {
+    case 4:
+      return twice / (2 * 255 * 4);
+    case 2:
+      return twice / (2 * 255 * 2);
+    case 1:
+      return twice / (2 * 255);
+    default:
+      return twice / (2 * whole);
+  }
 }
 
 // Calls chroma(cb, cr, cx, sums) for every chroma block a pixel of weight above 0 falls in:
@@ -59,27 +70,33 @@ void WalkColourChroma(const textburn_frame& frame, const FormatLayout& layout,
   const std::int32_t y1 = image.y + image.height;
   const std::int32_t cxEnd = ((x1 - 1) >> xs) + 1;
   const std::int32_t cyEnd = ((y1 - 1) >> ys) + 1;
+  const auto add = [opacity](ChromaSums* sums, const BlendColour& colour) {
+    if (colour.alpha == 0) return;
+    const std::uint32_t weight = opacity == 255 ? colour.alpha : Weight(colour.alpha, opacity);
+    sums->weight += weight;
+    sums->cb += weight * colour.sample[1];
+    sums->cr += weight * colour.sample[2];
+  };
   for (std::int32_t cy = image.y >> ys; cy < cyEnd; ++cy) {
     std::uint8_t* cbRow = RowOf(frame, layout.cb, cy);
     std::uint8_t* crRow = RowOf(frame, layout.cr, cy);
     const std::int32_t rowTop = cy << ys;
     const std::int32_t rowEnd = Min(rowTop + (1 << ys), frame.height);
+    // The block's rows inside the image (at most two: no format has taller blocks).
+    const BlendColour* rows[2] = {nullptr, nullptr};
+    std::int32_t rowCount = 0;
+    for (std::int32_t py = Max(rowTop, image.y); py < Min(rowEnd, y1) && rowCount < 2; ++py)
+      rows[rowCount++] = image.pixels + (py - image.y) * image.stride;
+    const auto blockRows = static_cast<std::uint32_t>(rowEnd - rowTop);
     for (std::int32_t cx = image.x >> xs; cx < cxEnd; ++cx) {
       const std::int32_t left = cx << xs;
       const std::int32_t right = Min(left + (1 << xs), frame.width);
       ChromaSums sums;
-      sums.pixels = static_cast<std::uint32_t>((right - left) * (rowEnd - rowTop));
-      for (std::int32_t py = Max(rowTop, image.y); py < Min(rowEnd, y1); ++py) {
-        const BlendColour* row = image.pixels + (py - image.y) * image.stride;
-        for (std::int32_t px = Max(left, image.x); px < Min(right, x1); ++px) {
-          const BlendColour& colour = row[px - image.x];
-          if (colour.alpha == 0) continue;
-          const std::uint32_t weight = Weight(colour.alpha, opacity);
-          sums.weight += weight;
-          sums.cb += weight * colour.sample[1];
-          sums.cr += weight * colour.sample[2];
-        }
-      }
+      sums.pixels = static_cast<std::uint32_t>(right - left) * blockRows;
+      const std::int32_t from = Max(left, image.x);
+      const std::int32_t to = Min(right, x1);
+      for (std::int32_t k = 0; k < rowCount; ++k)
+        for (std::int32_t px = from; px < to; ++px) add(&sums, rows[k][px - image.x]);
       if (sums.weight != 0)
         chroma(cbRow + cx * std::ptrdiff_t{layout.cb.step},
                crRow + cx * std::ptrdiff_t{layout.cr.step}, cx, sums);

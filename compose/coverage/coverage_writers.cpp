@@ -351,6 +351,14 @@ class RgbWriter final : public CoverageWriter {
                                [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
                                  const unsigned sr = c.sample[2], sg = c.sample[1],
                                                 sb = c.sample[0];
+                                 // Most of a colour glyph: the colour whatever was there.
+                                 if (a == 255) {
+                                   p[R] = static_cast<std::uint8_t>(sr);
+                                   p[G] = static_cast<std::uint8_t>(sg);
+                                   p[B] = static_cast<std::uint8_t>(sb);
+                                   if constexpr (Kind == Fourth::kAlpha) p[E] = 255;
+                                   return;
+                                 }
                                  if constexpr (Kind == Fourth::kAlpha) {
                                    if (p[E] != 255 && a != 255)
                                      return coverage::CompositeOver<R, G, B, E>(p, a, sr, sg, sb);
@@ -488,10 +496,11 @@ class YuvWriter final : public CoverageWriter {
 
   void BlendColours(const textburn_frame& frame, const ClippedColours& image,
                     unsigned opacity) const override {
-    coverage::WalkColourPixels(frame, layout.pixel, image, opacity,
-                               [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
-                                 Sample::Store(p, MixWide(Sample::Load(p), c.sample[0], a));
-                               });
+    coverage::WalkColourPixels(
+        frame, layout.pixel, image, opacity,
+        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+          Sample::Store(p, a == 255 ? c.sample[0] : MixWide(Sample::Load(p), c.sample[0], a));
+        });
     if (!layout.yuv) return;
     coverage::WalkColourChroma(
         frame, layout, image, opacity,
