@@ -92,16 +92,12 @@ const char* textburn_caption_last_error(const textburn_caption* caption) {
 
 textburn_status textburn_caption_set_text(textburn_caption* caption, const char* utf8,
                                           size_t length) {
-  return LibraryCall::Shaping(length > 0, [&] {
-    return Guarded(caption, [&](CaptionEngine& e) { return e.SetText(utf8, length); });
-  });
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetText(utf8, length); });
 }
 
 textburn_status textburn_caption_set_markup(textburn_caption* caption, const char* markup,
                                             size_t length) {
-  return LibraryCall::Shaping(length > 0, [&] {
-    return Guarded(caption, [&](CaptionEngine& e) { return e.SetMarkup(markup, length); });
-  });
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetMarkup(markup, length); });
 }
 
 textburn_status textburn_caption_set_font(textburn_caption* caption, const char* pattern) {

@@ -1,5 +1,7 @@
 #include "caption/font_config.h"
 
+#include <hb.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,7 +20,6 @@ std::atomic<FcConfig*> shared{nullptr};
 std::once_flag loaded;
 #endif
 std::once_flag registered;
-std::atomic<bool> closingRegistered{false};
 
 // Frees the configuration once the calls inside have left. Calls take microseconds to
 // milliseconds; one that has not left after two seconds is stuck (its thread stopped, say),
@@ -37,7 +38,23 @@ void Close() {
 #endif
 }
 
-// At unload or exit, for a process that never shaped a text (nothing registered later).
+// HarfBuzz registers the exit handlers that free its static lists (languages, shapers,
+// Unicode functions) when it first uses each. Used here first, they are registered before the
+// closing, which so runs before them and waits for the calls inside. Otherwise the first text
+// shaped, on whatever thread and by whatever call, registered one after the closing, and an
+// exit during that call freed the language list under it.
+void RegisterClosing() {
+  hb_language_from_string("en", -1);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, "a", 1, 0, 1);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(hb_font_get_empty(), buffer, nullptr, 0);
+  hb_buffer_destroy(buffer);
+  // atexit in a shared library runs when it is unloaded too.
+  std::atexit(Close);
+}
+
+// At unload or exit, for a process that never called in (nothing registered later).
 struct Teardown {
   ~Teardown() { Close(); }
 } teardown;
@@ -51,30 +68,22 @@ FcConfig* SharedFontConfig() {
 }
 #endif
 
-LibraryCall::LibraryCall() {
+LibraryCall::LibraryCall() : open_(!closing.load()) {
+  // Once closing, a call is refused without touching the count: a host thread that keeps
+  // calling would otherwise keep it above 0 and hold the closing to its deadline.
+  if (!open_) return;
   callsInside.fetch_add(1);
   open_ = !closing.load();
   // A refused call is not waited for.
-  if (!open_) callsInside.fetch_sub(1);
+  if (!open_) {
+    callsInside.fetch_sub(1);
+    return;
+  }
+  std::call_once(registered, RegisterClosing);
 }
 
 LibraryCall::~LibraryCall() {
   if (open_) callsInside.fetch_sub(1);
-}
-
-bool LibraryCall::Registered() { return closingRegistered.load(std::memory_order_acquire); }
-
-std::mutex& LibraryCall::FirstShaping() {
-  static std::mutex lock;
-  return lock;
-}
-
-void LibraryCall::AfterShaping() {
-  // atexit in a shared library runs when it is unloaded too.
-  std::call_once(registered, [] {
-    std::atexit(Close);
-    closingRegistered.store(true, std::memory_order_release);
-  });
 }
 
 }  // namespace textburn::caption

@@ -5,11 +5,11 @@
 // the library: such calls are counted (LibraryCall), and one that comes after the library has begun
 // closing is refused. Otherwise a thread still shaping when `main` returns would find the
 // configuration (and HarfBuzz's own static objects, freed by handlers of their own at exit) gone
-// under it.
+// under it. The closing is registered at the first call, after HarfBuzz has been made to register
+// those handlers, so that it runs before them (handlers run in the reverse order of their
+// registration).
 #ifndef TEXTBURN_CAPTION_FONT_CONFIG_H
 #define TEXTBURN_CAPTION_FONT_CONFIG_H
-
-#include <mutex>
 
 #ifndef _WIN32
 #include <fontconfig/fontconfig.h>
@@ -27,10 +27,6 @@ void FreeWindowsFontList();
 
 // One call into the library that may reach fontconfig or HarfBuzz, counted while it lasts.
 class LibraryCall {
-  static bool Registered();
-  static std::mutex& FirstShaping();
-  static void AfterShaping();
-
  public:
   LibraryCall();
   ~LibraryCall();
@@ -38,21 +34,6 @@ class LibraryCall {
   LibraryCall& operator=(const LibraryCall&) = delete;
   // False once the library is closing: the call must do nothing and fail.
   bool open() const { return open_; }
-  // Once a text has been shaped, HarfBuzz has registered the handlers that free its static
-  // objects at exit; the library's own closing is registered after them, so that it runs
-  // first and waits for the calls still inside. Until then calls that may shape run one at a
-  // time: two threads shaping their first texts at once would have HarfBuzz register a handler
-  // after the closing (the first language inserted by the slower one), which then ran first
-  // and freed what the other was reading.
-  template <typename Call>
-  static auto Shaping(bool shapes, Call call) -> decltype(call()) {
-    if (Registered()) return call();
-    std::lock_guard<std::mutex> hold(FirstShaping());
-    if (Registered()) return call();
-    auto status = call();
-    if (status == 0 && shapes) AfterShaping();
-    return status;
-  }
 
  private:
   bool open_;
