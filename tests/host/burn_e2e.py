@@ -36,8 +36,9 @@ def ffmpeg(args):
 
 
 def probe(path, entries, streams="v:0"):
-    out = subprocess.run(["ffprobe", "-v", "error", "-of", "json", "-select_streams", streams,
-                          "-show_entries", entries, path],
+    select = ["-select_streams", streams] if streams else []
+    out = subprocess.run(["ffprobe", "-v", "error", "-of", "json"] + select +
+                         ["-show_entries", entries, path],
                          capture_output=True, check=True, timeout=60).stdout
     return json.loads(out)
 
@@ -100,6 +101,19 @@ class Burn(unittest.TestCase):
         tags = "stream=color_range,color_space,color_transfer,color_primaries"
         self.assertEqual(probe(out, tags)["streams"][0], probe(self.source, tags)["streams"][0])
         self.assertEqual(probe(out, tags)["streams"][0]["color_primaries"], "bt709")
+
+    def test_a_stream_the_container_cannot_hold_is_left_out_with_a_line(self):
+        # The source without its audio: mp4 cannot hold its SubRip track.
+        quiet = self.path("quiet.mkv")
+        ffmpeg(["-i", self.source, "-map", "0:v", "-map", "0:s", "-c", "copy", quiet])
+        out = self.path("out.mp4")
+        result = self.burn([quiet, out, "--codec", "libx264"] + CAPTION)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        warnings = [line for line in result.stderr.decode().splitlines() if "warning" in line]
+        self.assertEqual(len(warnings), 1, warnings)
+        self.assertIn("stream 1 (subtitle, subrip): mp4 cannot hold it; left out", warnings[0])
+        streams = probe(out, "stream=codec_type", streams="")["streams"]
+        self.assertEqual([s["codec_type"] for s in streams], ["video"])
 
     def test_captions_as_video_paints_them(self):
         srt = self.path("burn.srt")
