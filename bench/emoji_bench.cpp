@@ -42,7 +42,7 @@ Caption MakeCaption(const char* text, double outline) {
   Caption caption(textburn_caption_new());
   Require(caption != nullptr, "textburn_caption_new", nullptr);
   textburn_caption* c = caption.get();
-  Require(textburn_caption_set_font(c, "DejaVu Sans") == TEXTBURN_OK, "set_font", c);
+  Require(textburn_caption_set_font(c, TEXTBURN_DEFAULT_FONT) == TEXTBURN_OK, "set_font", c);
   Require(textburn_caption_set_size(c, kPixels) == TEXTBURN_OK, "set_size", c);
   Require(textburn_caption_set_fill(c, 0xC86432FF) == TEXTBURN_OK, "set_fill", c);
   Require(textburn_caption_set_offset(c, 16, kHeight / 3) == TEXTBURN_OK, "set_offset", c);

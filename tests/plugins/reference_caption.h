@@ -14,9 +14,9 @@ namespace textburn_test {
 struct CaptionSettings {
   std::string text;
   bool markup = false;  // the text is markup
-  std::string font = "DejaVu Sans";
+  std::string font = TEXTBURN_DEFAULT_FONT;
   std::string font_file;  // used instead of font when set
-  double size = 32;
+  double size = TEXTBURN_DEFAULT_SIZE;
   bool bold = false;
   bool italic = false;
   bool mono = false;
