@@ -217,7 +217,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 // Cues go at the bottom centre with an outline unless the options say otherwise, at the size,
 // outline and margins ffmpeg's SubRip script gives them in libass (16, 1 and 10 units of its
-// 384 by 288), so the same file lands in the same place.
+// 384 by 288), so the same file lands in the same place. The size is a line's height here;
+// SizeAsLibass makes it the em the caption takes.
 void PlaceCues(std::int32_t width, std::int32_t height, CaptionOptions* options,
                SubtitleLook* look) {
   if (!options->anchor) options->anchor = TEXTBURN_ANCHOR_BOTTOM;
@@ -281,6 +282,28 @@ bool SetMotion(const CaptionRequest& request, const CaptionStream& stream, const
   return true;
 }
 
+// A cue's size as libass takes an ASS script's: the height of a line (the font's ascender and
+// descender), where the caption's size is the em. Measured at a large size, where rounding to
+// whole pixels is small beside it; `caption` holds no text yet. False with `error` when the
+// caption refuses a size.
+bool SizeAsLibass(textburn_caption* caption, const CaptionOptions& options, double* size,
+                  std::string* error) {
+  constexpr double kMeasured = 512;
+  textburn_rect line;
+  const bool ok = textburn_caption_set_size(caption, kMeasured) == TEXTBURN_OK &&
+                  textburn_caption_set_text(caption, "X", 1) == TEXTBURN_OK &&
+                  textburn_caption_get_block(caption, 1 << 14, 1 << 14, &line) == TEXTBURN_OK;
+  const std::int32_t height = line.height - 2 * std::max(0, options.box.value_or(0));
+  if (ok && height > 0)
+    *size = std::clamp(*size * kMeasured / height, 1.0, double{TEXTBURN_MAX_SIZE});
+  if (!ok || textburn_caption_set_text(caption, "", 0) != TEXTBURN_OK ||
+      textburn_caption_set_size(caption, *size) != TEXTBURN_OK) {
+    *error = textburn_caption_last_error(caption);
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<FramePainter> MakeSubtitlePainter(const CaptionRequest& request,
                                                   const CaptionStream& stream,
                                                   const StreamClock& clock,
@@ -289,6 +312,21 @@ std::unique_ptr<FramePainter> MakeSubtitlePainter(const CaptionRequest& request,
   CaptionOptions options = request.options;
   SubtitleLook look;
   PlaceCues(stream.width, stream.height, &options, &look);
+  look.dx = options.dx;
+  look.dy = options.dy;
+  // Cues wrap to their room unless told otherwise, as other subtitle renderers do.
+  look.wrapMode = options.wrapMode;
+  look.wrapWidth = options.wrap.value_or(0);
+  options.wrap.reset();
+  options.text.clear();
+  options.frameWidth = stream.width;
+  // The first caption is made now, so that options it refuses are found before any frame.
+  std::vector<std::string> warnings = options.warnings;
+  CaptionPointer first = MakeCaption(options, &warnings, error);
+  if (!first || (moving && !SetMotion(request, stream, clock, first.get(), error))) return nullptr;
+  if (!request.options.size && !SizeAsLibass(first.get(), options, &*options.size, error))
+    return nullptr;
+  ReportWarnings(warnings);
   SubtitleRules rules;
   rules.webVtt = EndsWith(request.subtitles, ".vtt");
   rules.textLimit = TEXTBURN_CAPTION_MAX_TEXT;
@@ -306,19 +344,6 @@ std::unique_ptr<FramePainter> MakeSubtitlePainter(const CaptionRequest& request,
   }
   for (std::string& problem : problems) problem = request.subtitles + ": " + problem;
   ReportWarnings(problems);
-  look.dx = options.dx;
-  look.dy = options.dy;
-  // Cues wrap to their room unless told otherwise, as other subtitle renderers do.
-  look.wrapMode = options.wrapMode;
-  look.wrapWidth = options.wrap.value_or(0);
-  options.wrap.reset();
-  options.text.clear();
-  options.frameWidth = stream.width;
-  // The first caption is made now, so that options it refuses are found before any frame.
-  std::vector<std::string> warnings = options.warnings;
-  CaptionPointer first = MakeCaption(options, &warnings, error);
-  if (!first || (moving && !SetMotion(request, stream, clock, first.get(), error))) return nullptr;
-  ReportWarnings(warnings);
   // Its warnings were the first caption's.
   auto make = [options, moving, &request, &stream, &clock](std::string* why) {
     std::vector<std::string> again;

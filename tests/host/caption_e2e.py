@@ -477,11 +477,11 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
             # Each cue is a caption of its own: seven fine ones, then the eighth and later
             # shown in one caption, which refuses a wide line and names them all.
             ("too wide among many", b"x" + b"".join(
-                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 1600 if n == 8 else b"x")
+                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 2000 if n == 8 else b"x")
                 for n in range(2, 14)), 5,
              "cues.srt: the cues of lines 30, 34, 38, 42, 46 and 1 more: the caption would be"),
             ("too wide beside others", b"x" + b"".join(
-                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 1600 if n == 3 else b"x")
+                b"\n\n%d\n00:00:00,200 --> 00:00:00,400\n%s" % (n, b"W" * 2000 if n == 3 else b"x")
                 for n in range(2, 5)), 5,
              "cues.srt: the cue of line 10: the caption would be"),
         ]
@@ -524,7 +524,7 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
                "2\n00:00:00,200 --> 00:00:00,400\n<i>Some words</i>\n\n"
                "3\n00:00:00,400 --> 00:00:00,600\n{\\an8}Some words\n\n"
                "4\n00:00:00,600 --> 00:00:00,800\n<font color=\"#ff0000\">Some</font> words\n")
-        before, after, _ = self.burn_cues("tags.srt", srt, 20)
+        before, after, _ = self.burn_cues("tags.srt", srt, 20, ["--size", "24"])
         plain, italic, top, coloured = after[0], after[5], after[10], after[15]
         self.assertNotEqual(italic, plain)
         self.assertEqual(self.ink_rows(before[5], italic), self.ink_rows(before[0], plain))
