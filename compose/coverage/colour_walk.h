@@ -95,8 +95,20 @@ void WalkColourChroma(const textburn_frame& frame, const FormatLayout& layout,
       sums.pixels = static_cast<std::uint32_t>(right - left) * blockRows;
       const std::int32_t from = Max(left, image.x);
       const std::int32_t to = Min(right, x1);
-      for (std::int32_t k = 0; k < rowCount; ++k)
-        for (std::int32_t px = from; px < to; ++px) add(&sums, rows[k][px - image.x]);
+      if (rowCount == 2 && to - from == 2) {
+        // A block of 2x2 inside the image (4:2:0), most blocks of a glyph: no loops, and a
+        // block wholly transparent leaves at once.
+        const BlendColour* top = rows[0] + (from - image.x);
+        const BlendColour* bottom = rows[1] + (from - image.x);
+        if ((top[0].alpha | top[1].alpha | bottom[0].alpha | bottom[1].alpha) == 0) continue;
+        add(&sums, top[0]);
+        add(&sums, top[1]);
+        add(&sums, bottom[0]);
+        add(&sums, bottom[1]);
+      } else {
+        for (std::int32_t k = 0; k < rowCount; ++k)
+          for (std::int32_t px = from; px < to; ++px) add(&sums, rows[k][px - image.x]);
+      }
       if (sums.weight != 0)
         chroma(cbRow + cx * std::ptrdiff_t{layout.cb.step},
                crRow + cx * std::ptrdiff_t{layout.cr.step}, cx, sums);
