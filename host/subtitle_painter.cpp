@@ -167,8 +167,8 @@ bool SubtitlePainter::PlaceSlot(Slot* slot, const CaptionPlace& place, std::int6
   textburn_caption* caption = slot->caption.get();
   const bool moved = !slot->placed || !(place == slot->place);
   if (moved) {
-    const std::int32_t wrap =
-        look_.wrapWidth > 0 ? std::min(look_.wrapWidth, 16384) : std::min(place.wrapWidth, 16384);
+    const std::int32_t wrap = std::min<std::int32_t>(
+        look_.wrapWidth > 0 ? look_.wrapWidth : place.wrapWidth, TEXTBURN_MAX_WRAP_WIDTH);
     const bool ok =
         textburn_caption_set_anchor(caption, static_cast<textburn_anchor>(place.anchor)) ==
             TEXTBURN_OK &&
