@@ -1,9 +1,9 @@
 // Captions that move, fade and roll beside the same captions standing still, 1920x1080 BGRX:
 // the ticker expression evaluated alone; a 40-character caption with an outline and a box
-// drifting through every quarter-pixel phase, and fading; credits of 200 lines rolling up the
-// frame beside a still caption of the lines that cover it. Each caption alone, then each pair
-// painted in turn frame by frame in one benchmark (Pair/; the drift and the fade again in I420,
-// Pair/i420/), whose ratios end the output.
+// drifting through every quarter-pixel phase, and fading; credits of one text wrapped into 200
+// lines rolling up the frame beside a still caption of the lines that cover it. Each caption alone,
+// then each pair painted in turn frame by frame in one benchmark (Pair/; the drift and the fade
+// again in I420, Pair/i420/), whose ratios end the output.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,13 +67,14 @@ void ExpressionTicker(benchmark::State& state) {
   }
 }
 
-Caption Styled(const std::string& text, int pixels) {
+Caption Styled(const std::string& text, int pixels, int wrap = 0) {
   Caption caption(textburn_caption_new());
   if (!caption) std::abort();
   textburn_caption* c = caption.get();
   Require(textburn_caption_set_size(c, pixels), "set_size", c);
   Require(textburn_caption_set_fill(c, 0xF0E0C0FF), "set_fill", c);
   Require(textburn_caption_set_outline(c, 2, 0x000000FF), "set_outline", c);
+  if (wrap > 0) Require(textburn_caption_set_wrap(c, TEXTBURN_WRAP_WORD, wrap), "set_wrap", c);
   Require(textburn_caption_set_text(c, text.data(), text.size()), "set_text", c);
   return caption;
 }
@@ -86,36 +87,77 @@ enum class Kind {
   kSliding,           // the drift across only, through the four phases of one axis
   kStillTranslucent,  // still, at the fade's mean opacity
   kFading,            // still, its opacity a sine between 0.2 and 1
-  kCreditsStill,      // 40 lines of 32 pixels, which the frame's foot clips: a frame-full
-  kCreditsRolling,    // 200 such lines rolling up at 60 px/s, always covering the frame
+  kCreditsStill,      // a text wrapped into lines of 32 pixels past the frame's foot: a frame-full
+  kCreditsRolling,    // a longer one wrapped into 200 lines rolling up at 60 px/s
   kCreditsStepping,   // the same in whole pixels
   kStillBetween,      // still, a quarter right and a half down of kStill
   kCreditsBetween,    // as kCreditsStill, a half pixel down
 };
 
-std::string CreditLines(int lines) {
+// Credits as one text, wrapped at kCreditsWidth: `entries` roles and names in a row.
+constexpr int kCreditsWidth = 1000;
+
+std::string CreditText(int entries) {
   static const char* const kRoles[] = {"Director of Photography", "Gaffer",    "Best Boy Grip",
                                        "Sound Recordist",         "Colourist", "Script Supervisor"};
   std::string text;
-  for (int i = 0; i < lines; ++i) {
-    if (i > 0) text += '\n';
-    text += std::string(kRoles[i % 6]) + "  Person " + std::to_string(1000 + i * 37);
+  for (int i = 0; i < entries; ++i) {
+    if (i > 0) text += "   ";
+    text += std::string(kRoles[i % 6]) + ": Person " + std::to_string(1000 + i * 37) + ".";
   }
   return text;
+}
+
+Caption Credits(int entries) {
+  Caption caption = Styled(CreditText(entries), 32, kCreditsWidth);
+  textburn_caption* c = caption.get();
+  Require(textburn_caption_set_anchor(c, TEXTBURN_ANCHOR_TOP), "set_anchor", c);
+  Require(textburn_caption_set_align(c, TEXTBURN_ALIGN_CENTER), "set_align", c);
+  return caption;
+}
+
+int BlockHeight(textburn_caption* caption) {
+  textburn_rect extent{};
+  Require(textburn_caption_get_extent(caption, kWidth, kHeight, &extent), "get_extent", caption);
+  return extent.height;
+}
+
+// The entries of the rolling credits (200 wrapped lines or more) and of the still ones (the
+// fewest whose lines reach past the frame's foot: a frame-full), found once.
+struct CreditSizes {
+  int rolling = 0;
+  int still = 0;
+  int lines = 0;
+};
+
+const CreditSizes& Sizes() {
+  static const CreditSizes sizes = [] {
+    CreditSizes found;
+    Caption one = Styled("A", 32), two = Styled("A\nA", 32);
+    const int pitch = BlockHeight(two.get()) - BlockHeight(one.get());
+    for (int entries = 10;; entries += 10) {
+      const int height = BlockHeight(Credits(entries).get());
+      if (found.still == 0 && height > kHeight) found.still = entries;
+      if (height >= 200 * pitch) {
+        found.rolling = entries;
+        found.lines = height / pitch;
+        std::fprintf(stderr, "credits: %d entries in about %d lines, a frame-full %d entries\n",
+                     found.rolling, found.lines, found.still);
+        return found;
+      }
+    }
+  }();
+  return sizes;
 }
 
 Caption Make(Kind kind) {
   const bool credits = kind == Kind::kCreditsStill || kind == Kind::kCreditsRolling ||
                        kind == Kind::kCreditsStepping || kind == Kind::kCreditsBetween;
+  const bool frameFull = kind == Kind::kCreditsStill || kind == Kind::kCreditsBetween;
   Caption caption =
-      credits ? Styled(CreditLines(
-                           kind == Kind::kCreditsStill || kind == Kind::kCreditsBetween ? 40 : 200),
-                       32)
-              : Styled(kText, 48);
+      credits ? Credits(frameFull ? Sizes().still : Sizes().rolling) : Styled(kText, 48);
   textburn_caption* c = caption.get();
   if (credits) {
-    Require(textburn_caption_set_anchor(c, TEXTBURN_ANCHOR_TOP), "set_anchor", c);
-    Require(textburn_caption_set_align(c, TEXTBURN_ALIGN_CENTER), "set_align", c);
     if (kind == Kind::kCreditsRolling)
       Require(textburn_caption_set_y_expr(c, "-mod(t*60,th-h)"), "set_y_expr", c);
     if (kind == Kind::kCreditsBetween)
