@@ -204,6 +204,11 @@ textburn_status textburn_caption_set_opacity(textburn_caption* caption, double o
   return Guarded(caption, [&](CaptionEngine& e) { return e.SetOpacity(opacity); });
 }
 
+textburn_status textburn_caption_set_phases(textburn_caption* caption, int32_t across,
+                                            int32_t down) {
+  return Guarded(caption, [&](CaptionEngine& e) { return e.SetPhases(across, down); });
+}
+
 textburn_status textburn_caption_set_time(textburn_caption* caption, int64_t frame,
                                           double seconds) {
   return Painting(caption, [&](CaptionEngine& e) { return e.SetTime(frame, seconds); });

@@ -155,8 +155,9 @@ textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
       phase.glyphs = (*reuse)[i].glyphs;
     } else {
       RasterStyle shifted = style;
-      shifted.phaseX = phaseX * 64 / kPhases;
-      shifted.phaseY = phaseY * 64 / kPhases;
+      // In 26.6 fixed point, to the nearest 1/64 where the phases do not divide 64.
+      shifted.phaseX = (phaseX * 64 + columns / 2) / columns;
+      shifted.phaseY = (phaseY * 64 + rows / 2) / rows;
       const textburn_status status = RasteriseGlyphs(lines, shifted, &phase.glyphs);
       if (status != TEXTBURN_OK) return status;
     }
@@ -165,7 +166,8 @@ textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
     // takes to find its runs in the coverage itself (phase 0 keeps its, for a caption that
     // stands on a whole pixel; the box keeps its at every phase).
     const textburn_status status = Compose(lines, metrics, phase.glyphs, styling, &layout,
-                                           /*findSpans=*/false, &phase.images, phaseX, phaseY);
+                                           /*findSpans=*/false, &phase.images, phaseX, phaseY,
+                                           columns, rows);
     if (status != TEXTBURN_OK) return status;
   }
   return TEXTBURN_OK;
@@ -182,10 +184,12 @@ textburn_status CaptionEngine::Compose(
     const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
     const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs, const Styling& styling,
     BlockLayout* layout, bool findSpans, CaptionImages* images, std::int32_t phaseX,
-    std::int32_t phaseY) {
+    std::int32_t phaseY, std::int32_t columns, std::int32_t rows) {
   ImageStyle style = Style();
   style.phaseX = phaseX;
   style.phaseY = phaseY;
+  style.phaseColumns = columns;
+  style.phaseRows = rows;
   LayOutLines(lines, metrics, style_.spacing, style_.align, style.boxPadding, layout);
   if (layout->width > kMaxImageSide || layout->height > kMaxImageSide) {
     message_ = "the caption's block would be " + std::to_string(layout->width) + "x" +
@@ -741,6 +745,16 @@ textburn_status CaptionEngine::SetOpacity(double opacity) {
     return Fail(TEXTBURN_ERROR_ARGUMENT, "opacity must be 0 to 1");
   motion_.SetConstant(MotionProperty::kAlpha, opacity);
   return Succeed();
+}
+
+textburn_status CaptionEngine::SetPhases(std::int32_t columns, std::int32_t rows) {
+  if (columns < 1 || columns > kMaxPhases || rows < 1 || rows > kMaxPhases)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "phases must be 1 to 16 across and down");
+  if (columns * rows > kMaxPhaseSets)
+    return Fail(TEXTBURN_ERROR_ARGUMENT, "phases across times phases down must be at most 64");
+  const CaptionMotion previous = motion_;
+  motion_.SetPhases(columns, rows);
+  return ReachPhases(previous);
 }
 
 textburn_status CaptionEngine::ReachPhases(const CaptionMotion& previous) {

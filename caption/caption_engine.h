@@ -65,6 +65,8 @@ class CaptionEngine {
   // opacity; each in place of its expression, without allocating once the phases are made.
   textburn_status SetPosition(double x, double y);
   textburn_status SetOpacity(double opacity);
+  // The phases of a pixel each axis placed by an expression is rounded to.
+  textburn_status SetPhases(std::int32_t columns, std::int32_t rows);
 
   textburn_status GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
                             textburn_rect* extent);
@@ -91,7 +93,7 @@ class CaptionEngine {
   // The characters (code points of the text) each of lines() was shaped from.
   const std::vector<LineRange>& lineRanges() const { return ranges_; }
   const CaptionStyle& style() const { return style_; }
-  // The images painted at a sub-pixel phase (quarters right and down).
+  // The images painted at a sub-pixel phase (phases right and down).
   const CaptionImages& ImagesAt(std::int32_t phaseX, std::int32_t phaseY) const;
 
  private:
@@ -172,7 +174,8 @@ class CaptionEngine {
   textburn_status Compose(const std::vector<ShapedLine>& lines, const FontMetrics& metrics,
                           const std::vector<std::shared_ptr<const CachedGlyph>>& glyphs,
                           const Styling& styling, BlockLayout* layout, bool findSpans,
-                          CaptionImages* images, std::int32_t phaseX = 0, std::int32_t phaseY = 0);
+                          CaptionImages* images, std::int32_t phaseX = 0, std::int32_t phaseY = 0,
+                          std::int32_t columns = kPhases, std::int32_t rows = kPhases);
   // Rasterises (or finds in the cache) every glyph of `lines` in `style`, in order.
   textburn_status RasteriseGlyphs(const std::vector<ShapedLine>& lines, const RasterStyle& style,
                                   std::vector<std::shared_ptr<const CachedGlyph>>* glyphs);

@@ -151,13 +151,14 @@ bool MergeColours(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8
   return true;
 }
 
-// The image moved right and down by quarters of a pixel into `pixels`: each pixel takes its
-// four neighbours' coverage by the area of it they cover, exact for a box on whole pixels.
-CoverageImage ShiftImage(const CoverageImage& image, std::int32_t quartersX, std::int32_t quartersY,
-                         std::vector<std::uint8_t>* pixels) {
+// The image moved right by partsX/columns and down by partsY/rows of a pixel into `pixels`: each
+// pixel takes its four neighbours' coverage by the area of it they cover, exact for a box on
+// whole pixels.
+CoverageImage ShiftImage(const CoverageImage& image, std::int32_t partsX, std::int32_t columns,
+                         std::int32_t partsY, std::int32_t rows, std::vector<std::uint8_t>* pixels) {
   CoverageImage shifted = image;
-  shifted.width = image.width + (quartersX > 0 ? 1 : 0);
-  shifted.height = image.height + (quartersY > 0 ? 1 : 0);
+  shifted.width = image.width + (partsX > 0 ? 1 : 0);
+  shifted.height = image.height + (partsY > 0 ? 1 : 0);
   shifted.stride = shifted.width;
   pixels->assign(static_cast<std::size_t>(shifted.width) * shifted.height, 0);
   const auto source = [&](std::int32_t r, std::int32_t c) -> unsigned {
@@ -166,12 +167,13 @@ CoverageImage ShiftImage(const CoverageImage& image, std::int32_t quartersX, std
   };
   for (std::int32_t r = 0; r < shifted.height; ++r) {
     for (std::int32_t c = 0; c < shifted.width; ++c) {
-      const unsigned sum = source(r, c) * unsigned(4 - quartersY) * unsigned(4 - quartersX) +
-                           source(r, c - 1) * unsigned(4 - quartersY) * unsigned(quartersX) +
-                           source(r - 1, c) * unsigned(quartersY) * unsigned(4 - quartersX) +
-                           source(r - 1, c - 1) * unsigned(quartersY) * unsigned(quartersX);
+      const unsigned sum = source(r, c) * unsigned(rows - partsY) * unsigned(columns - partsX) +
+                           source(r, c - 1) * unsigned(rows - partsY) * unsigned(partsX) +
+                           source(r - 1, c) * unsigned(partsY) * unsigned(columns - partsX) +
+                           source(r - 1, c - 1) * unsigned(partsY) * unsigned(partsX);
+      const unsigned area = unsigned(columns) * unsigned(rows);
       (*pixels)[static_cast<std::size_t>(r) * shifted.width + c] =
-          static_cast<std::uint8_t>((sum + 8) / 16);
+          static_cast<std::uint8_t>((sum + area / 2) / area);
     }
   }
   shifted.coverage = pixels->data();
@@ -380,7 +382,8 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
 
   // The glyphs were rasterised between pixels: the box moves with them.
   if (box.width > 0 && (style.phaseX != 0 || style.phaseY != 0))
-    box = ShiftImage(box, style.phaseX, style.phaseY, &out->shiftedBox);
+    box = ShiftImage(box, style.phaseX, style.phaseColumns, style.phaseY, style.phaseRows,
+                     &out->shiftedBox);
 
   // Mono images get runs (cheap to find, and they spare a paint the blend) whatever
   // `findSpans` says; an image that has any other coverage than 0 and 255 gets spans instead.

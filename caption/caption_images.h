@@ -48,9 +48,12 @@ struct ImageStyle {
   bool boxPerLine = false;
   std::int32_t boxPadding = 0;
   bool mono = false;  // every coverage 0 or 255, every colour opaque: runs instead of spans
-  // The quarter pixels right and down the glyphs were rasterised at, which the box follows.
+  // The phases right and down the glyphs were rasterised at, which the box follows: phaseX of
+  // phaseColumns parts of a pixel, phaseY of phaseRows.
   std::int32_t phaseX = 0;
   std::int32_t phaseY = 0;
+  std::int32_t phaseColumns = 4;
+  std::int32_t phaseRows = 4;
 };
 
 // Limits on one layer image, so a hostile size or text fails cleanly instead of exhausting

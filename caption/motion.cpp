@@ -23,7 +23,7 @@ const char* Name(MotionProperty property) {
   return "expression";
 }
 
-// The value to quarter pixels (halves up), split into the whole pixel at or left of it and the
+// The value to 1/phases of a pixel (halves up), split into the whole pixel at or left of it and the
 // phase past it; whole pixels only with `phases` 1.
 void Quantise(double value, std::int32_t phases, std::int64_t* pixel, std::int32_t* phase) {
   const double clamped = value < -kFarAway ? -kFarAway : value > kFarAway ? kFarAway : value;
@@ -54,11 +54,11 @@ void CaptionMotion::SetConstant(MotionProperty property, double value) {
 }
 
 std::int32_t CaptionMotion::PhaseColumns(bool mono) const {
-  return mono || Get(MotionProperty::kX).empty() ? 1 : kPhases;
+  return mono || Get(MotionProperty::kX).empty() ? 1 : columns_;
 }
 
 std::int32_t CaptionMotion::PhaseRows(bool mono) const {
-  return mono || Get(MotionProperty::kY).empty() ? 1 : kPhases;
+  return mono || Get(MotionProperty::kY).empty() ? 1 : rows_;
 }
 
 Pose CaptionMotion::Evaluate(std::int32_t frameWidth, std::int32_t frameHeight,

@@ -1,6 +1,6 @@
 // A caption's expressions of time (x, y, alpha, enable) and the frame they are read at: where
-// the caption's block goes in one frame, to a quarter pixel, how opaque it is, and whether it
-// shows. Evaluating allocates nothing.
+// the caption's block goes in one frame, to a phase of a pixel (a quarter unless set), how
+// opaque it is, and whether it shows. Evaluating allocates nothing.
 #ifndef TEXTBURN_CAPTION_MOTION_H
 #define TEXTBURN_CAPTION_MOTION_H
 
@@ -12,13 +12,17 @@
 
 namespace textburn::caption {
 
-// Sub-pixel phases on each axis a moving caption is rasterised at.
+// Sub-pixel phases on each axis a moving caption is rasterised at, unless set, and the most an
+// axis and both together may take (each phase is the caption rasterised again).
 constexpr std::int32_t kPhases = 4;
+constexpr std::int32_t kMaxPhases = 16;
+constexpr std::int32_t kMaxPhaseSets = 64;
 
 enum class MotionProperty { kX, kY, kAlpha, kEnable };
 
 // One frame's placement: the block's top-left pixel and, for a caption drawn between pixels,
-// the phase (0 to kPhases - 1 quarters to the right and down) it is rasterised at.
+// the phase (0 to the axis's phases - 1, in steps of 1/phases of a pixel to the right and
+// down) it is rasterised at.
 struct Pose {
   bool visible = true;
   std::uint8_t opacity = 255;  // multiplies every layer's alpha
@@ -43,7 +47,12 @@ class CaptionMotion {
     seconds_ = seconds;
   }
 
-  // How many phases each axis can take: kPhases where an expression places the caption.
+  // The phases each axis is rounded to where an expression places the caption.
+  void SetPhases(std::int32_t columns, std::int32_t rows) {
+    columns_ = columns;
+    rows_ = rows;
+  }
+  // How many phases each axis can take: those set where an expression places the caption.
   std::int32_t PhaseColumns(bool mono) const;
   std::int32_t PhaseRows(bool mono) const;
 
@@ -58,6 +67,8 @@ class CaptionMotion {
   std::array<Expression, 4> expressions_;
   std::int64_t frame_ = 0;
   double seconds_ = 0;
+  std::int32_t columns_ = kPhases;
+  std::int32_t rows_ = kPhases;
 };
 
 }  // namespace textburn::caption

@@ -410,7 +410,8 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_align(textburn_caption
  * between(x,lo,hi) lt lte gt gte eq. mod(a,b) takes the sign of b.
  *   x: the block's left edge in pixels, in place of the anchor's, margins' and offset's
  *      horizontal placement; y: its top edge likewise. Fractions are painted at quarter-pixel
- *      phases, rasterised once each, so a slow scroll moves smoothly.
+ *      phases (textburn_caption_set_phases), rasterised once each, so a slow scroll moves
+ *      smoothly.
  *   alpha: 0 to 1 (clipped), multiplying every layer's opacity.
  *   enable: the caption is painted only while the value is neither 0 nor NaN.
  * A value that is NaN (0/0) paints nothing. A null or empty source removes the expression. One
@@ -432,6 +433,14 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_position(textburn_capt
                                                                    double x, double y);
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_opacity(textburn_caption* caption,
                                                                   double opacity);
+/* The phases of a pixel a position by expression (or textburn_caption_set_position) is rounded
+ * to, across and down: 1 to 16 each (4 for a new caption; 1 is whole pixels), at most 64 both
+ * together. Each phase of an axis that moves is the caption rasterised again when this or the
+ * text is set. A steady motion of p/q pixels a frame steps evenly with q phases: a 10 px/s
+ * ticker at 25 frames a second with 5 across (steps of 0.4), where quarters step 0.25 and 0.5.
+ * TEXTBURN_ERROR_ARGUMENT beyond those limits, the phases as they were. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_set_phases(textburn_caption* caption,
+                                                                 int32_t across, int32_t down);
 /* The frame number (n) and time in seconds (t, finite) the expressions read from now on; both
  * 0 for a new caption. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_time(textburn_caption* caption,

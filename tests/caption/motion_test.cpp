@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "caption_fixture.h"
@@ -157,6 +158,81 @@ TEST(Motion, SlowScrollAdvancesByFractionsEveryFrame) {
     }
     EXPECT_NEAR(first - previous, 10 * frames / fps, 0.3);
   }
+}
+
+// Phases set from the speed step a steady scroll evenly: 10 px/s at 25 fps is 0.4 px a frame,
+// which five phases show exactly and quarters as 0.25 and 0.5; at 30000/1001 it is a third.
+// Each step of the ink's centroid is measured against the step the speed gives.
+TEST(Motion, PhasesFromTheSpeedStepEvenly) {
+  const struct {
+    double fps;
+    double speed;  // pixels a second, leftwards
+    std::int32_t across;
+    double worst;  // the largest step's distance from speed / fps allowed
+  } cases[] = {
+      {25, 10, 5, 0.03},
+      {30000.0 / 1001, 10, 3, 0.03},
+      {25, 5, 5, 0.03},   // 0.2 a frame
+      {25, 25, 1, 0.01},  // whole pixels a frame
+      {25, 10, 4, 0.16},  // quarters: 0.25 and 0.5
+      {25, 10, 16, 0.07},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speed) + " px/s at " + std::to_string(c.fps) + " with " +
+                 std::to_string(c.across) + " phases");
+    auto ticker = MakeCaption("Slow", 20);
+    ASSERT_EQ(textburn_caption_set_phases(ticker.get(), c.across, 1), TEXTBURN_OK);
+    SetX(ticker.get(), "100-" + Number(c.speed) + "*t");
+    const double step = c.speed / c.fps;
+    double previous = 0, worst = 0;
+    for (int n = 0; n <= 40; ++n) {
+      ASSERT_EQ(textburn_caption_set_time(ticker.get(), n, n / c.fps), TEXTBURN_OK);
+      const double column = InkColumn(PaintGrey(ticker.get()), kWidth);
+      if (n > 0) worst = std::max(worst, std::abs(previous - column - step));
+      previous = column;
+    }
+    EXPECT_LT(worst, c.worst);
+    // Quarters cannot show 0.4 evenly: their worst step is far off.
+    if (c.across == 4) {
+      EXPECT_GT(worst, 0.1);
+    }
+  }
+}
+
+// Fifths move the box, and the glyphs with it, by fifths; the box's first column is covered by
+// what of it the shift leaves.
+TEST(Motion, PhasesOtherThanQuartersShiftTheBoxAndTheInk) {
+  auto caption = MakeCaption("", 20);
+  ASSERT_EQ(textburn_caption_set_fill(caption.get(), 0xFFFFFF00), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 3, 0xFFFFFFFF, 0), TEXTBURN_OK);
+  ASSERT_EQ(SetText(caption.get(), "Box"), "");
+  ASSERT_EQ(textburn_caption_set_phases(caption.get(), 5, 3), TEXTBURN_OK);
+  SetX(caption.get(), "20");
+  ASSERT_EQ(textburn_caption_set_y_expr(caption.get(), "10"), TEXTBURN_OK);
+  const double column = InkColumn(PaintGrey(caption.get()), kWidth);
+  const double row = InkRow(PaintGrey(caption.get()), kWidth);
+  for (int part = 1; part < 10; ++part) {
+    SetX(caption.get(), Number(20 + part / 5.0));
+    ASSERT_EQ(textburn_caption_set_y_expr(caption.get(), Number(10 + part / 3.0).c_str()),
+              TEXTBURN_OK);
+    const auto grey = PaintGrey(caption.get());
+    EXPECT_NEAR(InkColumn(grey, kWidth) - column, part / 5.0, 0.01) << part;
+    EXPECT_NEAR(InkRow(grey, kWidth) - row, part / 3.0, 0.01) << part;
+    const int left = 20 + part / 5, top = 10 + part / 3;
+    EXPECT_NEAR(grey[static_cast<std::size_t>(top + 5) * kWidth + left], 255 * (5 - part % 5) / 5.0,
+                1)
+        << part;
+  }
+  // Limits refused, the phases kept.
+  const auto before = PaintGrey(caption.get());
+  for (const auto& bad : {std::pair{0, 4}, std::pair{4, 0}, std::pair{17, 1}, std::pair{1, 17},
+                          std::pair{16, 16}, std::pair{-1, 4}}) {
+    EXPECT_EQ(textburn_caption_set_phases(caption.get(), bad.first, bad.second),
+              TEXTBURN_ERROR_ARGUMENT)
+        << bad.first << "x" << bad.second;
+  }
+  EXPECT_EQ(PaintGrey(caption.get()), before);
+  EXPECT_EQ(textburn_caption_set_phases(caption.get(), 16, 4), TEXTBURN_OK);
 }
 
 TEST(Motion, MonoCaptionsTakeWholePixels) {
