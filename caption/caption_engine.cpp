@@ -165,9 +165,9 @@ textburn_status CaptionEngine::BuildPhases(const std::vector<ShapedLine>& lines,
     // caption's would have in the cache: their spans would cost more to load than the paint
     // takes to find its runs in the coverage itself (phase 0 keeps its, for a caption that
     // stands on a whole pixel; the box keeps its at every phase).
-    const textburn_status status = Compose(lines, metrics, phase.glyphs, styling, &layout,
-                                           /*findSpans=*/false, &phase.images, phaseX, phaseY,
-                                           columns, rows);
+    const textburn_status status =
+        Compose(lines, metrics, phase.glyphs, styling, &layout,
+                /*findSpans=*/false, &phase.images, phaseX, phaseY, columns, rows);
     if (status != TEXTBURN_OK) return status;
   }
   return TEXTBURN_OK;

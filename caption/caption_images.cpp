@@ -155,7 +155,8 @@ bool MergeColours(const std::vector<PlacedGlyph>& placed, std::vector<std::uint8
 // pixel takes its four neighbours' coverage by the area of it they cover, exact for a box on
 // whole pixels.
 CoverageImage ShiftImage(const CoverageImage& image, std::int32_t partsX, std::int32_t columns,
-                         std::int32_t partsY, std::int32_t rows, std::vector<std::uint8_t>* pixels) {
+                         std::int32_t partsY, std::int32_t rows,
+                         std::vector<std::uint8_t>* pixels) {
   CoverageImage shifted = image;
   shifted.width = image.width + (partsX > 0 ? 1 : 0);
   shifted.height = image.height + (partsY > 0 ? 1 : 0);

@@ -272,6 +272,12 @@ bool SetMotion(const CaptionRequest& request, const CaptionStream& stream, const
        motion.alpha.empty() ? "--fade" : "--alpha"},
       {expressions.enable, textburn_caption_set_enable_expr, "--enable"},
   };
+  // Before the expressions, so that the phases are rasterised once.
+  if (textburn_caption_set_phases(caption, expressions.phasesAcross, expressions.phasesDown) !=
+      TEXTBURN_OK) {
+    *error = std::string("--scroll: ") + textburn_caption_last_error(caption);
+    return false;
+  }
   for (const auto& set : sets) {
     if (set.source.empty()) continue;
     if (set.set(caption, set.source.c_str()) != TEXTBURN_OK) {

@@ -101,7 +101,8 @@ const char kMotionOptionsHelp[] =
     "  --fade IN[,OUT]      fade in over IN seconds from the start of --enable FROM-TO (or of the\n"
     "                       stream), and out over OUT seconds before its end\n"
     "  --scroll DIR:SPEED   left, right, up or down at SPEED pixels per second, coming in again\n"
-    "                       when it has gone (a ticker; credits roll up)\n"
+    "                       when it has gone (a ticker; credits roll up), on a grid of phases\n"
+    "                       that holds its step a frame (fifths for 10 px/s at 25 fps)\n"
     "  --reload             read --text-file again whenever it changes: write the new text\n"
     "                       beside it and rename it over the file (shown from the next frame);\n"
     "                       a file rewritten in place is read once it has not changed for a\n"
@@ -272,8 +273,31 @@ bool ResolveMotion(const MotionOptions& options, double framesPerSecond,
     if (options.scroll == "right") out->x = "mod(" + moved + ",w+tw)-tw";
     if (options.scroll == "up") out->y = "h-mod(" + moved + ",h+th)";
     if (options.scroll == "down") out->y = "mod(" + moved + ",h+th)-th";
+    if (framesPerSecond > 0) {
+      const std::int32_t phases = PhasesForStep(options.scrollSpeed / framesPerSecond);
+      if (options.scroll == "left" || options.scroll == "right")
+        out->phasesAcross = phases;
+      else
+        out->phasesDown = phases;
+    }
   }
   return true;
+}
+
+std::int32_t PhasesForStep(double step) {
+  const double fraction = std::abs(step) - std::floor(std::abs(step));
+  // How far the step is from the nearest multiple of 1/n: the mean error of a step on that grid.
+  const auto off = [fraction](int n) {
+    const double v = fraction * n;
+    return std::abs(v - std::round(v)) / n;
+  };
+  // Fewer phases than quarters only where they hold the step exactly (whole or half pixels).
+  for (int n = 1; n < 4; ++n)
+    if (off(n) < 1e-9) return n;
+  int best = 4;
+  for (int n = 5; n <= 16; ++n)
+    if (off(n) < off(best) - 1e-12) best = n;
+  return best;
 }
 
 std::vector<std::vector<std::string>> SplitCaptionGroups(const std::vector<std::string>& arguments,

@@ -52,9 +52,17 @@ using TimecodeToFrame =
 // seconds for a fade.
 struct MotionExpressions {
   std::string x, y, alpha, enable;
+  // The phases of a pixel across and down the engine rounds to: --scroll's axis from its step.
+  std::int32_t phasesAcross = 4;
+  std::int32_t phasesDown = 4;
 };
 bool ResolveMotion(const MotionOptions& options, double framesPerSecond,
                    const TimecodeToFrame& toFrame, MotionExpressions* out, std::string* error);
+
+// The phases of a pixel (1 to 16) that show a steady scroll of `step` pixels a frame most
+// evenly: the fewest that hold the step exactly (5 for 0.4, 1 for whole pixels), else of 4 to
+// 16 the fewest nearest it (6 for the 0.3337 of 10 px/s at 30000/1001).
+std::int32_t PhasesForStep(double step);
 
 // Whether an expression reads the variable t.
 bool ReadsTime(const std::string& expression);

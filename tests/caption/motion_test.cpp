@@ -170,12 +170,12 @@ TEST(Motion, PhasesFromTheSpeedStepEvenly) {
     std::int32_t across;
     double worst;  // the largest step's distance from speed / fps allowed
   } cases[] = {
-      {25, 10, 5, 0.03},
-      {30000.0 / 1001, 10, 3, 0.03},
-      {25, 5, 5, 0.03},   // 0.2 a frame
-      {25, 25, 1, 0.01},  // whole pixels a frame
-      {25, 10, 4, 0.16},  // quarters: 0.25 and 0.5
-      {25, 10, 16, 0.07},
+      {25, 10, 5, 0.03},              // 0.4 a frame in fifths
+      {30000.0 / 1001, 10, 3, 0.03},  // a third (and a thousandth) in thirds
+      {25, 5, 5, 0.03},               // 0.2 a frame
+      {25, 25, 1, 0.01},              // whole pixels a frame
+      {25, 10, 4, 0.16},              // quarters: 0.25 and 0.5
+      {25, 10, 16, 0.07},             // sixteenths: 0.375 and 0.4375
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.speed) + " px/s at " + std::to_string(c.fps) + " with " +

@@ -121,7 +121,9 @@ class Motion(Workdir):
             want = 0 if not 1 <= t <= 3 else 255 * max(0, min(1, (t - 1) / 0.5, (3 - t) / 1))
             self.assertLessEqual(abs(frame[2 * W + 2] - want), 1, f"frame {n}")
 
-    def test_slow_scroll_moves_by_fractions(self):
+    def test_slow_scroll_steps_evenly(self):
+        # 10 pixels a second is 0.4 a frame at 25 (a quarter-pixel grid steps 0.25 and 0.5) and
+        # a third at 30000/1001: every step of the ink's centroid is the speed's, to 0.05.
         for rate, fps in (("25", 25), ("30000/1001", 30000 / 1001)):
             with self.subTest(rate=rate):
                 frames, _ = burn(self, ["--text", "Ti", "--size", "20", "--scroll", "left:10"],
@@ -130,9 +132,8 @@ class Motion(Workdir):
                 columns = [centroid_column(f) for f in frames[80:]]
                 steps = [a - b for a, b in zip(columns, columns[1:])]
                 for i, step in enumerate(steps):
-                    self.assertGreater(step, 0.2, f"step {i}: {steps}")
-                    self.assertLess(step, 0.55, f"step {i}: {steps}")
-                self.assertAlmostEqual(columns[0] - columns[-1], 29 * 10 / fps, delta=0.3)
+                    self.assertAlmostEqual(step, 10 / fps, delta=0.05, msg=f"step {i}: {steps}")
+                self.assertAlmostEqual(columns[0] - columns[-1], 29 * 10 / fps, delta=0.1)
 
 
 class Captions(Workdir):

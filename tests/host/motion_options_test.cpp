@@ -132,6 +132,34 @@ TEST(MotionOptions, TimecodeRangesNameABadTimecode) {
   EXPECT_EQ(error, "--enable: bad timecode '00:00:01:30'");
 }
 
+TEST(MotionOptions, ScrollPhasesComeFromTheStep) {
+  const struct {
+    double step;  // pixels a frame
+    std::int32_t phases;
+  } cases[] = {
+      {0.4, 5},                  // 10 px/s at 25
+      {10 * 1001 / 30000.0, 6},  // 10 px/s at 29.97: a third, and a thousandth
+      {0.25, 4},                 // quarters
+      {0.5, 2},                  // halves: fewer than quarters where they are exact
+      {1, 1},                    // whole pixels
+      {2.4, 5},                  // only the fraction counts
+      {0.2, 5},
+      {1.0 / 16, 16},
+      {0.28, 7},                 // 7 px/s at 25: none exact, sevenths nearest
+      {60 * 1001 / 30000.0, 4},  // 60 px/s at 29.97: 2.002, no grid nearer than quarters
+      {-0.4, 5},                 // either way
+  };
+  for (const auto& c : cases) EXPECT_EQ(PhasesForStep(c.step), c.phases) << c.step;
+  // --scroll gives its axis the phases, the other keeps quarters.
+  MotionOptions options;
+  std::string error;
+  ASSERT_TRUE(Read({"--scroll", "up:10"}, &options, &error)) << error;
+  MotionExpressions got;
+  ASSERT_TRUE(ResolveMotion(options, 25, TimecodeAt25, &got, &error)) << error;
+  EXPECT_EQ(got.phasesAcross, 4);
+  EXPECT_EQ(got.phasesDown, 5);
+}
+
 TEST(MotionOptions, KnowsWhatNeedsTheFrameRate) {
   const struct {
     std::vector<std::string> arguments;
