@@ -273,23 +273,27 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   // Between pixels the glyphs were rasterised shifted by the phase: a decoration is shifted with
   // them, its first and last column and row covered by the part of the pixel it reaches.
   const std::int32_t qx = style.mono ? 0 : style.phaseX, qy = style.mono ? 0 : style.phaseY;
-  const auto make = [out, qx, qy](const Decoration& decoration,
-                                  std::int32_t g) -> const GlyphBitmap* {
+  const std::int32_t nx = style.phaseColumns, ny = style.phaseRows;
+  const auto make = [out, qx, qy, nx, ny](const Decoration& decoration,
+                                          std::int32_t g) -> const GlyphBitmap* {
     GlyphBitmap bitmap;
     const std::int32_t width = decoration.width + 2 * g, height = decoration.height + 2 * g;
     bitmap.width = width + (qx > 0 ? 1 : 0);
     bitmap.height = height + (qy > 0 ? 1 : 0);
     bitmap.coverage.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 255);
     if (qx > 0 || qy > 0) {
-      const auto weight = [](std::int32_t i, std::int32_t size, std::int32_t q) -> unsigned {
-        if (q == 0) return 4;
-        return static_cast<unsigned>(i == 0 ? 4 - q : i == size ? q : 4);
+      // In parts of the pixel: q of n phases.
+      const auto weight = [](std::int32_t i, std::int32_t size, std::int32_t q,
+                             std::int32_t n) -> unsigned {
+        if (q == 0) return static_cast<unsigned>(n);
+        return static_cast<unsigned>(i == 0 ? n - q : i == size ? q : n);
       };
+      const auto area = static_cast<unsigned>(nx * ny);
       for (std::int32_t r = 0; r < bitmap.height; ++r) {
-        const unsigned wy = weight(r, height, qy);
+        const unsigned wy = weight(r, height, qy, ny);
         for (std::int32_t c = 0; c < bitmap.width; ++c)
           bitmap.coverage[static_cast<std::size_t>(r) * bitmap.width + c] =
-              static_cast<std::uint8_t>((255 * wy * weight(c, width, qx) + 8) / 16);
+              static_cast<std::uint8_t>((255 * wy * weight(c, width, qx, nx) + area / 2) / area);
       }
     }
     out->decorations.push_back(std::move(bitmap));
