@@ -100,6 +100,13 @@ constexpr textburn_format_info Grey(textburn_format_info info) {
   return info;
 }
 
+// Three 10-bit channels in a 32-bit little-endian word.
+constexpr textburn_format_info Rgb10(textburn_format_info info) {
+  info = Packed(info, 4, 4);
+  info.bits = 10;
+  return info;
+}
+
 constexpr textburn_format_info Palette(textburn_format_info info) {
   info = Packed(info, 1, 1);
   info.palette = 1;
@@ -159,6 +166,8 @@ inline constexpr textburn_format_info kFormatTable[] = {
     Alpha(Packed(Named(TEXTBURN_FORMAT_ARGB, "ARGB", "argb", "ARGB"), 4, 1)),
     Packed(Named(TEXTBURN_FORMAT_XBGR, "XBGR", "0bgr", "xBGR"), 4, 1),
     Alpha(Packed(Named(TEXTBURN_FORMAT_ABGR, "ABGR", "abgr", "ABGR"), 4, 1)),
+    Rgb10(Named(TEXTBURN_FORMAT_X2RGB10, "X2RGB10", "x2rgb10le", "BGR10A2_LE")),
+    Rgb10(Named(TEXTBURN_FORMAT_X2BGR10, "X2BGR10", "x2bgr10le", "RGB10A2_LE")),
     Packed(Named(TEXTBURN_FORMAT_RGB565, "RGB565", "rgb565le", kGstRgb16), 2, 2),
     Packed(Named(TEXTBURN_FORMAT_RGB555, "RGB555", "rgb555le", kGstRgb15), 2, 2),
     Palette(Named(TEXTBURN_FORMAT_PAL8, "PAL8", "pal8", nullptr)),

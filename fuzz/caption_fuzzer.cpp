@@ -97,6 +97,8 @@ const textburn_format kFormats[] = {TEXTBURN_FORMAT_PAL8,
                                     TEXTBURN_FORMAT_UYVY,
                                     TEXTBURN_FORMAT_I420_10LE,
                                     TEXTBURN_FORMAT_P010,
+                                    TEXTBURN_FORMAT_X2RGB10,
+                                    TEXTBURN_FORMAT_X2BGR10,
                                     static_cast<textburn_format>(0),
                                     static_cast<textburn_format>(99)};
 

@@ -143,4 +143,14 @@ void ToCodeValues(const SignalRgb& signal, std::uint8_t* r, std::uint8_t* g, std
   *b = code(signal.b);
 }
 
+void ToCodeValues(const SignalRgb& signal, unsigned bits, std::uint16_t code[3]) {
+  const double top = static_cast<double>((1u << bits) - 1);
+  auto quantise = [top](double v) {
+    return static_cast<std::uint16_t>(std::clamp(std::floor(v * top + 0.5), 0.0, top));
+  };
+  code[0] = quantise(signal.r);
+  code[1] = quantise(signal.g);
+  code[2] = quantise(signal.b);
+}
+
 }  // namespace textburn

@@ -58,6 +58,9 @@ YCbCr ToYCbCr(std::uint8_t r, std::uint8_t g, std::uint8_t b, textburn_matrix ma
 // The signal as 8-bit code values, for frames whose samples are the R'G'B' signal itself.
 void ToCodeValues(const SignalRgb& signal, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b);
 
+// The same at `bits` bits (full range, rounded to nearest): red, green and blue in `code`.
+void ToCodeValues(const SignalRgb& signal, unsigned bits, std::uint16_t code[3]);
+
 }  // namespace textburn
 
 #endif

@@ -392,6 +392,75 @@ class RgbWriter final : public CoverageWriter {
   }
 };
 
+// Three 10-bit channels in a little-endian 32-bit word: red at RedShift, green at 10, blue at
+// BlueShift, each mixed in its own bits. The top two bits (unused, or GStreamer's 2-bit alpha)
+// are kept as the frame has them: two bits cannot hold an anti-aliased edge's coverage (a
+// composite would band every edge into four steps), and hosts hand these formats over for
+// opaque video.
+template <int RedShift, int BlueShift>
+class Rgb10Writer final : public CoverageWriter {
+ public:
+  using CoverageWriter::CoverageWriter;
+
+  BlendColour Pack(const BlendTarget& target, textburn_rgba colour) const override {
+    std::uint16_t code[3];
+    ToCodeValues(
+        ToSignal(static_cast<std::uint8_t>(colour >> 24), static_cast<std::uint8_t>(colour >> 16),
+                 static_cast<std::uint8_t>(colour >> 8), target.encoding),
+        10, code);
+    BlendColour packed;
+    packed.sample[0] = code[2];  // blue
+    packed.sample[1] = code[1];  // green
+    packed.sample[2] = code[0];  // red
+    packed.alpha = static_cast<std::uint8_t>(colour);
+    return packed;
+  }
+
+  void Blend(const textburn_frame& frame, const ClippedImage& image,
+             const BlendColour& colour) const override {
+    const unsigned opacity = colour.alpha;
+    const unsigned fullWeight = Weight(255, opacity);
+    const unsigned r = colour.sample[2], g = colour.sample[1], b = colour.sample[0];
+    coverage::WalkPixels(
+        frame, layout.pixel, image,
+        [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+          for (std::int32_t i = 0; i < n; ++i, p += 4) {
+            const unsigned a = full ? fullWeight : Weight(cov[i], opacity);
+            if (a == 0) continue;
+            const std::uint32_t word = Load(p);
+            auto mix = [&](int shift, unsigned value) {
+              return std::uint32_t{MixWide((word >> shift) & 1023u, value, a)} << shift;
+            };
+            Store(p, (word & kKept) | mix(RedShift, r) | mix(10, g) | mix(BlueShift, b));
+          }
+        });
+  }
+
+  void FillRuns(const textburn_frame& frame, const ClippedImage& image,
+                const BlendColour& colour) const override {
+    const std::uint32_t pixel = std::uint32_t{colour.sample[2]} << RedShift |
+                                std::uint32_t{colour.sample[1]} << 10 |
+                                std::uint32_t{colour.sample[0]} << BlueShift;
+    ForEachMaskRun(coverage::ImageRuns(frame, layout.pixel, image), 4,
+                   [pixel](std::uint8_t* p, std::int32_t n) {
+                     for (std::int32_t i = 0; i < n; ++i, p += 4)
+                       Store(p, (Load(p) & kKept) | pixel);
+                   });
+  }
+
+ private:
+  static constexpr std::uint32_t kKept = 0xC0000000u;
+  static std::uint32_t Load(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8u) | (p[2] << 16u) | (std::uint32_t{p[3]} << 24u);
+  }
+  static void Store(std::uint8_t* p, std::uint32_t word) {
+    p[0] = static_cast<std::uint8_t>(word);
+    p[1] = static_cast<std::uint8_t>(word >> 8);
+    p[2] = static_cast<std::uint8_t>(word >> 16);
+    p[3] = static_cast<std::uint8_t>(word >> 24);
+  }
+};
+
 // Samples of one byte.
 struct Sample8 {
   static constexpr bool kWide = false;
@@ -861,6 +930,8 @@ const YuvWriter<SampleLow16, 2> kI444p10Writer{FormatOf(TEXTBURN_FORMAT_I444_10L
 const YuvWriter<SampleLow16, 2> kI420p12Writer{FormatOf(TEXTBURN_FORMAT_I420_12LE)};
 const YuvWriter<SampleHigh10, 4> kY210Writer{FormatOf(TEXTBURN_FORMAT_Y210)};
 const V210Writer kV210Writer{FormatOf(TEXTBURN_FORMAT_V210)};
+const Rgb10Writer<20, 0> kX2rgb10Writer{FormatOf(TEXTBURN_FORMAT_X2RGB10)};
+const Rgb10Writer<0, 20> kX2bgr10Writer{FormatOf(TEXTBURN_FORMAT_X2BGR10)};
 
 }  // namespace
 
@@ -924,6 +995,10 @@ const CoverageWriter* TEXTBURN_COVERAGE_WRITERS(int format) {
       return &kY210Writer;
     case TEXTBURN_FORMAT_V210:
       return &kV210Writer;
+    case TEXTBURN_FORMAT_X2RGB10:
+      return &kX2rgb10Writer;
+    case TEXTBURN_FORMAT_X2BGR10:
+      return &kX2bgr10Writer;
     default:
       return nullptr;
   }

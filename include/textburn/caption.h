@@ -87,9 +87,12 @@ typedef TEXTBURN_ENUM(textburn_format) {
   TEXTBURN_FORMAT_I444_10LE = 32, /* as I444, 16-bit little-endian samples holding 10 bits */
   TEXTBURN_FORMAT_I420_12LE = 33, /* as I420, 16-bit little-endian samples holding 12 bits */
   TEXTBURN_FORMAT_Y210 = 34,     /* as YUY2, 16-bit little-endian samples, 10 bits at the top */
-  TEXTBURN_FORMAT_V210 = 35      /* 4:2:2, 6 pixels in four 32-bit words of three 10-bit samples
+  TEXTBURN_FORMAT_V210 = 35,     /* 4:2:2, 6 pixels in four 32-bit words of three 10-bit samples
                                     (rows of 48-pixel groups, 128 bytes each); its samples lie
                                     at no fixed step, so its format_info's sample sites are 0 */
+  TEXTBURN_FORMAT_X2RGB10 = 36,  /* 32-bit little-endian words: blue in bits 0-9, green 10-19,
+                                    red 20-29; the top two (GStreamer's alpha) are kept */
+  TEXTBURN_FORMAT_X2BGR10 = 37   /* as X2RGB10 with red in bits 0-9 and blue in 20-29 */
 } textburn_format;
 
 typedef TEXTBURN_ENUM(textburn_matrix) {
@@ -175,8 +178,8 @@ typedef struct textburn_format_info {
   int32_t block_width[3];
   int32_t block_bytes[3];
   int32_t row_shift[3];
-  int32_t sample_bytes;        /* bytes of one sample (or one 16-bit RGB word): 1 or 2 */
-  int32_t bits;                /* bits of a Y'CbCr or grey sample: 8, 10 or 12; 8 for the others */
+  int32_t sample_bytes;        /* bytes of one sample (or one 16- or 32-bit RGB word): 1, 2 or 4 */
+  int32_t bits;                /* bits of a Y'CbCr, grey or 10-bit RGB sample: 8, 10 or 12 */
   /* One Cb and one Cr sample per block of 2^chroma_x_shift by 2^chroma_y_shift pixels (YUV);
    * 0 for formats without chroma. */
   int32_t chroma_x_shift;

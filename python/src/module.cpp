@@ -78,10 +78,13 @@ bool IsSampleType(const Py_buffer& view, int sampleBytes) {
   std::string_view code = view.format;
   // The host is little-endian (x86-64, AArch64), so native order is the formats' order.
   if (!code.empty() && (code[0] == '@' || code[0] == '=' || code[0] == '<')) code.remove_prefix(1);
+  if (sampleBytes == 4) return code == "I" || code == "L";
   return sampleBytes == 1 ? code == "B" : code == "H";
 }
 
-const char* SampleTypeName(int sampleBytes) { return sampleBytes == 1 ? "uint8" : "uint16"; }
+const char* SampleTypeName(int sampleBytes) {
+  return sampleBytes == 1 ? "uint8" : sampleBytes == 2 ? "uint16" : "uint32";
+}
 
 std::string ShapeText(const Py_buffer& view) {
   std::string text = "(";
@@ -551,7 +554,8 @@ target is one of:
   a NumPy array (or another writable buffer) with format= naming its layout:
     (H, W, 3) uint8 "rgb", "bgr"; (H, W, 4) uint8 "rgba", "bgra", "argb", "abgr",
     "rgbx", "bgrx", "xrgb", "xbgr"; (H, W) uint8 "gray"; (H, W) uint16 "rgb565",
-    "rgb555"; (H, W, 2) uint8 "yuy2", "uyvy" or uint16 "y210"; (H*3/2, W) uint8
+    "rgb555"; (H, W) uint32 "x2rgb10", "x2bgr10"; (H, W, 2) uint8 "yuy2", "uyvy"
+    or uint16 "y210"; (H*3/2, W) uint8
     "i420", "yv12", "nv12", "nv21" or uint16 "i420_10le", "p010", "i420_12le" (all
     planes in one array);
     any strides: rows apart by any distance are painted in place, pixels apart by

@@ -17,7 +17,7 @@ FORMATS = {"pal8": 1, "rgb555": 2, "rgb565": 3, "bgr24": 4, "bgrx": 5, "rgb24": 
            "xrgb": 8, "xbgr": 9, "bgra": 10, "rgba": 11, "argb": 12, "abgr": 13, "gray8": 20,
            "i420": 21, "yv12": 22, "nv12": 23, "nv21": 24, "i422": 25, "i444": 26, "yuy2": 27,
            "uyvy": 28, "i420_10le": 29, "p010": 30, "i422_10le": 31, "i444_10le": 32,
-           "i420_12le": 33, "y210": 34}
+           "i420_12le": 33, "y210": 34, "x2rgb10": 36, "x2bgr10": 37}
 MATRICES = {"auto": 0, "bt601": 1, "bt709": 2, "bt2020": 3}
 TRANSFERS = {"sdr": 0, "pq": 1, "hlg": 2}
 PRIMARIES = {"auto": 0, "bt709": 1, "bt2020": 2}

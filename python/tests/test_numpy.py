@@ -89,6 +89,8 @@ CASES = [
     ("Y444_10LE", "i444_10le", planes(luma, luma, luma, dtype=np.uint16), 100, 60, {}),
     ("yuv420p12le", "i420_12le", stacked(np.uint16), 100, 60, {"range": "full"}),
     ("y210le", "y210", packed(2, np.uint16), 100, 60, {}),
+    ("x2rgb10le", "x2rgb10", packed(1, np.uint32), 101, 61, {}),
+    ("RGB10A2_LE", "x2bgr10", packed(1, np.uint32), 100, 60, {"transfer": "pq"}),
     ("yuv420p10le", "i420_10le", planes(luma, quarter, quarter, dtype=np.uint16), 100, 60,
      {"matrix": "bt2020", "transfer": "hlg"}),
 ]

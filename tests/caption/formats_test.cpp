@@ -24,7 +24,7 @@ std::vector<const textburn_format_info*> AllFormats() {
 
 TEST(FormatTableTest, EveryFormatFoundByValueAndNames) {
   const std::vector<const textburn_format_info*> all = AllFormats();
-  // Every value of the enumeration, and nothing else, from PAL8 (1) to P010 (30).
+  // Every value of the enumeration, and nothing else, from PAL8 (1) to X2BGR10 (37).
   std::size_t known = 0;
   for (int value = -1; value <= 40; ++value) {
     const auto format = static_cast<textburn_format>(value);
@@ -45,7 +45,7 @@ TEST(FormatTableTest, EveryFormatFoundByValueAndNames) {
     EXPECT_EQ(&writer->layout, info);
   }
   EXPECT_EQ(known, all.size());
-  EXPECT_EQ(known, 29u);
+  EXPECT_EQ(known, 31u);
   EXPECT_EQ(textburn_format_at(all.size()), nullptr);
 }
 
@@ -56,11 +56,17 @@ TEST(FormatTableTest, NamesMatchedExactly) {
     textburn_format format;
   };
   const Case found[] = {
-      {"yuv420p", "I420", TEXTBURN_FORMAT_I420},     {"nv21", "NV21", TEXTBURN_FORMAT_NV21},
-      {"yuv422p", "Y42B", TEXTBURN_FORMAT_I422},     {"yuyv422", "YUY2", TEXTBURN_FORMAT_YUY2},
-      {"p010le", "P010_10LE", TEXTBURN_FORMAT_P010}, {"bgr0", "BGRx", TEXTBURN_FORMAT_BGRX},
-      {"0bgr", "xBGR", TEXTBURN_FORMAT_XBGR},        {"rgb565le", "RGB16", TEXTBURN_FORMAT_RGB565},
+      {"yuv420p", "I420", TEXTBURN_FORMAT_I420},
+      {"nv21", "NV21", TEXTBURN_FORMAT_NV21},
+      {"yuv422p", "Y42B", TEXTBURN_FORMAT_I422},
+      {"yuyv422", "YUY2", TEXTBURN_FORMAT_YUY2},
+      {"p010le", "P010_10LE", TEXTBURN_FORMAT_P010},
+      {"bgr0", "BGRx", TEXTBURN_FORMAT_BGRX},
+      {"0bgr", "xBGR", TEXTBURN_FORMAT_XBGR},
+      {"rgb565le", "RGB16", TEXTBURN_FORMAT_RGB565},
       {"gray", "GRAY8", TEXTBURN_FORMAT_GRAY8},
+      {"x2rgb10le", "BGR10A2_LE", TEXTBURN_FORMAT_X2RGB10},
+      {"x2bgr10le", "RGB10A2_LE", TEXTBURN_FORMAT_X2BGR10},
   };
   for (const Case& c : found) {
     SCOPED_TRACE(c.ffmpeg);
@@ -102,6 +108,7 @@ TEST(FormatTableTest, PlanesAsFfmpegLaysThemOut) {
       {TEXTBURN_FORMAT_BGR24, 5, 3, 45, {0, 0, 0}, {15, 0, 0}, {3, 0, 0}},
       {TEXTBURN_FORMAT_RGBX, 5, 3, 60, {0, 0, 0}, {20, 0, 0}, {3, 0, 0}},
       {TEXTBURN_FORMAT_RGB555, 5, 3, 30, {0, 0, 0}, {10, 0, 0}, {3, 0, 0}},
+      {TEXTBURN_FORMAT_X2RGB10, 5, 3, 60, {0, 0, 0}, {20, 0, 0}, {3, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(textburn_format_get_info(c.format)->name) + " " +

@@ -671,6 +671,28 @@ class Streams(Workdir):
                         == self.painted_by_the_library("yuv422p10le", self.SIZE, planar),
                         "ffmpeg's reading of the painted y210le differs from yuv422p10le's paint")
 
+    def test_10_bit_rgb_as_ffmpeg_reads_it(self):
+        # An orange caption on black, its edges orange mixed into black: ffmpeg's reading has
+        # red near the top of its range and no blue anywhere, so red and blue sit where ffmpeg puts
+        # them; each word's top two bits (GStreamer's alpha) are kept.
+        width, height = 64, 32
+        frame = struct.pack(f"<{width * height}I", *([0x80000000] * (width * height)))
+        for pix_fmt in ("x2rgb10le", "x2bgr10le"):
+            with self.subTest(pix_fmt):
+                result = run(["video", "--frame-size", f"{width}x{height}", "--pix-fmt", pix_fmt,
+                              "--text", "Hg", "--size", "20", "--color", "#FF8000", "--box",
+                              "3:#FF8000", "--pos", "4,4"], stdin=frame)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                words = struct.unpack(f"<{width * height}I", result.stdout)
+                self.assertTrue(all(w >> 30 == 2 for w in words), "the top two bits")
+                self.assertGreater(sum(w != 0x80000000 for w in words), 200)
+                rgb = struct.unpack(f"<{3 * width * height}H", ffmpeg(
+                    ["-f", "rawvideo", "-pix_fmt", pix_fmt, "-s", f"{width}x{height}", "-i", "-",
+                     "-f", "rawvideo", "-pix_fmt", "rgb48le", "-"], stdin=result.stdout))
+                # ffmpeg's scaling to 16 bits is not exact: 1023 comes out just below 65535.
+                self.assertGreater(max(rgb[0::3]), 65000, "red")
+                self.assertLess(max(rgb[2::3]), 256, "blue")
+
     def test_readme_recipe_keeps_every_untouched_sample(self):
         movie = self.path("in.mkv")
         ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-frames:v", "10",

@@ -145,6 +145,8 @@ const FormatCase kFormats[] = {
     {"ABGR", TEXTBURN_FORMAT_ABGR, TEXTBURN_RANGE_LIMITED},
     {"RGB16", TEXTBURN_FORMAT_RGB565, TEXTBURN_RANGE_LIMITED},
     {"RGB15", TEXTBURN_FORMAT_RGB555, TEXTBURN_RANGE_LIMITED},
+    {"BGR10A2_LE", TEXTBURN_FORMAT_X2RGB10, TEXTBURN_RANGE_LIMITED},
+    {"RGB10A2_LE", TEXTBURN_FORMAT_X2BGR10, TEXTBURN_RANGE_LIMITED},
 };
 
 const FormatCase& FormatNamed(const std::string& name) {
@@ -455,6 +457,50 @@ TEST(Formats, V210AsGStreamerPacksIt) {
                 TEXTBURN_MATRIX_BT601, TEXTBURN_RANGE_LIMITED);
   EXPECT_TRUE(expected != Bytes(picture.get())) << "the caption paints nothing";
   EXPECT_TRUE(Bytes(Converted(out.get(), packed, planar).get()) == expected);
+}
+
+// The 10-bit RGB formats as GStreamer reads them: an orange caption and box painted into a
+// black frame of half alpha and read back through GStreamer's converter as 16-bit ARGB has red
+// near the top, no blue, and the frame's alpha everywhere (the two alpha bits are kept).
+TEST(Formats, TenBitRgbAsGStreamerReadsIt) {
+  for (const char* format : {"BGR10A2_LE", "RGB10A2_LE"}) {
+    SCOPED_TRACE(format);
+    const GstVideoInfo info = InfoFromCaps(Caps(format, 64, 32));
+    const GstVideoInfo wide = InfoFromCaps(Caps("ARGB64", 64, 32));
+    BufferPtr frame(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr));
+    {
+      GstMapInfo map;
+      ASSERT_TRUE(gst_buffer_map(frame.get(), &map, GST_MAP_WRITE));
+      for (gsize k = 0; k + 4 <= map.size; k += 4) {
+        const uint8_t word[4] = {0, 0, 0, 0x80};  // alpha 2 (of 0 to 3), black
+        std::memcpy(map.data + k, word, 4);
+      }
+      gst_buffer_unmap(frame.get(), &map);
+    }
+    HarnessPtr h = NewHarness(Caps(format, 64, 32));
+    ASSERT_TRUE(h);
+    g_object_set(h->element, "text", "Hg", "size", 20.0, "color", 0xFFFF8000u, "box", 3,
+                 "box-color", 0xFFFF8000u, "deltax", 4, "deltay", 4, nullptr);
+    BufferPtr out(gst_harness_push_and_pull(h.get(), Timed(std::move(frame), 0).release()));
+    ASSERT_TRUE(out);
+    const std::vector<uint8_t> argb = Bytes(Converted(out.get(), info, wide).get());
+    unsigned alphaLow = 65535, alphaHigh = 0, red = 0, blue = 0;
+    for (std::size_t k = 0; k + 8 <= argb.size(); k += 8) {
+      auto channel = [&](int c) -> unsigned {
+        return argb[k + 2 * c] | (argb[k + 2 * c + 1] << 8u);
+      };
+      alphaLow = std::min(alphaLow, channel(0));
+      alphaHigh = std::max(alphaHigh, channel(0));
+      red = std::max(red, channel(1));
+      blue = std::max(blue, channel(3));
+    }
+    EXPECT_GT(red, 65000u);
+    EXPECT_LT(blue, 256u);
+    EXPECT_EQ(alphaLow, alphaHigh);
+    // 2 of 0 to 3, as GStreamer widens it: neither transparent nor opaque.
+    EXPECT_GT(alphaLow, 16384u);
+    EXPECT_LT(alphaLow, 49152u);
+  }
 }
 
 // white-nits puts the caption's white in PQ and HLG frames, read each frame (so a change shows on

@@ -55,6 +55,13 @@ std::vector<ModelFormat> MakeFormats() {
       Rgb(TEXTBURN_FORMAT_ARGB, "ARGB", "ARGB"),
       Rgb(TEXTBURN_FORMAT_ABGR, "ABGR", "ABGR"),
   };
+  // Channels from the word's top down: red first in X2RGB10.
+  ModelFormat x2rgb10 = Other(TEXTBURN_FORMAT_X2RGB10, "X2RGB10", ModelKind::kRgb10, 4);
+  x2rgb10.order = "RGB";
+  formats.push_back(x2rgb10);
+  ModelFormat x2bgr10 = Other(TEXTBURN_FORMAT_X2BGR10, "X2BGR10", ModelKind::kRgb10, 4);
+  x2bgr10.order = "BGR";
+  formats.push_back(x2bgr10);
   ModelFormat grey = Yuv(TEXTBURN_FORMAT_GRAY8, "GRAY8", 1, 1, false, {{'Y', 0, 0, 1, 1, 1}});
   grey.bottomUp = true;
   formats.push_back(grey);
@@ -100,6 +107,8 @@ int PixelBytes(const ModelFormat& f) {
     case ModelKind::kRgb555:
     case ModelKind::kRgb565:
       return 2;
+    case ModelKind::kRgb10:
+      return 4;
     case ModelKind::kRgbBytes:
       return static_cast<int>(f.order.size());
     case ModelKind::kYuv:
@@ -133,6 +142,20 @@ void BlendPixel(const ModelFormat& f, std::uint8_t* p, int r, int g, int b, int 
       const unsigned word =
           (Mix(rd, rs, a) << (g6 ? 11 : 10)) | (Mix(gd, gs, a) << 5) | Mix(bd, bs, a) | top;
       PutWord(p, word);
+      return;
+    }
+    case ModelKind::kRgb10: {
+      // Each 8-bit code value at 10 bits, each channel mixed in its own bits, the top two kept.
+      const unsigned long old = p[0] | (p[1] << 8u) | (p[2] << 16u) | (0UL + p[3]) << 24u;
+      unsigned long word = old & 0xC0000000UL;
+      for (int k = 0; k < 3; ++k) {
+        const char c = f.order[static_cast<std::size_t>(k)];
+        const int s = static_cast<int>(Nearest((c == 'R' ? r : c == 'G' ? g : b) * 1023L, 255));
+        const int shift = 20 - 10 * k;
+        word |= static_cast<unsigned long>(Mix(static_cast<int>(old >> shift & 1023), s, a))
+                << shift;
+      }
+      for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(word >> (8 * k));
       return;
     }
     case ModelKind::kRgbBytes: {

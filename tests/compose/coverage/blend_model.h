@@ -26,7 +26,7 @@ struct ModelComponent {
   int down;
 };
 
-enum class ModelKind { kIndexed, kRgb555, kRgb565, kRgbBytes, kYuv };
+enum class ModelKind { kIndexed, kRgb555, kRgb565, kRgbBytes, kRgb10, kYuv };
 
 struct ModelFormat {
   textburn_format format = TEXTBURN_FORMAT_PAL8;
