@@ -274,5 +274,52 @@ TEST(TransferFrames, PaintWritesTheConvertedSamples) {
   for (std::uint8_t sample : rgb) EXPECT_NEAR(sample, want, 1);
 }
 
+// 10-bit R'G'B' words take the signal at 10 bits, red and blue where each format has them, the
+// top two bits as the frame had them.
+TEST(TransferFrames, TenBitRgbWordsHoldTheSignalAtTenBits) {
+  const struct {
+    textburn_format format;
+    int redShift, blueShift;
+    std::uint32_t colour;
+    textburn_transfer transfer;
+    textburn_primaries primaries;
+  } cases[] = {
+      {TEXTBURN_FORMAT_X2RGB10, 20, 0, 0xFFD700, TEXTBURN_TRANSFER_PQ, TEXTBURN_PRIMARIES_BT2020},
+      {TEXTBURN_FORMAT_X2BGR10, 0, 20, 0xFFD700, TEXTBURN_TRANSFER_PQ, TEXTBURN_PRIMARIES_BT2020},
+      {TEXTBURN_FORMAT_X2RGB10, 20, 0, 0x204060, TEXTBURN_TRANSFER_HLG, TEXTBURN_PRIMARIES_BT709},
+      {TEXTBURN_FORMAT_X2BGR10, 0, 20, 0xFFFFFF, TEXTBURN_TRANSFER_HLG, TEXTBURN_PRIMARIES_BT2020},
+  };
+  const int w = 3, h = 2;
+  std::vector<std::uint8_t> cover(w * h, 255);
+  CoverageImage image;
+  image.coverage = cover.data();
+  image.stride = w;
+  image.width = w;
+  image.height = h;
+  for (const auto& c : cases) {
+    std::vector<std::uint32_t> words(w * h, 0x40000000u | 0x15555u);
+    textburn_frame frame{};
+    frame.format = c.format;
+    frame.width = w;
+    frame.height = h;
+    frame.plane[0] = reinterpret_cast<std::uint8_t*>(words.data());
+    frame.stride[0] = w * 4;
+    frame.transfer = c.transfer;
+    frame.primaries = c.primaries;
+    BlendTarget target;
+    ASSERT_EQ(PrepareBlendTarget(frame, &target, nullptr), TEXTBURN_OK);
+    BlendImage(target, image, PackBlendColour(target, c.colour << 8 | 0xFF));
+    const ModelSignal want =
+        ModelEncode(c.colour, c.transfer, c.primaries == TEXTBURN_PRIMARIES_BT2020, 203);
+    for (std::uint32_t word : words) {
+      SCOPED_TRACE(std::to_string(c.format) + " colour " + std::to_string(c.colour));
+      EXPECT_EQ(word >> 30, 1u);
+      EXPECT_NEAR(word >> c.redShift & 1023, 1023 * want.r, 1.0);
+      EXPECT_NEAR(word >> 10 & 1023, 1023 * want.g, 1.0);
+      EXPECT_NEAR(word >> c.blueShift & 1023, 1023 * want.b, 1.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace textburn
