@@ -420,20 +420,14 @@ class Rgb10Writer final : public CoverageWriter {
              const BlendColour& colour) const override {
     const unsigned opacity = colour.alpha;
     const unsigned fullWeight = Weight(255, opacity);
-    const unsigned r = colour.sample[2], g = colour.sample[1], b = colour.sample[0];
-    coverage::WalkPixels(
-        frame, layout.pixel, image,
-        [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-          for (std::int32_t i = 0; i < n; ++i, p += 4) {
-            const unsigned a = full ? fullWeight : Weight(cov[i], opacity);
-            if (a == 0) continue;
-            const std::uint32_t word = Load(p);
-            auto mix = [&](int shift, unsigned value) {
-              return std::uint32_t{MixWide((word >> shift) & 1023u, value, a)} << shift;
-            };
-            Store(p, (word & kKept) | mix(RedShift, r) | mix(10, g) | mix(BlueShift, b));
-          }
-        });
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+                           for (std::int32_t i = 0; i < n; ++i, p += 4) {
+                             const unsigned a = full ? fullWeight : Weight(cov[i], opacity);
+                             if (a == 0) continue;
+                             Store(p, Mixed(Load(p), colour, a));
+                           }
+                         });
   }
 
   void FillRuns(const textburn_frame& frame, const ClippedImage& image,
@@ -448,8 +442,24 @@ class Rgb10Writer final : public CoverageWriter {
                    });
   }
 
+  void BlendColours(const textburn_frame& frame, const ClippedColours& image,
+                    unsigned opacity) const override {
+    coverage::WalkColourPixels(frame, layout.pixel, image, opacity,
+                               [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+                                 Store(p, Mixed(Load(p), c, a));
+                               });
+  }
+
  private:
   static constexpr std::uint32_t kKept = 0xC0000000u;
+  // The word with each channel mixed towards the colour's by `a`, the top bits kept.
+  static std::uint32_t Mixed(std::uint32_t word, const BlendColour& colour, unsigned a) {
+    auto mix = [&](int shift, unsigned value) {
+      return std::uint32_t{MixWide((word >> shift) & 1023u, value, a)} << shift;
+    };
+    return (word & kKept) | mix(RedShift, colour.sample[2]) | mix(10, colour.sample[1]) |
+           mix(BlueShift, colour.sample[0]);
+  }
   static std::uint32_t Load(const std::uint8_t* p) {
     return p[0] | (p[1] << 8u) | (p[2] << 16u) | (std::uint32_t{p[3]} << 24u);
   }
