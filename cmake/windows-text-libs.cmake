@@ -32,6 +32,8 @@ target_include_directories(textburn_text_libs SYSTEM INTERFACE
 target_link_libraries(textburn_text_libs INTERFACE
   ${textburn_windows_libs_dir}/lib/libharfbuzz.a
   ${textburn_windows_libs_dir}/lib/libfreetype.a
+  ${textburn_windows_libs_dir}/lib/libpng.a
+  ${textburn_windows_libs_dir}/lib/libz.a
   ${textburn_windows_libs_dir}/lib/libfribidi.a)
 
 # zlib and libspng, for the command line's PNG pictures.

@@ -63,6 +63,8 @@ const Case kCases[] = {
     {"mono", "DejaVuSans.ttf", "Mono 1-bit", 18, Mono},
     {"wrapped", "DejaVuSans.ttf", "one two three four five", 14, Wrapped},
     {"between-pixels", "DejaVuSans.ttf", "Quarter", 18, BetweenPixels},
+    // Colour bitmaps (PNG strikes), scaled from the strike to the size.
+    {"emoji", "NotoColorEmoji.ttf", "\U0001F44D\U0001F3FD\U0001F600", 24, Box},
 };
 
 constexpr int kWidth = 128;

@@ -57,16 +57,17 @@ set_tests_properties(caption_dll_tables_reject_fixture PROPERTIES
   PASS_REGULAR_EXPRESSION
   "file format pei-.*, not pei-none.*unexpected import: USER32.dll.*unexpected export: extraExport.*not exported: textburn_caption_new")
 
-# The bytes of a table of captions (outline, box, shadow, several scripts, each with a font file
-# of its own) in every format, against the Linux engine's: the Linux build's program and this
-# one under Wine, on the same font files.
+# The bytes of a table of captions (outline, box, shadow, several scripts and colour emoji, each
+# with a font file of its own) in every format, against the Linux engine's: the Linux build's
+# program and this one under Wine, on the same font files.
 add_executable(textburn_paint_digests paint_digests.cpp)
 target_link_libraries(textburn_paint_digests PRIVATE textburn_caption)
 set(textburn_digest_fonts
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
-  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
+  /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 add_test(NAME caption_paints_as_linux
          COMMAND ${CMAKE_COMMAND} -DLINUX_PROGRAM=${TEXTBURN_LINUX_BUILD}/tests/caption/textburn_paint_digests
                  -DWINDOWS_PROGRAM=$<TARGET_FILE:textburn_paint_digests> -DWINE_RUN=${CMAKE_BINARY_DIR}/wine-run
