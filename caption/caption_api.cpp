@@ -65,6 +65,43 @@ textburn_status GuardedTemplate(textburn_template* text, textburn_status refusal
 
 }  // namespace
 
+namespace {
+
+// A paint of `planes` of the frame: the frame and the planes checked, then `paint`. The
+// exported paints share these rather than call one another (which a preloaded library could
+// stand in for).
+template <typename Paint>
+textburn_status PaintingPlanes(textburn_caption* caption, const textburn_frame* frame,
+                               std::uint32_t planes, Paint paint) {
+  return Painting(caption, [&](CaptionEngine& e) {
+    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
+    if ((planes & ~TEXTBURN_PLANES_ALL) != 0)
+      return e.Fail(TEXTBURN_ERROR_ARGUMENT, "planes holds bits past TEXTBURN_PLANES_ALL");
+    return paint(e);
+  });
+}
+
+textburn_status PaintPlanes(textburn_caption* caption, const textburn_frame* frame,
+                            std::uint32_t planes) {
+  return PaintingPlanes(caption, frame, planes,
+                        [&](CaptionEngine& e) { return e.Paint(*frame, planes); });
+}
+
+textburn_status BlendPlanes(textburn_caption* caption, const textburn_frame* frame,
+                            const textburn_image* images, std::size_t count, std::uint32_t planes) {
+  return PaintingPlanes(caption, frame, planes, [&](CaptionEngine& e) {
+    return e.BlendImages(*frame, images, count, planes);
+  });
+}
+
+textburn_status BlendKeptPlanes(textburn_caption* caption, const textburn_frame* frame,
+                                std::uint32_t planes) {
+  return PaintingPlanes(caption, frame, planes,
+                        [&](CaptionEngine& e) { return e.BlendKeptImages(*frame, planes); });
+}
+
+}  // namespace
+
 extern "C" {
 
 textburn_caption* textburn_caption_new(void) {
@@ -227,19 +264,25 @@ textburn_status textburn_caption_get_block(textburn_caption* caption, int32_t fr
 }
 
 textburn_status textburn_caption_paint(textburn_caption* caption, const textburn_frame* frame) {
-  return Painting(caption, [&](CaptionEngine& e) {
-    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
-    return e.Paint(*frame);
-  });
+  return PaintPlanes(caption, frame, TEXTBURN_PLANES_ALL);
+}
+
+textburn_status textburn_caption_paint_planes(textburn_caption* caption,
+                                              const textburn_frame* frame, uint32_t planes) {
+  return PaintPlanes(caption, frame, planes);
 }
 
 textburn_status textburn_caption_blend_images(textburn_caption* caption,
                                               const textburn_frame* frame,
                                               const textburn_image* images, size_t count) {
-  return Painting(caption, [&](CaptionEngine& e) {
-    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
-    return e.BlendImages(*frame, images, count);
-  });
+  return BlendPlanes(caption, frame, images, count, TEXTBURN_PLANES_ALL);
+}
+
+textburn_status textburn_caption_blend_images_planes(textburn_caption* caption,
+                                                     const textburn_frame* frame,
+                                                     const textburn_image* images, size_t count,
+                                                     uint32_t planes) {
+  return BlendPlanes(caption, frame, images, count, planes);
 }
 
 textburn_status textburn_caption_keep_images(textburn_caption* caption,
@@ -249,10 +292,13 @@ textburn_status textburn_caption_keep_images(textburn_caption* caption,
 
 textburn_status textburn_caption_blend_kept_images(textburn_caption* caption,
                                                    const textburn_frame* frame) {
-  return Painting(caption, [&](CaptionEngine& e) {
-    if (!frame) return e.Fail(TEXTBURN_ERROR_ARGUMENT, "frame is null");
-    return e.BlendKeptImages(*frame);
-  });
+  return BlendKeptPlanes(caption, frame, TEXTBURN_PLANES_ALL);
+}
+
+textburn_status textburn_caption_blend_kept_images_planes(textburn_caption* caption,
+                                                          const textburn_frame* frame,
+                                                          uint32_t planes) {
+  return BlendKeptPlanes(caption, frame, planes);
 }
 
 textburn_template* textburn_template_new(void) {

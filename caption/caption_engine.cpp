@@ -847,7 +847,8 @@ const CaptionEngine::PackedColours& CaptionEngine::ColoursFor(const BlendTarget&
   return slot;
 }
 
-textburn_status CaptionEngine::PrepareTarget(const textburn_frame& frame, BlendTarget* target) {
+textburn_status CaptionEngine::PrepareTarget(const textburn_frame& frame, unsigned planes,
+                                             BlendTarget* target) {
   if (frame.matrix < TEXTBURN_MATRIX_AUTO || frame.matrix > TEXTBURN_MATRIX_BT2020)
     return Fail(TEXTBURN_ERROR_ARGUMENT, "the frame's matrix is none of TEXTBURN_MATRIX_");
   if (frame.range != TEXTBURN_RANGE_LIMITED && frame.range != TEXTBURN_RANGE_FULL)
@@ -859,14 +860,14 @@ textburn_status CaptionEngine::PrepareTarget(const textburn_frame& frame, BlendT
       (frame.palette_entries < 1 || frame.palette_entries > 256))
     return Fail(TEXTBURN_ERROR_ARGUMENT, "the palette must have 1 to 256 entries");
   const char* reason = "the frame cannot be painted";
-  const textburn_status status = PrepareBlendTarget(frame, target, &reason);
+  const textburn_status status = PrepareBlendTarget(frame, planes, target, &reason);
   if (status != TEXTBURN_OK) return Fail(status, reason);
   return TEXTBURN_OK;
 }
 
-textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
+textburn_status CaptionEngine::Paint(const textburn_frame& frame, unsigned planes) {
   BlendTarget target;
-  const textburn_status status = PrepareTarget(frame, &target);
+  const textburn_status status = PrepareTarget(frame, planes, &target);
   if (status != TEXTBURN_OK) return status;
   if (frame.format == TEXTBURN_FORMAT_PAL8 && !style_.mono)
     return Fail(TEXTBURN_ERROR_FORMAT,
@@ -882,7 +883,7 @@ textburn_status CaptionEngine::Paint(const textburn_frame& frame) {
     if (palette != TEXTBURN_OK) return palette;
   }
   const Point origin{pose.x, pose.y};
-  if (paintsOfImages_ < 2) ++paintsOfImages_;
+  if (paintsOfImages_ < 2 && (target.planes & 1u) != 0) ++paintsOfImages_;
   for (const LayerImage& layer : shown.images) {
     if (layer.layer == Layer::kColour) {
       PaintColours(target, shown, layer.colourImage, origin, pose.opacity);
@@ -995,10 +996,11 @@ CoverageImage ImageOf(const textburn_image& given) {
 }  // namespace
 
 textburn_status CaptionEngine::BlendImages(const textburn_frame& frame,
-                                           const textburn_image* images, std::size_t count) {
+                                           const textburn_image* images, std::size_t count,
+                                           unsigned planes) {
   if (!images && count > 0) return Fail(TEXTBURN_ERROR_ARGUMENT, "images is null");
   BlendTarget target;
-  textburn_status status = PrepareTarget(frame, &target);
+  textburn_status status = PrepareTarget(frame, planes, &target);
   if (status != TEXTBURN_OK) return status;
   if (frame.format == TEXTBURN_FORMAT_PAL8)
     return Fail(TEXTBURN_ERROR_FORMAT, "8-bit palette frames take mono captions only");
@@ -1030,9 +1032,9 @@ textburn_status CaptionEngine::KeepImages(const textburn_image* images, std::siz
   return Succeed();
 }
 
-textburn_status CaptionEngine::BlendKeptImages(const textburn_frame& frame) {
+textburn_status CaptionEngine::BlendKeptImages(const textburn_frame& frame, unsigned planes) {
   BlendTarget target;
-  const textburn_status status = PrepareTarget(frame, &target);
+  const textburn_status status = PrepareTarget(frame, planes, &target);
   if (status != TEXTBURN_OK) return status;
   if (frame.format == TEXTBURN_FORMAT_PAL8)
     return Fail(TEXTBURN_ERROR_FORMAT, "8-bit palette frames take mono captions only");

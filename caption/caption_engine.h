@@ -71,13 +71,14 @@ class CaptionEngine {
   textburn_status GetExtent(std::int32_t frameWidth, std::int32_t frameHeight,
                             textburn_rect* extent);
   textburn_status GetBlock(std::int32_t frameWidth, std::int32_t frameHeight, textburn_rect* block);
-  textburn_status Paint(const textburn_frame& frame);
+  // `planes`: the frame's planes written (bit p for plane p), as BlendTarget::planes.
+  textburn_status Paint(const textburn_frame& frame, unsigned planes = kAllPlanes);
   textburn_status BlendImages(const textburn_frame& frame, const textburn_image* images,
-                              std::size_t count);
+                              std::size_t count, unsigned planes = kAllPlanes);
   // Keeps the images, each with its spans found once, for BlendKeptImages: for images that
   // stay the same over many frames (libass's while it reports no change). Allocates.
   textburn_status KeepImages(const textburn_image* images, std::size_t count);
-  textburn_status BlendKeptImages(const textburn_frame& frame);
+  textburn_status BlendKeptImages(const textburn_frame& frame, unsigned planes = kAllPlanes);
 
   const char* LastError() const { return message_.c_str(); }
   // For the API's boundary: records a failure of the call in progress.
@@ -210,7 +211,7 @@ class CaptionEngine {
   Pose PoseIn(std::int32_t frameWidth, std::int32_t frameHeight) const;
   // Makes the phases the motion now reaches; on failure the motion goes back to `previous`.
   textburn_status ReachPhases(const CaptionMotion& previous);
-  textburn_status PrepareTarget(const textburn_frame& frame, BlendTarget* target);
+  textburn_status PrepareTarget(const textburn_frame& frame, unsigned planes, BlendTarget* target);
   // The images of a phase, whose colour image a paint packs for its target.
   CaptionImages& ShownImages(std::int32_t phaseX, std::int32_t phaseY);
   // Blends the caption's colour glyphs at `origin`, packing them first for a new kind of
@@ -258,7 +259,9 @@ class CaptionEngine {
   std::vector<std::shared_ptr<const CachedGlyph>> glyphs_, spareGlyphs_;
   BlockLayout layout_, spareLayout_;
   CaptionImages images_, spareImages_;
-  std::int32_t paintsOfImages_ = 0;  // paints of images_ since they were made, counted to 2
+  // Frames images_ was painted into since they were made, counted to 2 (a frame painted plane
+  // by plane counts at its first plane).
+  std::int32_t paintsOfImages_ = 0;
   // The other phases a moving caption is painted at, by phaseY * phaseColumns_ + phaseX (the
   // first, phase 0, unused: that is images_); made with images_, so a caption that only moves
   // or fades is never rasterised again.

@@ -638,7 +638,7 @@ class Burner {
     target_.transfer = TransferOf(frame->color_trc);
     target_.primaries = PrimariesOf(frame->color_primaries);
     // Every plane at once: a decoded frame is whole in memory.
-    if (!painter_->Paint(0, error)) {
+    if (!painter_->Paint(kEveryPlane, error)) {
       *error = "frame " + std::to_string(frames_) + ": " + *error;
       return false;
     }

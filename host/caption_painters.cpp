@@ -105,8 +105,9 @@ class CaptionPainter : public FramePainter {
     return true;
   }
 
-  bool Paint(int, std::string* error) override {
-    if (textburn_caption_paint(caption_.get(), &frame_) == TEXTBURN_OK) return true;
+  bool Paint(int plane, std::string* error) override {
+    if (textburn_caption_paint_planes(caption_.get(), &frame_, PlanesOf(plane)) == TEXTBURN_OK)
+      return true;
     *error = textburn_caption_last_error(caption_.get());
     return false;
   }
@@ -192,8 +193,10 @@ class AssPainter : public FramePainter {
     return true;
   }
 
-  bool Paint(int, std::string* error) override {
-    if (textburn_caption_blend_kept_images(blender_.get(), &frame_) == TEXTBURN_OK) return true;
+  bool Paint(int plane, std::string* error) override {
+    if (textburn_caption_blend_kept_images_planes(blender_.get(), &frame_, PlanesOf(plane)) ==
+        TEXTBURN_OK)
+      return true;
     *error = textburn_caption_last_error(blender_.get());
     return false;
   }

@@ -24,10 +24,13 @@ struct Band {
   bool empty() const { return bottom <= top; }
 };
 
+// Paint's plane for a frame whole in memory: every plane at once.
+constexpr int kEveryPlane = -1;
+
 // Paints frames held in the frame buffer, where only the band's rows of each plane hold the
 // stream's bytes. The planes lie one after another in the stream and each must be written
 // before the next is read, so Paint is called once per plane, just after that plane's band is
-// read; it paints that plane only.
+// read; it paints that plane only (kEveryPlane: all of them), so each sample is painted once.
 class FramePainter {
  public:
   virtual ~FramePainter() = default;
@@ -35,6 +38,11 @@ class FramePainter {
   virtual bool Prepare(std::int64_t number, Band* band, std::string* error) = 0;
   virtual bool Paint(int plane, std::string* error) = 0;
 };
+
+// The caption library's planes (TEXTBURN_PLANES_ALL's bits) of Paint's plane.
+inline std::uint32_t PlanesOf(int plane) {
+  return plane == kEveryPlane ? TEXTBURN_PLANES_ALL : 1u << plane;
+}
 
 // Value-initialises nothing: a vector of it is as long as asked but its bytes are left as the
 // system maps them, untouched until written.

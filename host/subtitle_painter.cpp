@@ -85,9 +85,10 @@ bool SubtitlePainter::Prepare(std::int64_t number, Band* band, std::string* erro
   return true;
 }
 
-bool SubtitlePainter::Paint(int, std::string* error) {
+bool SubtitlePainter::Paint(int plane, std::string* error) {
   for (const std::size_t s : painted_) {
-    if (textburn_caption_paint(slots_[s].caption.get(), &frame_) != TEXTBURN_OK)
+    if (textburn_caption_paint_planes(slots_[s].caption.get(), &frame_, PlanesOf(plane)) !=
+        TEXTBURN_OK)
       return Fail(slots_[s], textburn_caption_last_error(slots_[s].caption.get()), error);
   }
   return true;

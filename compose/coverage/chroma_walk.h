@@ -86,7 +86,9 @@ void WalkChroma(const textburn_frame& frame, const FormatLayout& layout, const C
   const std::int32_t innerFirst = (x0 + across - 1) >> xs;
   const std::int32_t innerEnd = x1 >> xs;
 
-  std::uint8_t weights[kChromaChunk];
+  // Every weight a store reads is written first; cleared once per image all the same, since the
+  // static analyser cannot follow the chunk's three loops to see it.
+  std::uint8_t weights[kChromaChunk] = {};
 
   for (std::int32_t cy = cyFirst; cy <= cyLast; ++cy) {
     const std::int32_t py0 = cy << ys;

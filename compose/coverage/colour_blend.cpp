@@ -36,7 +36,9 @@ void PackColourImage(const BlendTarget& target, const ColourImage& image, BlendC
 
 void BlendColourImage(const BlendTarget& target, const ColourImage& image,
                       const BlendColour* packed, std::uint8_t opacity) {
-  if (!target.writer || opacity == 0 || !packed || image.width <= 0 || image.height <= 0) return;
+  if (!target.writer || target.planes == 0 || opacity == 0 || !packed || image.width <= 0 ||
+      image.height <= 0)
+    return;
   const textburn_frame& frame = target.frame;
   const std::int64_t x0 = std::max<std::int64_t>(image.x, 0);
   const std::int64_t y0 = std::max<std::int64_t>(image.y, 0);
@@ -52,6 +54,7 @@ void BlendColourImage(const BlendTarget& target, const ColourImage& image,
   clipped.y = static_cast<std::int32_t>(y0);
   clipped.width = static_cast<std::int32_t>(x1 - x0);
   clipped.height = static_cast<std::int32_t>(y1 - y0);
+  clipped.planes = target.planes;
   target.writer->BlendColours(frame, clipped, opacity);
 }
 

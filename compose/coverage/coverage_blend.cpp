@@ -165,6 +165,11 @@ const CoverageWriter* FindCoverageWriter(int format) {
 
 textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* target,
                                    const char** message) {
+  return PrepareBlendTarget(frame, kAllPlanes, target, message);
+}
+
+textburn_status PrepareBlendTarget(const textburn_frame& frame, unsigned planes,
+                                   BlendTarget* target, const char** message) {
   auto fail = [message](textburn_status status, const char* why) {
     if (message) *message = why;
     return status;
@@ -194,6 +199,7 @@ textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* tar
     return fail(TEXTBURN_ERROR_ARGUMENT, "palette index must be 0 to 255");
   const FormatLayout& layout = writer->layout;
   for (int p = 0; p < layout.planes; ++p) {
+    if ((planes >> p & 1u) == 0) continue;
     if (!frame.plane[p]) return fail(TEXTBURN_ERROR_FORMAT, "a plane of the frame is missing");
     const std::ptrdiff_t stride = frame.stride[p];
     if (stride < 0 && !layout.bottom_up)
@@ -210,6 +216,7 @@ textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* tar
   }
   target->writer = writer;
   target->frame = frame;
+  target->planes = planes & ((1u << layout.planes) - 1);
   target->matrix = ResolveMatrix(frame.matrix, frame.height);
   target->encoding = ResolveEncoding(frame, target->matrix);
   if (message) *message = "";
@@ -222,8 +229,8 @@ BlendColour PackBlendColour(const BlendTarget& target, textburn_rgba colour) {
 }
 
 void BlendImage(const BlendTarget& target, const CoverageImage& image, const BlendColour& colour) {
-  if (!target.writer || colour.alpha == 0 || !image.coverage || image.width <= 0 ||
-      image.height <= 0)
+  if (!target.writer || target.planes == 0 || colour.alpha == 0 || !image.coverage ||
+      image.width <= 0 || image.height <= 0)
     return;
   const textburn_frame& frame = target.frame;
   const std::int64_t x0 = std::max<std::int64_t>(image.x, 0);
@@ -244,6 +251,7 @@ void BlendImage(const BlendTarget& target, const CoverageImage& image, const Ble
   clipped.spanX = static_cast<std::int32_t>(x0 - image.x);
   clipped.spanY = static_cast<std::int32_t>(y0 - image.y);
   clipped.clipsColumns = clipped.width != image.width;
+  clipped.planes = target.planes;
   if (image.mono && image.runs && image.runRows && colour.alpha == 255) {
     clipped.runs = image.runs;
     clipped.runRows = image.runRows;

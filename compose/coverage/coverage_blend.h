@@ -62,10 +62,16 @@ bool FindCoverageRuns(CoverageImage* image, std::vector<GlyphRun>* runs,
 
 class CoverageWriter;  // the writer family: compose/coverage/coverage_writer.h
 
+// Every plane of a frame, bit p for plane p, as BlendTarget::planes takes them.
+constexpr unsigned kAllPlanes = TEXTBURN_PLANES_ALL;
+
 // A frame checked and described once per paint: its format's writer, planes and clip.
 struct BlendTarget {
   const CoverageWriter* writer = nullptr;
   textburn_frame frame{};
+  // The planes painted, of those the format has: a host that reads a frame plane by plane
+  // paints each once, as it arrives, while the others hold what they held.
+  unsigned planes = kAllPlanes;
   textburn_matrix matrix = TEXTBURN_MATRIX_AUTO;  // resolved: never AUTO once prepared
   ColourEncoding encoding;                        // resolved with the matrix
 };
@@ -84,6 +90,11 @@ struct BlendColour {
 // TEXTBURN_ERROR_ARGUMENT and points `message` at a static one-line reason.
 textburn_status PrepareBlendTarget(const textburn_frame& frame, BlendTarget* target,
                                    const char** message);
+// The same for a paint of some planes (bits of TEXTBURN_PLANES_ALL; those of planes the format
+// lacks are ignored): only the planes painted need to be present, and only their strides are
+// checked.
+textburn_status PrepareBlendTarget(const textburn_frame& frame, unsigned planes,
+                                   BlendTarget* target, const char** message);
 
 // 5-5-5 and 5-6-5 channels are truncated as the plug-in packs them; YUV and grey colours are
 // the R'G'B' colour's Y'CbCr with the target's matrix and range, rounded to nearest.

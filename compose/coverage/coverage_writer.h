@@ -42,6 +42,9 @@ struct ClippedImage {
   const std::int32_t* runRows = nullptr;
   // Whether the clip cuts columns off the image: if not, no span or run needs cutting.
   bool clipsColumns = false;
+  // The frame's planes to write, bit p for plane p (BlendTarget::planes, never none of the
+  // format's): the samples of the others are neither read nor written.
+  unsigned planes = kAllPlanes;
 };
 
 // The part of a colour image inside the frame, each pixel's colour packed by the writer
@@ -53,6 +56,7 @@ struct ClippedColours {
   std::int32_t y = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
+  unsigned planes = kAllPlanes;  // as ClippedImage::planes
 };
 
 class CoverageWriter {

@@ -499,6 +499,18 @@ struct SampleHigh10 {
   static void Store(std::uint8_t* p, unsigned v) { SampleLow16::Store(p, v << 6); }
 };
 
+// The kinds of sample a paint writes: all of them, unless the host paints some of the frame's
+// planes only (those it holds), when the kinds in the others are left alone.
+struct PaintedSamples {
+  PaintedSamples(const FormatLayout& layout, unsigned planes)
+      : luma((planes >> layout.pixel.plane & 1u) != 0),
+        cb(layout.yuv && (planes >> layout.cb.plane & 1u) != 0),
+        cr(layout.yuv && (planes >> layout.cr.plane & 1u) != 0) {}
+  bool luma;
+  bool cb;
+  bool cr;
+};
+
 // Luma per pixel, LumaStep bytes apart, and, where the layout has chroma, Cb and Cr per block.
 template <typename Sample, int LumaStep>
 class YuvWriter final : public CoverageWriter {
@@ -515,10 +527,22 @@ class YuvWriter final : public CoverageWriter {
     const unsigned sy = colour.sample[0];
     const unsigned scb = colour.sample[1];
     const unsigned scr = colour.sample[2];
-    if constexpr (Sample::kWide)
-      BlendWide(frame, image, opacity, sy, scb, scr);
-    else
-      Blend8(frame, image, opacity, sy, scb, scr);
+    const PaintedSamples painted(layout, image.planes);
+    if (painted.luma) {
+      if constexpr (Sample::kWide)
+        LumaWide(frame, image, opacity, sy);
+      else
+        Luma8(frame, image, opacity, sy);
+    }
+    if (painted.cb && painted.cr) {
+      if constexpr (Sample::kWide)
+        ChromaWide(frame, image, opacity, scb, scr);
+      else
+        Chroma8(frame, image, opacity, scb, scr);
+    } else if (painted.cb || painted.cr) {
+      ChromaPlane(frame, image, opacity, painted.cb ? layout.cb : layout.cr,
+                  painted.cb ? scb : scr);
+    }
   }
 
   // Luma filled run by run, chroma over the blocks the runs reach: samples of full weight take
@@ -527,8 +551,11 @@ class YuvWriter final : public CoverageWriter {
                 const BlendColour& colour) const override {
     constexpr std::size_t kSample = Sample::kWide ? 2 : 1;
     const unsigned sy = colour.sample[0];
+    const PaintedSamples painted(layout, image.planes);
     const MaskRuns luma = coverage::ImageRuns(frame, layout.pixel, image);
-    if constexpr (LumaStep == kSample) {
+    if (!painted.luma) {
+      // A paint of the chroma planes alone.
+    } else if constexpr (LumaStep == kSample) {
       SpanPattern pattern;
       Sample::Store(pattern.bytes, sy);
       pattern.Repeat(kSample);
@@ -538,7 +565,19 @@ class YuvWriter final : public CoverageWriter {
         for (std::int32_t i = 0; i < n; ++i) Sample::Store(p + i * LumaStep, sy);
       });
     }
-    if (!layout.yuv) return;
+    if (!painted.cb && !painted.cr) return;
+    if (!painted.cb || !painted.cr) {
+      // One plane of planar chroma.
+      const SampleSite& site = painted.cb ? layout.cb : layout.cr;
+      SpanPattern pattern;
+      Sample::Store(pattern.bytes, painted.cb ? colour.sample[1] : colour.sample[2]);
+      pattern.Repeat(kSample);
+      coverage::ForEachRunChroma(frame, OnePlane(site), image,
+                                 [&](std::uint8_t* p, std::uint8_t*, std::int32_t n) {
+                                   FillSpan<kSample>(p, n, pattern);
+                                 });
+      return;
+    }
 
     const SampleSite& cb = layout.cb;
     const SampleSite& cr = layout.cr;
@@ -575,26 +614,37 @@ class YuvWriter final : public CoverageWriter {
 
   void BlendColours(const textburn_frame& frame, const ClippedColours& image,
                     unsigned opacity) const override {
-    coverage::WalkColourPixels(
-        frame, layout.pixel, image, opacity,
-        [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
-          Sample::Store(p, a == 255 ? c.sample[0] : MixWide(Sample::Load(p), c.sample[0], a));
-        });
-    if (!layout.yuv) return;
-    coverage::WalkColourChroma(
-        frame, layout, image, opacity,
-        [](std::uint8_t* cb, std::uint8_t* cr, std::int32_t, const coverage::ChromaSums& sums) {
-          Sample::Store(cb, coverage::MixBlock(Sample::Load(cb), sums.cb, sums));
-          Sample::Store(cr, coverage::MixBlock(Sample::Load(cr), sums.cr, sums));
-        });
+    const PaintedSamples painted(layout, image.planes);
+    if (painted.luma) {
+      coverage::WalkColourPixels(
+          frame, layout.pixel, image, opacity,
+          [](std::uint8_t* p, std::int32_t, const BlendColour& c, unsigned a) {
+            Sample::Store(p, a == 255 ? c.sample[0] : MixWide(Sample::Load(p), c.sample[0], a));
+          });
+    }
+    if (painted.cb && painted.cr) {
+      coverage::WalkColourChroma(
+          frame, layout, image, opacity,
+          [](std::uint8_t* cb, std::uint8_t* cr, std::int32_t, const coverage::ChromaSums& sums) {
+            Sample::Store(cb, coverage::MixBlock(Sample::Load(cb), sums.cb, sums));
+            Sample::Store(cr, coverage::MixBlock(Sample::Load(cr), sums.cr, sums));
+          });
+    } else if (painted.cb || painted.cr) {
+      const bool cb = painted.cb;
+      coverage::WalkColourChroma(
+          frame, OnePlane(cb ? layout.cb : layout.cr), image, opacity,
+          [cb](std::uint8_t* p, std::uint8_t*, std::int32_t, const coverage::ChromaSums& sums) {
+            Sample::Store(p, coverage::MixBlock(Sample::Load(p), cb ? sums.cb : sums.cr, sums));
+          });
+    }
   }
 
  private:
   // Eight-bit samples. Planar luma and planar or paired chroma a block of 16 samples at a
   // time; packed 4:2:2 luma a span of bytes at a time, the chroma bytes between luma samples
   // weighted 0.
-  void Blend8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity, unsigned sy,
-              unsigned scb, unsigned scr) const {
+  void Luma8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
+             unsigned sy) const {
     if constexpr (LumaStep == 1) {
       if (image.spans) {
         coverage::BlendLumaRuns(frame, layout.pixel, image, sy, opacity);
@@ -644,8 +694,11 @@ class YuvWriter final : public CoverageWriter {
             }
           });
     }
-    if (!layout.yuv) return;
+  }
 
+  // Cb and Cr of 8 bits, planar or paired a block of 16 samples at a time.
+  void Chroma8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
+               unsigned scb, unsigned scr) const {
     const SampleSite& cb = layout.cb;
     const SampleSite& cr = layout.cr;
     const bool planar = cb.step == 1 && cr.step == 1;
@@ -703,12 +756,32 @@ class YuvWriter final : public CoverageWriter {
 
   // Sixteen-bit samples: a register of words at a time where there are vectors (wide_runs.h),
   // else one at a time.
-  void BlendWide(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
-                 unsigned sy, unsigned scb, unsigned scr) const {
+  void LumaWide(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
+                unsigned sy) const {
+#if defined(TEXTBURN_COVERAGE_SSE2)
+    coverage::BlendWideLuma<Sample::kHigh10, LumaStep>(frame, layout.pixel, image, sy, opacity);
+#else
+    // A run of full coverage mixes every sample at one weight: no per-sample weight or test,
+    // so the loop stays straight (the box and the glyphs' insides are most of a caption).
+    const unsigned fullWeight = Weight(255, opacity);
+    coverage::WalkPixels(frame, layout.pixel, image,
+                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
+                           if (full) {
+                             MixRun(p, LumaStep, n, sy, fullWeight);
+                             return;
+                           }
+                           for (std::int32_t i = 0; i < n; ++i, p += LumaStep) {
+                             const unsigned a = Weight(cov[i], opacity);
+                             if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
+                           }
+                         });
+#endif
+  }
+
+  void ChromaWide(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
+                  unsigned scb, unsigned scr) const {
 #if defined(TEXTBURN_COVERAGE_SSE2)
     constexpr bool kHigh = Sample::kHigh10;
-    coverage::BlendWideLuma<kHigh, LumaStep>(frame, layout.pixel, image, sy, opacity);
-    if (!layout.yuv) return;
     const SampleSite& cbSite = layout.cb;
     const SampleSite& crSite = layout.cr;
     const bool planar = cbSite.step == 2 && crSite.step == 2;
@@ -734,22 +807,6 @@ class YuvWriter final : public CoverageWriter {
           });
       return;
     }
-#else
-    // A run of full coverage mixes every sample at one weight: no per-sample weight or test,
-    // so the loop stays straight (the box and the glyphs' insides are most of a caption).
-    const unsigned fullWeight = Weight(255, opacity);
-    coverage::WalkPixels(frame, layout.pixel, image,
-                         [=](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool full) {
-                           if (full) {
-                             MixRun(p, LumaStep, n, sy, fullWeight);
-                             return;
-                           }
-                           for (std::int32_t i = 0; i < n; ++i, p += LumaStep) {
-                             const unsigned a = Weight(cov[i], opacity);
-                             if (a != 0) Sample::Store(p, MixWide(Sample::Load(p), sy, a));
-                           }
-                         });
-    if (!layout.yuv) return;
 #endif
     // Chroma at no fixed step from each other (Y210's), one sample at a time.
     const std::ptrdiff_t cbStep = layout.cb.step;
@@ -767,6 +824,66 @@ class YuvWriter final : public CoverageWriter {
           MixRun(cb, cbStep, n, scb, weight);
           MixRun(cr, crStep, n, scr, weight);
         });
+  }
+
+  // The samples of one plane of planar chroma (`site`, Cb's or Cr's) towards `value`: a paint
+  // of that plane alone, the weights those of a paint of both.
+  void ChromaPlane(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
+                   const SampleSite& site, unsigned value) const {
+    const std::ptrdiff_t step = site.step;
+    coverage::WalkChroma(
+        frame, OnePlane(site), image, opacity,
+        [&](std::uint8_t* p, std::uint8_t*, const std::uint8_t* weights, std::int32_t n) {
+#if defined(TEXTBURN_COVERAGE_SSE2)
+          if constexpr (Sample::kWide) {
+            if (step == 2)
+              return coverage::MixWideChromaPlane<Sample::kHigh10>(p, weights, n, value);
+          }
+#endif
+          std::int32_t i = 0;
+          if constexpr (!Sample::kWide) {
+            for (; step == 1 && i + 16 <= n; i += 16) {
+              const unsigned mask = coverage::NonZeroMask16(weights + i);
+              if (mask == 0) continue;
+              std::uint8_t mixed[16];
+              coverage::MixWeighted16(p + i, weights + i, value, mixed);
+              coverage::StoreMasked<1>(p + i, mixed, mask);
+            }
+          }
+          for (; i < n; ++i) {
+            if (weights[i] == 0) continue;
+            Sample::Store(p + i * step, MixOne(Sample::Load(p + i * step), value, weights[i]));
+          }
+        },
+        [&](std::uint8_t* p, std::uint8_t*, unsigned weight, std::int32_t n) {
+#if defined(TEXTBURN_COVERAGE_SSE2)
+          if constexpr (Sample::kWide) {
+            if (step == 2)
+              return coverage::MixWideChromaUniform<Sample::kHigh10>(
+                  p, static_cast<std::size_t>(n) * 2, value, value, weight);
+          }
+#endif
+          if (Sample::kWide || step != 1)
+            MixRun(p, step, n, value, weight);
+          else
+            coverage::MixUniformRun(p, value, weight, static_cast<std::size_t>(n));
+        });
+  }
+
+  // The layout with both chroma sites at `site`, for the walks over one chroma plane: the
+  // other plane's address is never made.
+  FormatLayout OnePlane(const SampleSite& site) const {
+    FormatLayout one = layout;
+    one.cb = site;
+    one.cr = site;
+    return one;
+  }
+
+  static unsigned MixOne(unsigned d, unsigned value, unsigned a) {
+    if constexpr (Sample::kWide)
+      return MixWide(d, value, a);
+    else
+      return Mix(d, value, a);
   }
 
   // n samples `step` bytes apart mixed towards `value` at weight `a` (not zero).

@@ -173,37 +173,37 @@ void BlendWideLuma(const textburn_frame& frame, const SampleSite& site, const Cl
   }
 }
 
-// Chroma samples [0, n) of a row, planar (Cb and Cr each in a plane of its own, one word per
-// sample) or paired (Cb and Cr words side by side from `pair`), mixed by weights[0, n); those
-// of weight 0 come out as they were. Runs shorter than a register go sample by sample.
+// Samples [0, n) of one plane of planar chroma (one word per sample) mixed towards `value` by
+// weights[0, n); those of weight 0 come out as they were. Runs shorter than a register go
+// sample by sample.
+template <bool High10>
+[[gnu::always_inline]] inline void MixWideChromaPlane(std::uint8_t* p, const std::uint8_t* weights,
+                                                      std::int32_t n, unsigned value) {
+  using namespace wide;
+  const auto bytes = static_cast<std::size_t>(n) * 2;
+  if (bytes < kBytes) {
+    for (std::int32_t i = 0; i < n; ++i)
+      if (weights[i] != 0) MixWordSample<High10>(p + 2 * i, value, weights[i]);
+    return;
+  }
+  const Vector flipped = FlippedValues<WordWeights::kEach>(value, 0);
+  MixRun(
+      p, bytes, [&](std::size_t k) __attribute__((always_inline)) {
+        return MixSampleWords<High10>(p + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}),
+                                      flipped);
+      });
+}
+
+// Both planes of planar chroma (Cb and Cr each in a plane of its own).
 template <bool High10>
 [[gnu::always_inline]] inline void MixWideChromaPlanar(std::uint8_t* pb, std::uint8_t* pr,
                                                        const std::uint8_t* weights, std::int32_t n,
                                                        unsigned cb, unsigned cr) {
-  using namespace wide;
-  const auto bytes = static_cast<std::size_t>(n) * 2;
-  if (bytes < kBytes) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      if (weights[i] == 0) continue;
-      MixWordSample<High10>(pb + 2 * i, cb, weights[i]);
-      MixWordSample<High10>(pr + 2 * i, cr, weights[i]);
-    }
-    return;
-  }
-  const Vector flippedCb = FlippedValues<WordWeights::kEach>(cb, 0);
-  const Vector flippedCr = FlippedValues<WordWeights::kEach>(cr, 0);
-  MixRun(
-      pb, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-        return MixSampleWords<High10>(
-            pb + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}), flippedCb);
-      });
-  MixRun(
-      pr, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-        return MixSampleWords<High10>(
-            pr + k, Weights<WordWeights::kEach>(weights + k / 2, Vector{}), flippedCr);
-      });
+  MixWideChromaPlane<High10>(pb, weights, n, cb);
+  MixWideChromaPlane<High10>(pr, weights, n, cr);
 }
 
+// Paired chroma (Cb and Cr words side by side from `pair`) the same way.
 template <bool High10>
 [[gnu::always_inline]] inline void MixWideChromaPairs(std::uint8_t* pair,
                                                       const std::uint8_t* weights, std::int32_t n,

@@ -473,6 +473,18 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_get_block(textburn_caption
 TEXTBURN_CAPTION_API textburn_status textburn_caption_paint(textburn_caption* caption,
                                                             const textburn_frame* frame);
 
+/* Every plane of a frame for textburn_caption_paint_planes: bit i stands for frame->plane[i]. */
+#define TEXTBURN_PLANES_ALL 0x7u
+
+/* As textburn_caption_paint, but writes only the planes whose bit is set in `planes` (bit i for
+ * frame->plane[i]; bits of planes the format lacks are ignored, bits past TEXTBURN_PLANES_ALL
+ * refused), so that a host holding a frame's planes one at a time paints each once, as it
+ * arrives: the bytes are those of one whole paint. Only the planes painted are checked and
+ * touched; the others may be null. The caption is posed (set_time) as for one paint. */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_paint_planes(textburn_caption* caption,
+                                                                   const textburn_frame* frame,
+                                                                   uint32_t planes);
+
 /* An 8-bit coverage image in one colour placed at x, y in the frame (as subtitle renderers
  * return them), for hosts that draw their own text and want this library's compositing. The
  * stride is the signed distance from one row to the next, at least the width; 0 repeats the
@@ -506,6 +518,13 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_keep_images(textburn_capti
  * without finding their runs again. Allocates nothing. */
 TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_kept_images(
     textburn_caption* caption, const textburn_frame* frame);
+/* As textburn_caption_blend_images and textburn_caption_blend_kept_images, writing only the
+ * planes of `planes` (as textburn_caption_paint_planes takes them). */
+TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_images_planes(
+    textburn_caption* caption, const textburn_frame* frame, const textburn_image* images,
+    size_t count, uint32_t planes);
+TEXTBURN_CAPTION_API textburn_status textburn_caption_blend_kept_images_planes(
+    textburn_caption* caption, const textburn_frame* frame, uint32_t planes);
 
 /* Text templates: a caption text with fields that change from frame to frame, parsed once and
  * expanded per frame into the caller's buffer without allocating. Every front-end's fields:

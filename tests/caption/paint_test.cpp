@@ -230,6 +230,97 @@ TEST(Paint, FrameErrorsLeaveOneLineMessages) {
   EXPECT_EQ(textburn_caption_paint(nullptr, &frame), TEXTBURN_ERROR_ARGUMENT);
 }
 
+// Every format of more than one plane painted a plane at a time, the planes not painted null,
+// comes out as one whole paint: a caption of coverage layers (outline, shadow, translucent box)
+// and colour glyphs, moving at a quarter-pixel phase.
+TEST(Paint, PlaneByPlaneIsOneWholePaintInEveryFormat) {
+  auto caption = MakeCaption("Hg \U0001F44D x", 30);
+  ASSERT_EQ(textburn_caption_set_outline(caption.get(), 2, 0x000000FF), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_shadow(caption.get(), 2, 1, 0x20202080), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_box(caption.get(), 3, 0x3060A080, 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_position(caption.get(), 3.25, 2.5), TEXTBURN_OK);
+  const auto& layers = Engine(caption.get()).images().images;
+  ASSERT_TRUE(std::any_of(layers.begin(), layers.end(), [](const caption::LayerImage& layer) {
+    return layer.layer == caption::Layer::kColour;
+  })) << "no colour glyph: is fonts-noto-color-emoji installed?";
+  int formats = 0;
+  for (std::size_t k = 0; const textburn_format_info* info = textburn_format_at(k); ++k) {
+    if (info->planes < 2) continue;
+    ++formats;
+    SCOPED_TRACE(info->name);
+    textburn_buffer_planes layout;
+    ASSERT_EQ(textburn_format_planes(info->format, 131, 45, TEXTBURN_BUFFER_FFMPEG, &layout),
+              TEXTBURN_OK);
+    std::vector<std::uint8_t> source(layout.size);
+    for (std::size_t i = 0; i < source.size(); ++i)
+      source[i] = static_cast<std::uint8_t>(i * 37 + (i >> 7));
+    std::vector<std::uint8_t> whole = source, stepwise = source;
+    textburn_frame frame;
+    ASSERT_EQ(textburn_frame_from_buffer(&frame, info->format, 131, 45, TEXTBURN_BUFFER_FFMPEG,
+                                         whole.data()),
+              TEXTBURN_OK);
+    ASSERT_EQ(textburn_caption_paint(caption.get(), &frame), TEXTBURN_OK);
+    ASSERT_NE(whole, source);
+    for (int p = info->planes - 1; p >= 0; --p) {
+      textburn_frame one;
+      ASSERT_EQ(textburn_frame_from_buffer(&one, info->format, 131, 45, TEXTBURN_BUFFER_FFMPEG,
+                                           stepwise.data()),
+                TEXTBURN_OK);
+      for (int q = 0; q < 3; ++q)
+        if (q != p) one.plane[q] = nullptr;
+      ASSERT_EQ(textburn_caption_paint_planes(caption.get(), &one, 1u << p), TEXTBURN_OK)
+          << textburn_caption_last_error(caption.get());
+    }
+    EXPECT_TRUE(stepwise == whole);
+  }
+  EXPECT_GE(formats, 8);
+}
+
+// A paint of some planes checks those planes only (one left out may be null), refuses bits
+// past TEXTBURN_PLANES_ALL, and writes nothing for planes the format lacks.
+TEST(Paint, PaintOfSomePlanesChecksAndWritesThoseOnly) {
+  auto caption = MakeCaption("Text");
+  textburn_buffer_planes layout;
+  ASSERT_EQ(textburn_format_planes(TEXTBURN_FORMAT_I420, 64, 32, TEXTBURN_BUFFER_FFMPEG, &layout),
+            TEXTBURN_OK);
+  std::vector<std::uint8_t> buffer(layout.size, 0x5A);
+  textburn_frame frame;
+  ASSERT_EQ(textburn_frame_from_buffer(&frame, TEXTBURN_FORMAT_I420, 64, 32, TEXTBURN_BUFFER_FFMPEG,
+                                       buffer.data()),
+            TEXTBURN_OK);
+  frame.plane[2] = nullptr;
+  EXPECT_EQ(textburn_caption_paint_planes(caption.get(), &frame, 0x3), TEXTBURN_OK);
+  const std::vector<std::uint8_t> painted = buffer;
+  EXPECT_NE(painted, std::vector<std::uint8_t>(layout.size, 0x5A));
+  EXPECT_TRUE(std::all_of(painted.begin() + static_cast<std::ptrdiff_t>(layout.offset[2]),
+                          painted.end(), [](std::uint8_t b) { return b == 0x5A; }));
+  EXPECT_EQ(textburn_caption_paint_planes(caption.get(), &frame, 0x4), TEXTBURN_ERROR_FORMAT);
+  EXPECT_STREQ(textburn_caption_last_error(caption.get()), "a plane of the frame is missing");
+  EXPECT_EQ(textburn_caption_paint(caption.get(), &frame), TEXTBURN_ERROR_FORMAT);
+  EXPECT_EQ(textburn_caption_paint_planes(caption.get(), &frame, 0x9), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_STREQ(textburn_caption_last_error(caption.get()),
+               "planes holds bits past TEXTBURN_PLANES_ALL");
+  EXPECT_EQ(textburn_caption_paint_planes(caption.get(), nullptr, 1), TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_EQ(buffer, painted) << "refused paints write nothing";
+
+  TestFrame bgrx(TEXTBURN_FORMAT_BGRX, 64, 32, false);
+  const auto before = bgrx.Copy();
+  bgrx.frame().plane[0] = nullptr;
+  EXPECT_EQ(textburn_caption_paint_planes(caption.get(), &bgrx.frame(), 0x6), TEXTBURN_OK);
+  static const std::uint8_t kCoverage[4] = {255, 255, 255, 255};
+  const textburn_image image = {kCoverage, 2, 2, 2, 0, 0, 0xFFFFFFFF};
+  EXPECT_EQ(textburn_caption_blend_images_planes(caption.get(), &bgrx.frame(), &image, 1, 0x2),
+            TEXTBURN_OK);
+  EXPECT_EQ(textburn_caption_blend_images_planes(caption.get(), &bgrx.frame(), &image, 1, 0x10),
+            TEXTBURN_ERROR_ARGUMENT);
+  ASSERT_EQ(textburn_caption_keep_images(caption.get(), &image, 1), TEXTBURN_OK);
+  EXPECT_EQ(textburn_caption_blend_kept_images_planes(caption.get(), &bgrx.frame(), 0x2),
+            TEXTBURN_OK);
+  EXPECT_EQ(textburn_caption_blend_kept_images_planes(caption.get(), &bgrx.frame(), 0x8),
+            TEXTBURN_ERROR_ARGUMENT);
+  EXPECT_TRUE(bgrx.Copy() == before);
+}
+
 }  // namespace
 }  // namespace textburn::test
 

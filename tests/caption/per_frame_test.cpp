@@ -77,6 +77,41 @@ TEST(PerFrame, TextChangedEveryFramePaintsAsAFreshCaption) {
   }
 }
 
+// Whether the next text's images get spans follows the frames the last ones were painted
+// into: a frame painted plane by plane is one frame, as a frame painted whole is.
+TEST(PerFrame, AFramePaintedPlaneByPlaneCountsOnce) {
+  textburn_buffer_planes layout;
+  ASSERT_EQ(textburn_format_planes(TEXTBURN_FORMAT_I420, 320, 64, TEXTBURN_BUFFER_FFMPEG, &layout),
+            TEXTBURN_OK);
+  std::vector<std::uint8_t> buffer(layout.size, 0x80);
+  textburn_frame frame;
+  ASSERT_EQ(textburn_frame_from_buffer(&frame, TEXTBURN_FORMAT_I420, 320, 64,
+                                       TEXTBURN_BUFFER_FFMPEG, buffer.data()),
+            TEXTBURN_OK);
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> paints;  // of the first text's images
+    bool spans;                         // the second text's images have them
+  };
+  const Case cases[] = {
+      {"one whole paint", {TEXTBURN_PLANES_ALL}, false},
+      {"one frame plane by plane", {1, 2, 4}, false},
+      {"one frame, chroma first", {6, 1}, false},
+      {"two frames plane by plane", {1, 2, 4, 1, 2, 4}, true},
+      {"two whole paints", {TEXTBURN_PLANES_ALL, TEXTBURN_PLANES_ALL}, true},
+  };
+  for (const Case& c : cases) {
+    auto caption = MakeCaption("TC 00:00", 30);
+    ASSERT_EQ(SetText(caption.get(), "TC 00:01"), "");
+    for (const std::uint32_t planes : c.paints)
+      ASSERT_EQ(textburn_caption_paint_planes(caption.get(), &frame, planes), TEXTBURN_OK);
+    ASSERT_EQ(SetText(caption.get(), "TC 00:02"), "");
+    const caption::CaptionImages& images = Engine(caption.get()).images();
+    ASSERT_FALSE(images.images.empty());
+    EXPECT_EQ(images.images[0].image.spans != nullptr, c.spans) << c.what;
+  }
+}
+
 TEST(PerFrame, TheCacheKeysOnSizeAndStyle) {
   auto caption = MakeCaption("abc", 20);
   const std::uint64_t first = Engine(caption.get()).rasterisations();

@@ -25,6 +25,7 @@ from host_e2e import Kind, make_bmp, picture_pixels, pixel_offset
 
 TEXTBURN = None
 PAINT = None
+PAINT_COUNTER = None  # the preloaded library of PaintsPerFrame
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
@@ -860,6 +861,60 @@ class PerFrame(Workdir):
                                  self.allocations(args, streams[3]))
 
 
+class PaintsPerFrame(Workdir):
+    """textburn video has each plane of a frame painted once per caption, though it reads the
+    planes one after another: a library preloaded in front of the caption library's counts the
+    planes each paint covers."""
+
+    def counts(self, args, stdin):
+        path = self.path("counts")
+        env = dict(os.environ, LD_PRELOAD=PAINT_COUNTER, TEXTBURN_PAINT_COUNTS=path)
+        result = subprocess.run(TEXTBURN + args, input=stdin, capture_output=True, timeout=120,
+                                env=env)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with open(path) as f:
+            return [int(n) for n in f.read().split()]
+
+    def test_each_plane_painted_once_per_frame_and_caption(self):
+        if not PAINT_COUNTER:
+            self.skipTest("needs --paint-counter")
+        cue = self.write("cue.srt", b"1\n00:00:00,000 --> 01:00:00,000\nA cue\n")
+        ass = self.write("signs.ass", (Subtitles.ASS.split("[Events]")[0] + "[Events]\n"
+                                       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
+                                       "MarginV, Effect, Text\n"
+                                       "Dialogue: 0,0:00:00.00,1:00:00.00,Default,,0,0,0,,Ag\n")
+                          .encode())
+        y4m = ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", "10",
+                      "-f", "yuv4mpegpipe", "-"])
+        text = ["--text", "Ag %{frame}", "--outline", "2", "--box", "3:#20406080"]
+        cases = [
+            # name, arguments, pix_fmt of raw frames (None: the y4m stream), planes painted
+            ("y4m 4:2:0", ["video"] + text, None, 3),
+            ("two captions", ["video"] + text + ["--caption", "--text", "B", "--anchor", "top"],
+             None, 3),
+            ("frames 2 to 5", ["video", "--from", "2", "--to", "5"] + text, None, 3),
+            ("a cue", ["video", "--subtitles", cue], None, 3),
+            ("libass", ["video", "--subtitles", ass], None, 3),
+            ("nv12", ["video"] + text, "nv12", 2),
+            ("yuv444p10le", ["video"] + text, "yuv444p10le", 3),
+            ("p010le", ["video"] + text, "p010le", 2),
+            ("bgr24", ["video"] + text, "bgr24", 1),
+            ("the plug-in", ["video", "--plugin", "--text", "Ag"], "bgr24", 1),
+        ]
+        for name, args, pix_fmt, planes in cases:
+            with self.subTest(name):
+                stdin = y4m
+                if pix_fmt:
+                    stdin = ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=96x64", "-frames:v", "10",
+                                    "-pix_fmt", pix_fmt, "-f", "rawvideo", "-"])
+                    args = args + ["--frame-size", "96x64", "--pix-fmt", pix_fmt]
+                frames = 4 if "--from" in args else 10
+                captions = 2 if "--caption" in args else 1
+                # The plug-in paints through its own library, which this does not count.
+                each = 0 if "--plugin" in args else frames * captions
+                self.assertEqual(self.counts(args, stdin), [each] * planes + [0] * (3 - planes))
+
+
 # --- PNG: written here independently of libspng, read back with ffmpeg ---
 
 class Hdr(Workdir):
@@ -1319,9 +1374,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--textburn", required=True)
     parser.add_argument("--paint", required=True)
+    parser.add_argument("--paint-counter")
     options, rest = parser.parse_known_args()
     TEXTBURN = [os.path.abspath(options.textburn)]
     PAINT = os.path.abspath(options.paint)
+    global PAINT_COUNTER
+    PAINT_COUNTER = options.paint_counter and os.path.abspath(options.paint_counter)
     host_e2e.TEXTBURN = TEXTBURN
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

@@ -146,6 +146,93 @@ TEST(CoverageBlend, RandomScenesMatchTheModelInEveryFormat) {
   }
 }
 
+// A paint of some planes writes the model's bytes into those planes and touches no other: the
+// planes left out are null in the frame painted, so that reaching one faults. Every set of
+// planes of every format of more than one plane, with spans, runs and neither; a host that
+// paints each plane as it arrives gets one whole paint's bytes.
+TEST(CoverageBlend, PaintsOfSomePlanesMatchTheModelInThosePlanesOnly) {
+  for (const Found found : {Found::kNothing, Found::kSpans, Found::kRuns}) {
+    std::mt19937 random(20270102);
+    auto pick = [&random](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    for (const ModelFormat& format : ModelFormats()) {
+      if (format.planes < 2) continue;
+      const unsigned all = (1u << format.planes) - 1;
+      for (unsigned planes = 1; planes < all; ++planes) {
+        for (int scene = 0; scene < 120; ++scene) {
+          const bool wide = scene % 6 == 0;
+          const int width = wide ? pick(40, 600) : pick(1, 21);
+          const int height = wide ? pick(1, 4) : pick(1, 9);
+          ModelFrame frame(format, width, height, pick(0, 5), false, random());
+          const bool mono = pick(0, 3) == 0;
+          std::vector<ModelImage> images;
+          for (int k = pick(1, 3); k > 0; --k)
+            images.push_back(RandomImage(random, width, height, mono));
+          const textburn_range range = pick(0, 1) ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
+          frame.frame.matrix = TEXTBURN_MATRIX_BT709;
+          frame.frame.range = range;
+          const Planes before = frame.Snapshot();
+          Planes want = before;
+          test::ModelBlend(frame, TEXTBURN_MATRIX_BT709, range, 0, images, want);
+          for (int p = 0; p < format.planes; ++p)
+            if ((planes >> p & 1u) == 0) want[p] = before[p];
+
+          textburn_frame some = frame.frame;
+          for (int p = 0; p < format.planes; ++p)
+            if ((planes >> p & 1u) == 0) some.plane[p] = nullptr;
+          BlendTarget target;
+          const char* message = nullptr;
+          ASSERT_EQ(PrepareBlendTarget(some, planes, &target, &message), TEXTBURN_OK) << message;
+          std::vector<CoverageSpan> spans;
+          std::vector<std::uint32_t> spanRows;
+          std::vector<GlyphRun> runs;
+          std::vector<std::int32_t> runRows;
+          for (const ModelImage& m : images) {
+            CoverageImage image = ToCoverage(m);
+            if (found == Found::kSpans) FindCoverageSpans(&image, &spans, &spanRows);
+            if (found == Found::kRuns && m.mono) FindCoverageRuns(&image, &runs, &runRows);
+            BlendImage(target, image, PackBlendColour(target, m.colour));
+          }
+          EXPECT_EQ(test::FirstDifference(frame, frame.Snapshot(), want), "")
+              << format.name << " planes " << planes << " scene " << scene << (mono ? " mono" : "")
+              << kFound[static_cast<int>(found)];
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Only the planes painted are checked: one left out may be null, one painted may not, and bits
+// of planes the format lacks are ignored.
+TEST(CoverageBlend, APaintOfSomePlanesChecksThoseOnly) {
+  ModelFrame frame(ModelFormatOf(TEXTBURN_FORMAT_I420), 8, 4, 0, false, 1);
+  textburn_frame some = frame.frame;
+  some.plane[2] = nullptr;
+  some.stride[2] = 1;  // short, but not painted
+  BlendTarget target;
+  EXPECT_EQ(PrepareBlendTarget(some, 0x3, &target, nullptr), TEXTBURN_OK);
+  EXPECT_EQ(target.planes, 0x3u);
+  const char* message = nullptr;
+  EXPECT_EQ(PrepareBlendTarget(some, 0x4, &target, &message), TEXTBURN_ERROR_FORMAT);
+  EXPECT_STREQ(message, "a plane of the frame is missing");
+  EXPECT_EQ(PrepareBlendTarget(some, kAllPlanes, &target, nullptr), TEXTBURN_ERROR_FORMAT);
+
+  ModelFrame packed(ModelFormatOf(TEXTBURN_FORMAT_BGRX), 8, 4, 0, false, 1);
+  ASSERT_EQ(PrepareBlendTarget(packed.frame, 0x6, &target, nullptr), TEXTBURN_OK);
+  EXPECT_EQ(target.planes, 0u);
+  // A paint of no plane the format has writes nothing.
+  const Planes before = packed.Snapshot();
+  ModelImage m;
+  m.width = m.height = 4;
+  m.stride = 4;
+  m.storage.assign(16, 255);
+  m.colour = 0x20C040FF;
+  BlendImage(target, ToCoverage(m), PackBlendColour(target, m.colour));
+  EXPECT_EQ(test::FirstDifference(packed, packed.Snapshot(), before), "");
+}
+
 // Rectangles of full coverage, as the caption's box is, alone and with soft edges or a gap
 // (so that not every row is one span of full coverage), placed at odd and even pixels, over
 // each edge of frames of odd and even size, wide enough for many chroma vectors and a chunk
