@@ -474,7 +474,6 @@ class Rgb10Writer final : public CoverageWriter {
 // Samples of one byte.
 struct Sample8 {
   static constexpr bool kWide = false;
-  static constexpr bool kHigh10 = false;
   static unsigned Load(const std::uint8_t* p) { return p[0]; }
   static void Store(std::uint8_t* p, unsigned v) { p[0] = static_cast<std::uint8_t>(v); }
 };
