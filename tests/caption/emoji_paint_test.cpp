@@ -76,19 +76,20 @@ ModelColourImage ReferenceGlyph(std::uint32_t glyph, double pixels, double origi
   return image;
 }
 
-// Every sample of `got` within `tolerance` of `want` where its pixels touch `near`, and every
-// other byte of the planes (samples away from the glyph, padding) exactly as `want`.
+// Every sample of `got` within `tolerance` of `want` where its pixels touch `around`, and every
+// other byte of the planes (samples away from the glyph, padding) exactly as `want`. (Not
+// `near`, which the Windows headers define away.)
 void ExpectNear(const ModelFrame& frame, const Planes& got, const Planes& want,
-                const textburn_rect& near, int tolerance) {
+                const textburn_rect& around, int tolerance) {
   const ModelFormat& f = frame.format;
   std::vector<std::vector<char>> tolerant(got.size());
   for (std::size_t p = 0; p < got.size(); ++p) tolerant[p].assign(got[p].size(), 0);
   const int bytes = f.IsYuv() ? f.sampleBytes : f.components[0].step;
   for (const ModelComponent& c : f.components) {
     for (int sy = 0; sy * c.down < frame.height; ++sy) {
-      if ((sy + 1) * c.down <= near.y || sy * c.down >= near.y + near.height) continue;
+      if ((sy + 1) * c.down <= around.y || sy * c.down >= around.y + around.height) continue;
       for (int sx = 0; sx * c.across < frame.width; ++sx) {
-        if ((sx + 1) * c.across <= near.x || sx * c.across >= near.x + near.width) continue;
+        if ((sx + 1) * c.across <= around.x || sx * c.across >= around.x + around.width) continue;
         const std::ptrdiff_t at = frame.RowOffset(c.plane, sy) + c.offset + sx * c.step;
         for (int k = 0; k < bytes; ++k) tolerant[c.plane][at + k] = 1;
         auto value = [&](const Planes& planes) -> int {
@@ -141,8 +142,8 @@ TEST(EmojiPaint, TheGlyphIsTheFontsBitmapScaledInEveryFormat) {
         ReferenceGlyph(glyph.glyph, pixels, placed.x + line.x + caption::RoundPixels(glyph.x),
                        placed.y + line.baseline + caption::RoundPixels(glyph.y));
     reference.opacity = static_cast<int>(std::lround(opacity * 255));
-    const textburn_rect near{reference.x - 1, reference.y - 1, reference.width + 2,
-                             reference.height + 2};
+    const textburn_rect around{reference.x - 1, reference.y - 1, reference.width + 2,
+                               reference.height + 2};
     for (const ModelFormat& format : ModelFormats()) {
       if (format.kind == ModelKind::kIndexed) continue;  // mono captions only
       for (const bool up : {false, true}) {
@@ -155,7 +156,7 @@ TEST(EmojiPaint, TheGlyphIsTheFontsBitmapScaledInEveryFormat) {
         ModelBlendColours(frame, frame.frame.matrix, frame.frame.range, 0, reference, want);
         ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame), TEXTBURN_OK)
             << textburn_caption_last_error(caption.get());
-        ExpectNear(frame, frame.Snapshot(), want, near, 1);
+        ExpectNear(frame, frame.Snapshot(), want, around, 1);
       }
     }
   }

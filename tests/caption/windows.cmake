@@ -23,7 +23,14 @@ add_executable(textburn_caption_tests
   threads_test.cpp
   text_template_test.cpp
   hdr_test.cpp
+  emoji_test.cpp
+  emoji_paint_test.cpp
+  # The coverage suite's model of every format, for the colour glyphs' paint.
+  ${PROJECT_SOURCE_DIR}/tests/compose/coverage/blend_model.cpp
+  # The Windows font lookup's own choices.
+  windows_fonts_test.cpp
 )
+target_include_directories(textburn_caption_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/compose/coverage)
 target_link_libraries(textburn_caption_tests PRIVATE
   textburn_caption_engine textburn_test_support gtest_main Threads::Threads)
 textburn_add_suite(caption textburn_caption_tests)
