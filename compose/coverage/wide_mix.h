@@ -100,6 +100,15 @@ template <int N>
 [[gnu::always_inline]] inline __m128i Left32(__m128i a) {
   return _mm_slli_epi32(a, N);
 }
+// The 32-bit lanes' integers as floats, and floats truncated to integers.
+[[gnu::always_inline]] inline __m128 Floats(__m128i a) { return _mm_cvtepi32_ps(a); }
+[[gnu::always_inline]] inline __m128i Truncated(__m128 a) { return _mm_cvttps_epi32(a); }
+[[gnu::always_inline]] inline __m128 Floats(float v, __m128i) { return _mm_set1_ps(v); }
+[[gnu::always_inline]] inline __m128 MulAdd(__m128 a, __m128 b, __m128 c) {
+  return _mm_add_ps(_mm_mul_ps(a, b), c);
+}
+[[gnu::always_inline]] inline __m128i Pack32(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
+
 // 32-bit lanes less 32768 to words and back to 0..65535 (SSE2 has only the signed pack).
 [[gnu::always_inline]] inline __m128i PackQuotients(__m128i a, __m128i b) {
   const __m128i half = _mm_set1_epi32(32768);
@@ -193,6 +202,15 @@ template <int N>
 [[gnu::always_inline]] inline __m256i Left32(__m256i a) {
   return _mm256_slli_epi32(a, N);
 }
+[[gnu::always_inline]] inline __m256 Floats(__m256i a) { return _mm256_cvtepi32_ps(a); }
+[[gnu::always_inline]] inline __m256i Truncated(__m256 a) { return _mm256_cvttps_epi32(a); }
+[[gnu::always_inline]] inline __m256 Floats(float v, __m256i) { return _mm256_set1_ps(v); }
+[[gnu::always_inline]] inline __m256 MulAdd(__m256 a, __m256 b, __m256 c) {
+  return _mm256_add_ps(_mm256_mul_ps(a, b), c);
+}
+[[gnu::always_inline]] inline __m256i Pack32(__m256i a, __m256i b) {
+  return _mm256_packs_epi32(a, b);
+}
 [[gnu::always_inline]] inline __m256i PackQuotients(__m256i a, __m256i b) {
   return _mm256_packus_epi32(a, b);
 }
@@ -237,6 +255,20 @@ template <typename V>
   const V low = MulAdd(Low16(flippedDst, flippedValue), Low16(keep, weight));
   const V high = MulAdd(High16(flippedDst, flippedValue), High16(keep, weight));
   return PackQuotients(Quotient(Add32(low, bias)), Quotient(Add32(high, bias)));
+}
+
+// MixWords for samples of 10 bits (dst and value below 1024), as P010's and Y210's words hold
+// them: x = value * w + dst * (255 - w) is below 2^18, so one multiply-add of the words as they
+// are gives it, and (x + 127.5) / 255 in single precision, off by less than 2^-12 where the
+// nearest integer lies at least 0.5 / 255 away, truncates to the exact quotient.
+template <typename V>
+[[gnu::always_inline]] inline V MixWords10(V dst, V weight, V value) {
+  const V keep = Sub16(Words(255, V{}), weight);
+  const auto scale = Floats(1.0f / 255, V{});
+  const auto half = Floats(127.5f / 255, V{});
+  auto quotient = [&](V x) { return Truncated(MulAdd(Floats(x), scale, half)); };
+  return Pack32(quotient(MulAdd(Low16(dst, value), Low16(keep, weight))),
+                quotient(MulAdd(High16(dst, value), High16(keep, weight))));
 }
 
 // Words mixed by weights and towards values fixed for a run (the box, full coverage), every
@@ -290,7 +322,8 @@ template <bool High10, typename V>
   using namespace wide;
   const V words = Load(p, V{});
   if constexpr (!High10) return MixWords(words, weight, flippedValue);
-  const V mixed = Left16<6>(MixWords(Right16<6>(words), weight, flippedValue));
+  const V value = Xor(flippedValue, Words(0x8000, V{}));
+  const V mixed = Left16<6>(MixWords10(Right16<6>(words), weight, value));
   return Select(Eq16(weight, V{}), words, mixed);
 }
 
