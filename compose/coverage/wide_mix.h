@@ -104,9 +104,8 @@ template <int N>
 [[gnu::always_inline]] inline __m128 Floats(__m128i a) { return _mm_cvtepi32_ps(a); }
 [[gnu::always_inline]] inline __m128i Truncated(__m128 a) { return _mm_cvttps_epi32(a); }
 [[gnu::always_inline]] inline __m128 Floats(float v, __m128i) { return _mm_set1_ps(v); }
-[[gnu::always_inline]] inline __m128 MulAdd(__m128 a, __m128 b, __m128 c) {
-  return _mm_add_ps(_mm_mul_ps(a, b), c);
-}
+// GNU vector arithmetic, as for the adds above.
+[[gnu::always_inline]] inline __m128 MulAdd(__m128 a, __m128 b, __m128 c) { return a * b + c; }
 [[gnu::always_inline]] inline __m128i Pack32(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
 
 // 32-bit lanes less 32768 to words and back to 0..65535 (SSE2 has only the signed pack).
@@ -205,9 +204,7 @@ template <int N>
 [[gnu::always_inline]] inline __m256 Floats(__m256i a) { return _mm256_cvtepi32_ps(a); }
 [[gnu::always_inline]] inline __m256i Truncated(__m256 a) { return _mm256_cvttps_epi32(a); }
 [[gnu::always_inline]] inline __m256 Floats(float v, __m256i) { return _mm256_set1_ps(v); }
-[[gnu::always_inline]] inline __m256 MulAdd(__m256 a, __m256 b, __m256 c) {
-  return _mm256_add_ps(_mm256_mul_ps(a, b), c);
-}
+[[gnu::always_inline]] inline __m256 MulAdd(__m256 a, __m256 b, __m256 c) { return a * b + c; }
 [[gnu::always_inline]] inline __m256i Pack32(__m256i a, __m256i b) {
   return _mm256_packs_epi32(a, b);
 }
