@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "frame_formats.h"
+#include "gil_turns.h"
 #include "staged_frame.h"
 #include "textburn/caption.h"
 
@@ -313,7 +314,7 @@ class CaptionBase {
     std::string message;
     bool closed = false;
     {
-      py::gil_scoped_release nogil;
+      WithoutGil nogil;
       std::lock_guard<std::mutex> lock(mutex_);
       if (!caption_) {
         closed = true;
