@@ -1303,16 +1303,16 @@ TEST(Element, PropertyRangesAndDefaultsAreTheEngines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);
-    GParamSpec* spec = g_object_class_find_property(klass, c.property);
-    ASSERT_NE(spec, nullptr);
+    GParamSpec* property = g_object_class_find_property(klass, c.property);
+    ASSERT_NE(property, nullptr);
     double low = 0, high = 0;
-    if (G_IS_PARAM_SPEC_DOUBLE(spec)) {
-      low = G_PARAM_SPEC_DOUBLE(spec)->minimum;
-      high = G_PARAM_SPEC_DOUBLE(spec)->maximum;
+    if (G_IS_PARAM_SPEC_DOUBLE(property)) {
+      low = G_PARAM_SPEC_DOUBLE(property)->minimum;
+      high = G_PARAM_SPEC_DOUBLE(property)->maximum;
     } else {
-      ASSERT_TRUE(G_IS_PARAM_SPEC_INT(spec));
-      low = G_PARAM_SPEC_INT(spec)->minimum;
-      high = G_PARAM_SPEC_INT(spec)->maximum;
+      ASSERT_TRUE(G_IS_PARAM_SPEC_INT(property));
+      low = G_PARAM_SPEC_INT(property)->minimum;
+      high = G_PARAM_SPEC_INT(property)->maximum;
     }
     EXPECT_EQ(c.set(caption, high), TEXTBURN_OK)
         << high << ": " << textburn_caption_last_error(caption);
