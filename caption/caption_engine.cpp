@@ -749,9 +749,12 @@ textburn_status CaptionEngine::SetOpacity(double opacity) {
 
 textburn_status CaptionEngine::SetPhases(std::int32_t columns, std::int32_t rows) {
   if (columns < 1 || columns > kMaxPhases || rows < 1 || rows > kMaxPhases)
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "phases must be 1 to 16 across and down");
+    return Fail(TEXTBURN_ERROR_ARGUMENT,
+                "phases must be 1 to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_PHASES) " across and down");
   if (columns * rows > kMaxPhaseSets)
-    return Fail(TEXTBURN_ERROR_ARGUMENT, "phases across times phases down must be at most 64");
+    return Fail(TEXTBURN_ERROR_ARGUMENT,
+                "phases across times phases down must be at most " TEXTBURN_STRINGIFY(
+                    TEXTBURN_MAX_PHASE_SETS));
   const CaptionMotion previous = motion_;
   motion_.SetPhases(columns, rows);
   return ReachPhases(previous);

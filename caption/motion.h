@@ -9,14 +9,15 @@
 #include <string>
 
 #include "caption/expression.h"
+#include "textburn/caption.h"
 
 namespace textburn::caption {
 
 // Sub-pixel phases on each axis a moving caption is rasterised at, unless set, and the most an
 // axis and both together may take (each phase is the caption rasterised again).
-constexpr std::int32_t kPhases = 4;
-constexpr std::int32_t kMaxPhases = 16;
-constexpr std::int32_t kMaxPhaseSets = 64;
+constexpr std::int32_t kPhases = TEXTBURN_DEFAULT_PHASES;
+constexpr std::int32_t kMaxPhases = TEXTBURN_MAX_PHASES;
+constexpr std::int32_t kMaxPhaseSets = TEXTBURN_MAX_PHASE_SETS;
 
 enum class MotionProperty { kX, kY, kAlpha, kEnable };
 

@@ -3,7 +3,9 @@
 // and paints into frames of every format that end against no-access pages. A call that fails
 // must leave a one-line message; a paint that fails must leave the frame as it was; a paint
 // that succeeds on a single-plane frame must leave every byte outside the queried extent as it
-// was. Any mismatch aborts.
+// was. A caption placed by a position or by expressions of time the fuzzer evaluates itself must
+// have its block where its own rounding to the phases set puts it. Any mismatch aborts.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +201,156 @@ void CheckPaint(textburn_caption* caption, textburn_status status, const FuzzFra
   }
 }
 
+// What the fuzzer knows of the caption's motion, kept apart from the library: the phases (the
+// last ones accepted), whether it is mono (mono captions take whole pixels), the time, and each
+// axis's place as a function of time where the last call that set it is one the model can
+// evaluate. Every value here is a dyadic fraction of few bits, so the products the engine forms
+// are exact and the model need not repeat its order of operations.
+struct MotionModel {
+  struct Axis {
+    bool known = false;
+    double constant = 0, perSecond = 0, perFrame = 0;  // constant + perSecond*t + perFrame*n
+  };
+  std::int32_t across = 4, down = 4;
+  bool mono = false;
+  std::int64_t frame = 0;
+  double seconds = 0;
+  Axis x, y;
+};
+
+// The pixel the block's left (or top) edge lands on: the value rounded to the nearest
+// 1/phases (halves up), then floored to a whole pixel.
+std::int64_t ModelPixel(const MotionModel::Axis& axis, const MotionModel& model,
+                        std::int32_t phases) {
+  const double value = axis.constant + axis.perSecond * model.seconds +
+                       axis.perFrame * static_cast<double>(model.frame);
+  const auto steps = static_cast<std::int64_t>(std::floor(value * phases + 0.5));
+  return steps >= 0 ? steps / phases : -((-steps + phases - 1) / phases);
+}
+
+void CheckBlock(textburn_caption* caption, const MotionModel& model) {
+  textburn_rect block{};
+  Check(textburn_caption_get_block(caption, 640, 360, &block) == TEXTBURN_OK, "no block");
+  // An empty block is an empty text or a caption hidden by its alpha or enable.
+  if (block.width <= 0 || block.height <= 0) return;
+  if (model.x.known && block.x != ModelPixel(model.x, model, model.mono ? 1 : model.across))
+    Fail("the block's left edge is not at the phase the position rounds to");
+  if (model.y.known && block.y != ModelPixel(model.y, model, model.mono ? 1 : model.down))
+    Fail("the block's top edge is not at the phase the position rounds to");
+}
+
+// Phases mostly within the limits, and a few past each of them.
+std::int32_t PickPhases(InputReader& in) {
+  const std::uint8_t pick = in.Byte();
+  if (pick < 224) return 1 + pick % 6;
+  if (pick < 248) return static_cast<std::int32_t>(pick % 20) - 2;
+  return static_cast<std::int32_t>(in.U32());
+}
+
+void Motion(textburn_caption* caption, InputReader& in, MotionModel* model) {
+  // Positions and times of few bits, so that the model's arithmetic is exact.
+  static const double kPlaces[] = {0, 10.125, -3.5, 7.875, 0.5, 100.375, -0.625, 1e7 + 0.25};
+  static const double kTimes[] = {0, 0.5, 1.25, 3.75, 100.125, -2.5, 4.0625, 60.375};
+  // Expressions of t and n with the model's coefficients; the last few it does not evaluate.
+  struct Source {
+    const char* text;
+    double constant, perSecond, perFrame;
+    bool known;
+  };
+  static const Source kSources[] = {{"12.375", 12.375, 0, 0, true},
+                                    {"t*4.5", 0, 4.5, 0, true},
+                                    {"n/4", 0, 0, 0.25, true},
+                                    {"-0.125-t*3", -0.125, -3, 0, true},
+                                    {"n*0.75+t/8", 0, 0.125, 0.75, true},
+                                    {"w-mod(t*100,w+tw)", 0, 0, 0, false},
+                                    {"0/0", 0, 0, 0, false},
+                                    {"", 0, 0, 0, false}};
+  static const char* const kOpacities[] = {"if(lt(t,1),t,1)", "between(t,2,5)", "0", "", "0.5"};
+  static const char* const kBad[] = {"t*", "sin(", "nosuch", "1+(2"};
+  textburn_status status = TEXTBURN_OK;
+  switch (in.Byte() % 6) {
+    case 0: {
+      const std::int32_t across = PickPhases(in), down = PickPhases(in);
+      status = textburn_caption_set_phases(caption, across, down);
+      const bool fits = across >= 1 && across <= 16 && down >= 1 && down <= 16 &&
+                        std::int64_t{across} * down <= 64;
+      Trace("set_phases", across, down);
+      if (!fits) Check(status == TEXTBURN_ERROR_ARGUMENT, "phases past the limits taken");
+      // Within the limits only the memory or the size limit may refuse them.
+      if (fits) {
+        Check(status == TEXTBURN_OK || status == TEXTBURN_ERROR_NO_MEMORY ||
+                  status == TEXTBURN_ERROR_TOO_LARGE,
+              "phases within the limits refused");
+      }
+      if (status == TEXTBURN_OK) {
+        model->across = across;
+        model->down = down;
+      }
+      break;
+    }
+    case 1: {
+      const std::uint8_t pick = in.Byte();
+      const double x = pick & 0x80 ? NAN : kPlaces[pick % 8];
+      const double y = pick & 0x40 ? (pick & 0x20 ? INFINITY : NAN) : kPlaces[pick / 8 % 8];
+      status = textburn_caption_set_position(caption, x, y);
+      Trace("set_position", pick, status);
+      Check((status == TEXTBURN_ERROR_ARGUMENT) == std::isinf(y), "an infinite position taken");
+      if (status == TEXTBURN_OK) {
+        model->x = {!std::isnan(x), x, 0, 0};
+        model->y = {!std::isnan(y), y, 0, 0};
+      }
+      break;
+    }
+    case 2: {
+      const std::uint8_t pick = in.Byte();
+      const double seconds = pick == 255 ? INFINITY : kTimes[pick % 8];
+      const std::int64_t frame = static_cast<std::int16_t>(in.U16());
+      status = textburn_caption_set_time(caption, frame, seconds);
+      Trace("set_time", static_cast<long>(frame), pick);
+      Check((status == TEXTBURN_OK) == std::isfinite(seconds), "a time taken or refused wrongly");
+      if (status == TEXTBURN_OK) {
+        model->frame = frame;
+        model->seconds = seconds;
+      }
+      break;
+    }
+    case 3: {
+      // The top bit picks the y axis, the next a source that cannot be parsed.
+      const std::uint8_t pick = in.Byte();
+      const bool down = pick & 0x80;
+      const Source& source = kSources[pick % 8];
+      const char* text = pick & 0x40 ? kBad[pick % 4] : source.text;
+      status = down ? textburn_caption_set_y_expr(caption, text)
+                    : textburn_caption_set_x_expr(caption, text);
+      Trace("set_xy_expr", pick, status);
+      if (pick & 0x40) Check(status == TEXTBURN_ERROR_EXPRESSION, "a bad expression taken");
+      if (status == TEXTBURN_OK) {
+        const MotionModel::Axis axis{source.known, source.constant, source.perSecond,
+                                     source.perFrame};
+        (down ? model->y : model->x) = axis;
+      }
+      break;
+    }
+    case 4: {
+      const std::uint8_t pick = in.Byte();
+      const char* text = kOpacities[pick % 5];
+      status = pick & 0x80 ? textburn_caption_set_enable_expr(caption, text)
+                           : textburn_caption_set_alpha_expr(caption, text);
+      break;
+    }
+    default: {
+      static const double kOpacityValues[] = {0, 0.25, 1, -0.5, 1.5, NAN};
+      const double opacity = kOpacityValues[in.Byte() % 6];
+      status = textburn_caption_set_opacity(caption, opacity);
+      Check((status == TEXTBURN_OK) == (opacity >= 0 && opacity <= 1),
+            "an opacity taken or refused wrongly");
+      break;
+    }
+  }
+  CheckStatus(caption, status);
+  CheckBlock(caption, *model);
+}
+
 void Paint(textburn_caption* caption, InputReader& in) {
   FuzzFrame frame;
   MakeFrame(in, &frame);
@@ -325,7 +477,7 @@ void SetFont(textburn_caption* caption, InputReader& in) {
   }
 }
 
-void Step(textburn_caption* caption, InputReader& in) {
+void Step(textburn_caption* caption, InputReader& in, MotionModel* model) {
   textburn_status status = TEXTBURN_OK;
   switch (in.Byte() % 16) {
     case 0:
@@ -356,9 +508,13 @@ void Step(textburn_caption* caption, InputReader& in) {
                         : textburn_caption_set_line_spacing(caption, (b - 8) / 16.0);
       break;
     }
-    case 6:
-      status = textburn_caption_set_mono(caption, in.Byte() & 1);
-      break;
+    case 6: {
+      const bool mono = in.Byte() & 1;
+      status = textburn_caption_set_mono(caption, mono);
+      if (status == TEXTBURN_OK) model->mono = mono;
+      CheckStatus(caption, status);
+      return CheckBlock(caption, *model);
+    }
     case 7:
       status = textburn_caption_set_fill(caption, PickColour(in));
       break;
@@ -375,9 +531,13 @@ void Step(textburn_caption* caption, InputReader& in) {
       status = textburn_caption_set_box(caption, padding, PickColour(in), in.Byte() & 1);
       break;
     }
-    case 11:
-      status = textburn_caption_set_anchor(caption, static_cast<textburn_anchor>(in.Byte() % 11));
+    case 11: {
+      // The top bit moves the caption instead.
+      const std::uint8_t b = in.Byte();
+      if (b & 0x80) return Motion(caption, in, model);
+      status = textburn_caption_set_anchor(caption, static_cast<textburn_anchor>(b % 11));
       break;
+    }
     case 12: {
       const std::int32_t dx = PickOffset(in);
       status = textburn_caption_set_offset(caption, dx, PickOffset(in));
@@ -406,8 +566,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputReader in(data, size);
   textburn_caption* handle = textburn_caption_new();
   Check(handle != nullptr, "no caption");
+  MotionModel model;
   int steps = 0;
-  while (!in.Empty() && steps++ < 64) Step(handle, in);
+  while (!in.Empty() && steps++ < 64) Step(handle, in, &model);
   textburn_caption_free(handle);
   return 0;
 }

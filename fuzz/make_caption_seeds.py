@@ -45,6 +45,22 @@ def mono(on):
     return bytes([6, on])
 
 
+def motion(*values):
+    return bytes([11, 0x80]) + bytes(values)
+
+
+def phases(across, down):
+    return motion(0, across - 1, down - 1)
+
+
+def x_expr(pick):
+    return motion(3, pick)
+
+
+def at_time(pick, frame):
+    return motion(2, pick) + struct.pack("<H", frame)
+
+
 seeds = {
     "hello-bgrx": text("Hello") + paint("bgrx", 120, 40),
     "scripts-outline-box": text("Café Привет שלום مرحبا ไทย 中文") + size(20) + outline(16) +
@@ -63,6 +79,9 @@ seeds = {
     paint("bgrx", 80, 30),
     "blend-images": bytes([14, 1, 4, 1, 0, 0, 1, 0, 0, 1, 1, 10, 0, 1, 1, 3, 8, 8, 0, 1]) +
     bytes(range(64)) + bytes([1, 0, 2, 0, 3, 0]),
+    "motion": text("Motion") + outline(8) + box(3) + phases(5, 3) + x_expr(1) + at_time(2, 7) +
+    paint("i420", 120, 40) + motion(1, 1 + 2 * 8) + paint("bgrx", 120, 40) + phases(16, 4) +
+    x_expr(0x80 | 4) + at_time(3, 9) + paint("nv12", 90, 30) + mono(1) + paint("bgr24", 90, 30),
 }
 
 os.makedirs(out, exist_ok=True)

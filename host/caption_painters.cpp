@@ -278,7 +278,8 @@ bool SetMotion(const CaptionRequest& request, const CaptionStream& stream, const
   // Before the expressions, so that the phases are rasterised once.
   if (textburn_caption_set_phases(caption, expressions.phasesAcross, expressions.phasesDown) !=
       TEXTBURN_OK) {
-    *error = std::string("--scroll: ") + textburn_caption_last_error(caption);
+    *error = std::string(motion.phasesAcross ? "--phases: " : "--scroll: ") +
+             textburn_caption_last_error(caption);
     return false;
   }
   for (const auto& set : sets) {

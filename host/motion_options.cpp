@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "textburn/caption.h"
+
 namespace textburn::host {
 
 namespace {
@@ -77,6 +79,26 @@ bool ParseRange(const std::string& text, TimeEnd* from, TimeEnd* to, bool* isRan
   return true;
 }
 
+// "N" or "NxM": digits only, each 1 to the engine's most on an axis, both together at most its
+// most phases in all.
+bool ParsePhases(const std::string& text, std::int32_t* across, std::int32_t* down) {
+  const std::size_t x = text.find('x');
+  const auto count = [](const std::string& part, std::int32_t* value) {
+    if (part.empty() || part.size() > 2) return false;
+    for (const char c : part)
+      if (c < '0' || c > '9') return false;
+    *value = std::atoi(part.c_str());
+    return *value >= 1 && *value <= TEXTBURN_MAX_PHASES;
+  };
+  if (!count(text.substr(0, x), across)) return false;
+  if (x == std::string::npos) {
+    *down = *across;
+  } else if (!count(text.substr(x + 1), down)) {
+    return false;
+  }
+  return *across * *down <= TEXTBURN_MAX_PHASE_SETS;
+}
+
 std::string Number(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -92,7 +114,7 @@ const char kMotionOptionsHelp[] =
     "                       variables t n w h tw th (also main_w main_h text_w text_h mw mh),\n"
     "                       + - * / ^ < <= > >= == !=, min max abs mod floor ceil round sin cos\n"
     "                       clip lerp if between lt lte gt gte eq; fractions move by quarter\n"
-    "                       pixels\n"
+    "                       pixels (--phases)\n"
     "  --alpha EXPR         opacity from 0 to 1, e.g. 'if(lt(t,1),t,1)'\n"
     "  --enable EXPR        shown while the value is not 0, e.g. 'between(t,2,5)'\n"
     "  --enable FROM-TO     shown from FROM to TO inclusive, in seconds (2-5.5) or timecodes\n"
@@ -103,6 +125,12 @@ const char kMotionOptionsHelp[] =
     "  --scroll DIR:SPEED   left, right, up or down at SPEED pixels per second, coming in again\n"
     "                       when it has gone (a ticker; credits roll up), on a grid of phases\n"
     "                       that holds its step a frame (fifths for 10 px/s at 25 fps)\n"
+    "  --phases N[xM]       the phases of a pixel a moving caption is placed at, N across and M\n"
+    "                       down (M is N when left out), 1 to " TEXTBURN_STRINGIFY(
+        TEXTBURN_MAX_PHASES) " each and at most " TEXTBURN_STRINGIFY(TEXTBURN_MAX_PHASE_SETS) " together, in\n"
+    "                       place of quarters or of the grid --scroll picks; 1 is whole pixels. A\n"
+    "                       steady p/q pixels a frame steps evenly with q (5 for --x 'n*0.4');\n"
+    "                       each phase is the caption rasterised once more\n"
     "  --reload             read --text-file again whenever it changes: write the new text\n"
     "                       beside it and rename it over the file (shown from the next frame);\n"
     "                       a file rewritten in place is read once it has not changed for a\n"
@@ -122,6 +150,7 @@ void AddMotionOptionKinds(std::vector<OptionKind>* kinds) {
                                {"enable", true},
                                {"fade", true},
                                {"scroll", true},
+                               {"phases", true},
                                {"reload", false}});
 }
 
@@ -222,6 +251,19 @@ bool ReadMotionOptions(const ParsedArguments& arguments, MotionOptions* options,
     options->scroll = direction;
     options->scrollSpeed = speed;
   }
+  if (arguments.Has("phases")) {
+    const std::string& value = arguments.Value("phases");
+    std::int32_t across = 0, down = 0;
+    if (!ParsePhases(value, &across, &down)) {
+      *error = "--phases: expected N or NxM phases of a pixel, 1 to " TEXTBURN_STRINGIFY(
+                   TEXTBURN_MAX_PHASES) " each and at most " TEXTBURN_STRINGIFY(
+                   TEXTBURN_MAX_PHASE_SETS) " together, e.g. 5 or 8x2; got '" +
+               value + "'";
+      return false;
+    }
+    options->phasesAcross = across;
+    options->phasesDown = down;
+  }
   options->reload = arguments.Has("reload");
   if (options->reload && !arguments.Has("text-file")) {
     *error = "--reload reads --text-file again: give --text-file";
@@ -281,6 +323,8 @@ bool ResolveMotion(const MotionOptions& options, double framesPerSecond,
         out->phasesDown = phases;
     }
   }
+  if (options.phasesAcross) out->phasesAcross = *options.phasesAcross;
+  if (options.phasesDown) out->phasesDown = *options.phasesDown;
   return true;
 }
 

@@ -29,7 +29,9 @@ struct MotionOptions {
   std::optional<double> fadeOut;
   std::string scroll;      // left, right, up or down; "" for none
   double scrollSpeed = 0;  // pixels per second
-  bool reload = false;     // --reload: --text-file read again when it changes
+  // --phases N[xM]: the grid of phases a moving caption is placed at, across and down.
+  std::optional<std::int32_t> phasesAcross, phasesDown;
+  bool reload = false;  // --reload: --text-file read again when it changes
 
   // Whether any value depends on seconds, which need the frame rate.
   bool needsRate() const;
@@ -52,7 +54,8 @@ using TimecodeToFrame =
 // seconds for a fade.
 struct MotionExpressions {
   std::string x, y, alpha, enable;
-  // The phases of a pixel across and down the engine rounds to: --scroll's axis from its step.
+  // The phases of a pixel across and down the engine rounds to: --phases, else --scroll's axis
+  // from its step.
   std::int32_t phasesAcross = 4;
   std::int32_t phasesDown = 4;
 };

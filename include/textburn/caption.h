@@ -289,6 +289,9 @@ typedef struct textburn_caption textburn_caption;
 #define TEXTBURN_MAX_WRAP_WIDTH 16384        /* pixels */
 #define TEXTBURN_MAX_MARKUP_BYTES 1048576    /* of one markup text, tags included */
 #define TEXTBURN_MAX_EXPRESSION_BYTES 4096   /* of one expression's source */
+#define TEXTBURN_DEFAULT_PHASES 4            /* of a pixel, on each axis a position moves */
+#define TEXTBURN_MAX_PHASES 16               /* on one axis */
+#define TEXTBURN_MAX_PHASE_SETS 64           /* phases across times phases down */
 /* The most characters and line breaks, together, that a caption's text may hold. */
 #define TEXTBURN_CAPTION_MAX_TEXT 16384
 
@@ -437,8 +440,8 @@ TEXTBURN_CAPTION_API textburn_status textburn_caption_set_position(textburn_capt
 TEXTBURN_CAPTION_API textburn_status textburn_caption_set_opacity(textburn_caption* caption,
                                                                   double opacity);
 /* The phases of a pixel a position by expression (or textburn_caption_set_position) is rounded
- * to, across and down: 1 to 16 each (4 for a new caption; 1 is whole pixels), at most 64 both
- * together. Each phase of an axis that moves is the caption rasterised again when this or the
+ * to, across and down: 1 to TEXTBURN_MAX_PHASES (16) each (TEXTBURN_DEFAULT_PHASES, 4, for a new
+ * caption; 1 is whole pixels), at most TEXTBURN_MAX_PHASE_SETS (64) both together. Each phase of an axis that moves is the caption rasterised again when this or the
  * text is set. A steady motion of p/q pixels a frame steps evenly with q phases: a 10 px/s
  * ticker at 25 frames a second with 5 across (steps of 0.4), where quarters step 0.25 and 0.5.
  * TEXTBURN_ERROR_ARGUMENT beyond those limits, the phases as they were. */

@@ -124,16 +124,21 @@ class Motion(Workdir):
     def test_slow_scroll_steps_evenly(self):
         # 10 pixels a second is 0.4 a frame at 25 (a quarter-pixel grid steps 0.25 and 0.5) and
         # a third at 30000/1001: every step of the ink's centroid is the speed's, to 0.05.
-        for rate, fps in (("25", 25), ("30000/1001", 30000 / 1001)):
-            with self.subTest(rate=rate):
-                frames, _ = burn(self, ["--text", "Ti", "--size", "20", "--scroll", "left:10"],
-                                 110, rate=rate)
+        # --scroll picks its grid; a plain --x takes the one --phases gives.
+        cases = [(["--scroll", "left:10"], "25", 10 / 25),
+                 (["--scroll", "left:10"], "30000/1001", 10 * 1001 / 30000),
+                 (["--x", "w-t*10", "--phases", "5x1"], "25", 10 / 25),
+                 (["--x", "w-n/3", "--phases", "6"], "30000/1001", 1 / 3)]
+        for motion, rate, step in cases:
+            with self.subTest(" ".join(motion), rate=rate):
+                frames, _ = burn(self, ["--text", "Ti", "--size", "20"] + motion, 110,
+                                 rate=rate)
                 # From the right edge at 10 pixels a second: wholly in after about 3 s.
                 columns = [centroid_column(f) for f in frames[80:]]
                 steps = [a - b for a, b in zip(columns, columns[1:])]
-                for i, step in enumerate(steps):
-                    self.assertAlmostEqual(step, 10 / fps, delta=0.05, msg=f"step {i}: {steps}")
-                self.assertAlmostEqual(columns[0] - columns[-1], 29 * 10 / fps, delta=0.1)
+                for i, got in enumerate(steps):
+                    self.assertAlmostEqual(got, step, delta=0.05, msg=f"step {i}: {steps}")
+                self.assertAlmostEqual(columns[0] - columns[-1], 29 * step, delta=0.1)
 
 
 class Captions(Workdir):
@@ -267,6 +272,9 @@ class BadOptions(Workdir):
             (["--text", "A", "--fade", "1,2"], 2, "--fade: a fade out needs the caption's end"),
             (["--text", "A", "--scroll", "sideways:5"], 2, "--scroll: expected left, right"),
             (["--text", "A", "--reload"], 2, "--reload reads --text-file again"),
+            (["--text", "A", "--x", "n/5", "--phases", "8x9"], 2,
+             "--phases: expected N or NxM phases of a pixel, 1 to 16 each and at most 64 "
+             "together, e.g. 5 or 8x2; got '8x9'"),
             (["--text", "A", "--caption", "--text", "B", "--fade", "x"], 2,
              "caption 2: --fade: expected IN[,OUT] in seconds"),
             (["--text", "A", "--caption", "--text", "B", "--x", "(("], 1,

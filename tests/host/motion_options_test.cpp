@@ -118,7 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--scroll", "up:-5"}, "--scroll: expected"},
         Refused{{"--x", "10", "--scroll", "left:5"}, "--scroll left and --x: give one of them"},
         Refused{{"--y", "10", "--scroll", "up:5"}, "--scroll up and --y: give one of them"},
-        Refused{{"--reload"}, "--reload reads --text-file again: give --text-file"}));
+        Refused{{"--reload"}, "--reload reads --text-file again: give --text-file"},
+        Refused{{"--phases", "0"},
+                "--phases: expected N or NxM phases of a pixel, 1 to 16 each "
+                "and at most 64 together, e.g. 5 or 8x2; got '0'"},
+        Refused{{"--phases", "17"}, "--phases: expected"},
+        Refused{{"--phases", "9"}, "--phases: expected"},  // 81 in all
+        Refused{{"--phases", "8x9"}, "--phases: expected"},
+        Refused{{"--phases", "x4"}, "--phases: expected"},
+        Refused{{"--phases", "4x"}, "--phases: expected"},
+        Refused{{"--phases", "2x2x2"}, "--phases: expected"},
+        Refused{{"--phases", "+5"}, "--phases: expected"},
+        Refused{{"--phases", "5.0"}, "--phases: expected"},
+        Refused{{"--phases", ""}, "--phases: expected"}));
 
 TEST(MotionOptions, TimecodeRangesNameABadTimecode) {
   MotionOptions options;
@@ -158,6 +170,32 @@ TEST(MotionOptions, ScrollPhasesComeFromTheStep) {
   ASSERT_TRUE(ResolveMotion(options, 25, TimecodeAt25, &got, &error)) << error;
   EXPECT_EQ(got.phasesAcross, 4);
   EXPECT_EQ(got.phasesDown, 5);
+}
+
+TEST(MotionOptions, PhasesGiveTheGridInPlaceOfQuartersAndOfTheScrolls) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::int32_t across, down;
+  } cases[] = {
+      {{"--x", "n/5"}, 4, 4},
+      {{"--x", "n/5", "--phases", "5"}, 5, 5},
+      {{"--x", "n/5", "--phases", "5x1"}, 5, 1},
+      {{"--phases", "1x16"}, 1, 16},
+      {{"--phases", "16x4"}, 16, 4},
+      {{"--phases", "08"}, 8, 8},
+      // Given, they stand in place of those --scroll picks (fifths at 10 px/s at 25).
+      {{"--scroll", "left:10", "--phases", "3x2"}, 3, 2},
+      {{"--scroll", "left:10"}, 5, 4},
+  };
+  for (const auto& c : cases) {
+    MotionOptions options;
+    std::string error;
+    ASSERT_TRUE(Read(c.arguments, &options, &error)) << error;
+    MotionExpressions got;
+    ASSERT_TRUE(ResolveMotion(options, 25, TimecodeAt25, &got, &error)) << error;
+    EXPECT_EQ(got.phasesAcross, c.across) << c.arguments.back();
+    EXPECT_EQ(got.phasesDown, c.down) << c.arguments.back();
+  }
 }
 
 TEST(MotionOptions, KnowsWhatNeedsTheFrameRate) {
