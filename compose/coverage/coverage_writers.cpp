@@ -16,6 +16,7 @@
 #include "compose/coverage/rgb_blocks.h"
 #include "compose/coverage/uniform_mix.h"
 #include "compose/coverage/wide_runs.h"
+#include "compose/coverage/wide_v210.h"
 #include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
@@ -902,9 +903,8 @@ class YuvWriter final : public CoverageWriter {
 // v210: each row a run of groups of 6 pixels in four little-endian 32-bit words, three 10-bit
 // samples to a word (bits 0-9, 10-19, 20-29; 30-31 unused):
 //   Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5
-// Samples lie at no fixed step, so the walks run over a stand-in layout of one byte per pixel
-// and per chroma block in plane 0, whose addresses give each sample's row and column; only the
-// samples of weight above 0 are loaded and stored, every other bit of a word kept.
+// Coverage images go a group at a time (wide_v210.h); colour images, whose every pixel has a
+// colour of its own, a sample at a time, every other bit of a word kept.
 class V210Writer final : public CoverageWriter {
  public:
   using CoverageWriter::CoverageWriter;
@@ -915,49 +915,8 @@ class V210Writer final : public CoverageWriter {
 
   void Blend(const textburn_frame& frame, const ClippedImage& image,
              const BlendColour& colour) const override {
-    const unsigned opacity = colour.alpha;
-    const unsigned sy = colour.sample[0];
-    const unsigned scb = colour.sample[1];
-    const unsigned scr = colour.sample[2];
-    const std::ptrdiff_t stride = frame.stride[0];
-    std::uint8_t* const base = frame.plane[0];
-    // Made here from the writer's layout rather than as a constant, so that the compiler does
-    // not fold the walk's two-row chroma kinds (v210 has one row) into stores it warns about.
-    FormatLayout walk = layout;
-    walk.pixel = textburn_sample_site{0, 0, 1, 1};
-    walk.cb = walk.pixel;
-    walk.cr = walk.pixel;
-    coverage::WalkPixels(frame, walk.pixel, image,
-                         [=](const std::uint8_t* p, const std::uint8_t* cov, std::int32_t n, bool) {
-                           const std::ptrdiff_t at = p - base;
-                           std::uint8_t* row = base + at / stride * stride;
-                           const std::ptrdiff_t x0 = at % stride;
-                           for (std::int32_t i = 0; i < n; ++i) {
-                             const unsigned a = Weight(cov[i], opacity);
-                             if (a != 0) Mix10(row, LumaSlot(x0 + i), sy, a);
-                           }
-                         });
-    coverage::WalkChroma(
-        frame, walk, image, opacity,
-        [=](const std::uint8_t* cb, std::uint8_t*, const std::uint8_t* weights, std::int32_t n) {
-          const std::ptrdiff_t at = cb - base;
-          std::uint8_t* row = base + at / stride * stride;
-          const std::ptrdiff_t c0 = at % stride;
-          for (std::int32_t i = 0; i < n; ++i) {
-            if (weights[i] == 0) continue;
-            Mix10(row, CbSlot(c0 + i), scb, weights[i]);
-            Mix10(row, CrSlot(c0 + i), scr, weights[i]);
-          }
-        },
-        [=](const std::uint8_t* cb, std::uint8_t*, unsigned weight, std::int32_t n) {
-          const std::ptrdiff_t at = cb - base;
-          std::uint8_t* row = base + at / stride * stride;
-          const std::ptrdiff_t c0 = at % stride;
-          for (std::int32_t i = 0; i < n; ++i) {
-            Mix10(row, CbSlot(c0 + i), scb, weight);
-            Mix10(row, CrSlot(c0 + i), scr, weight);
-          }
-        });
+    const unsigned yCbCr[3] = {colour.sample[0], colour.sample[1], colour.sample[2]};
+    coverage::BlendV210(frame, image, colour.alpha, yCbCr);
   }
 
   // A mono image of an opaque colour blends to exactly the colour wherever it covers.
@@ -1021,9 +980,6 @@ class V210Writer final : public CoverageWriter {
     p[1] = static_cast<std::uint8_t>(word >> 8);
     p[2] = static_cast<std::uint8_t>(word >> 16);
     p[3] = static_cast<std::uint8_t>(word >> 24);
-  }
-  static void Mix10(std::uint8_t* row, Slot slot, unsigned value, unsigned a) {
-    Store10(row, slot, MixWide(Load10(row, slot), value, a));
   }
 };
 

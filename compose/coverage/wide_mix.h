@@ -254,18 +254,22 @@ template <typename V>
   return PackQuotients(Quotient(Add32(low, bias)), Quotient(Add32(high, bias)));
 }
 
+// The nearest integer to x / 255 for the 32-bit lanes of x below 2^18 (a 10-bit sample times
+// 255 at most): (x + 127.5) / 255 in single precision, off by less than 2^-12 where the nearest
+// integer lies at least 0.5 / 255 away, truncates to the exact quotient.
+template <typename V>
+[[gnu::always_inline]] inline V Quotient10(V x) {
+  return Truncated(MulAdd(Floats(x), Floats(1.0f / 255, V{}), Floats(127.5f / 255, V{})));
+}
+
 // MixWords for samples of 10 bits (dst and value below 1024), as P010's and Y210's words hold
 // them: x = value * w + dst * (255 - w) is below 2^18, so one multiply-add of the words as they
-// are gives it, and (x + 127.5) / 255 in single precision, off by less than 2^-12 where the
-// nearest integer lies at least 0.5 / 255 away, truncates to the exact quotient.
+// are gives it, and Quotient10 divides.
 template <typename V>
 [[gnu::always_inline]] inline V MixWords10(V dst, V weight, V value) {
   const V keep = Sub16(Words(255, V{}), weight);
-  const auto scale = Floats(1.0f / 255, V{});
-  const auto half = Floats(127.5f / 255, V{});
-  auto quotient = [&](V x) { return Truncated(MulAdd(Floats(x), scale, half)); };
-  return Pack32(quotient(MulAdd(Low16(dst, value), Low16(keep, weight))),
-                quotient(MulAdd(High16(dst, value), High16(keep, weight))));
+  return Pack32(Quotient10(MulAdd(Low16(dst, value), Low16(keep, weight))),
+                Quotient10(MulAdd(High16(dst, value), High16(keep, weight))));
 }
 
 // Words mixed by weights and towards values fixed for a run (the box, full coverage), every

@@ -31,34 +31,50 @@ unsigned SampleAt(const std::uint8_t* row, int group, const int place[2]) {
 
 struct Scene {
   std::string name;
-  int x, y, width, height;
+  int x, y, width, height;  // a width of 0 reaches past the frame's right edge
   bool mono, spans;
   textburn_rgba colour;
+  bool box;  // full coverage inside soft first and last columns, as a caption's box is
 };
 
-TEST(V210, SameSamplesAsPlanarAndNoOtherBitChanges) {
-  const int w = 53, h = 7;  // a last group part-used, two groups of 48 pixels a row
+// Frames of one group's chunk and of several (the walk weighs up to 384 pixels at a time),
+// both of odd width, so that the last block has one pixel in the frame.
+class V210 : public ::testing::TestWithParam<int> {};
+
+TEST_P(V210, SameSamplesAsPlanarAndNoOtherBitChanges) {
+  const int w = GetParam(), h = 7;                      // a last group part-used
   const std::size_t stride = (w + 47) / 48 * 128 + 16;  // padded beyond the groups
   const Scene scenes[] = {
-      {"blended", 3, 1, 20, 4, false, false, 0xFF8000FF},
-      {"blended with spans", 1, 0, 31, 5, false, true, 0x20C0F080},
-      {"mono runs", 4, 2, 17, 3, true, true, 0xFFFFFFFF},
-      {"mono blended", 5, 2, 17, 3, true, false, 0x00FF00A0},
-      {"clipped on both sides", -5, -2, 70, 12, false, true, 0x102030FF},
+      {"blended", 3, 1, 20, 4, false, false, 0xFF8000FF, false},
+      {"blended with spans", 1, 0, 31, 5, false, true, 0x20C0F080, false},
+      {"mono runs", 4, 2, 17, 3, true, true, 0xFFFFFFFF, false},
+      {"mono blended", 5, 2, 17, 3, true, false, 0x00FF00A0, false},
+      {"clipped on both sides", -5, -2, 0, 12, false, true, 0x102030FF, false},
+      {"box", 7, 1, 0, 5, false, true, 0x20202080, true},
+      {"box inside the frame", 2, 0, w - 9, 7, false, true, 0xC0406090, true},
+      {"box without spans", 1, 1, w - 3, 4, false, false, 0x80808040, true},
+      {"mono box", 8, 2, 0, 3, true, true, 0xFFFFFFFF, true},
+      {"mono box blended", 8, 2, w - 20, 3, true, true, 0x40FF40C0, true},
   };
   std::mt19937 random(7);
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.name);
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(scene.width) * scene.height);
-    for (std::uint8_t& c : coverage) {
+    const int width = scene.width != 0 ? scene.width : w + 9 - scene.x;
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) * scene.height);
+    for (std::size_t k = 0; k < coverage.size(); ++k) {
+      std::uint8_t& c = coverage[k];
       const unsigned r = random() % 4;
-      c = scene.mono ? (r < 2 ? 0 : 255) : r == 0 ? 0 : r == 1 ? 255 : random() % 256;
+      const int column = static_cast<int>(k % static_cast<std::size_t>(width));
+      if (scene.box)
+        c = column != 0 && column != width - 1 ? 255 : scene.mono ? 0 : 97;
+      else
+        c = scene.mono ? (r < 2 ? 0 : 255) : r == 0 ? 0 : r == 1 ? 255 : random() % 256;
     }
     CoverageImage image;
     image.coverage = coverage.data();
-    image.width = scene.width;
+    image.width = width;
     image.height = scene.height;
-    image.stride = scene.width;
+    image.stride = width;
     image.x = scene.x;
     image.y = scene.y;
     image.mono = scene.mono;
@@ -133,9 +149,11 @@ TEST(V210, SameSamplesAsPlanarAndNoOtherBitChanges) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Widths, V210, ::testing::Values(53, 401));
+
 // The last group of a row is laid out whole: a stride that holds the pixels but not their
 // group is refused.
-TEST(V210, StrideMustHoldWholeGroups) {
+TEST(V210Stride, MustHoldWholeGroups) {
   std::vector<std::uint8_t> bytes(256);
   textburn_frame frame{};
   frame.format = TEXTBURN_FORMAT_V210;
