@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "host/ass_subtitles.h"
+#include "host/banded_blend.h"
 #include "host/file_io.h"
 #include "host/live_text_file.h"
 #include "host/painter_stack.h"
@@ -156,31 +158,24 @@ class CaptionPainter : public FramePainter {
   Band band_;
 };
 
-// libass renders the file's events; the compose layer blends its images.
+// libass renders the file's events; the compose layer blends its images, in bands of rows on
+// several threads (a typeset script can put hundreds of overlapping images on a frame).
 class AssPainter : public FramePainter {
  public:
   AssPainter(const textburn_frame& frame, const StreamClock& clock)
-      : blender_(textburn_caption_new()), frame_(frame), clock_(clock) {}
+      : blender_(BlendThreads()), frame_(frame), clock_(clock) {}
 
   bool Load(const std::string& path, std::string* error) {
-    if (!blender_) {
-      *error = "the caption engine could not start";
-      return false;
-    }
-    return subtitles_.Load(path, frame_.width, frame_.height, error);
+    return blender_.Ready(error) && subtitles_.Load(path, frame_.width, frame_.height, error);
   }
 
-  // While libass reports the same images, the engine keeps them with the runs it found once
-  // and the band stays as it was.
-  bool Prepare(std::int64_t number, Band* band, std::string* error) override {
+  // While libass reports the same images, the bands keep them with the runs they found once
+  // and the band of rows painted stays as it was.
+  bool Prepare(std::int64_t number, Band* band, std::string*) override {
     bool changed = false;
     const std::vector<textburn_image>& images = subtitles_.Render(clock_.CueTime(number), &changed);
     if (changed) {
-      if (textburn_caption_keep_images(blender_.get(), images.data(), images.size()) !=
-          TEXTBURN_OK) {
-        *error = textburn_caption_last_error(blender_.get());
-        return false;
-      }
+      blender_.Keep(images);
       std::int64_t top = frame_.height, bottom = 0;
       for (const textburn_image& image : images) {
         top = std::min<std::int64_t>(top, image.y);
@@ -194,15 +189,15 @@ class AssPainter : public FramePainter {
   }
 
   bool Paint(int plane, std::string* error) override {
-    if (textburn_caption_blend_kept_images_planes(blender_.get(), &frame_, PlanesOf(plane)) ==
-        TEXTBURN_OK)
-      return true;
-    *error = textburn_caption_last_error(blender_.get());
-    return false;
+    return blender_.Blend(frame_, PlanesOf(plane), error);
   }
 
  private:
-  CaptionPointer blender_;
+  static int BlendThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  }
+
+  BandedBlend blender_;
   const textburn_frame& frame_;
   const StreamClock& clock_;
   AssSubtitles subtitles_;
