@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "host/burn_convert.h"
+#include "host/burn_encoder_format.h"
 #include "host/burn_queue.h"
 #include "host/caption_engine.h"
 #include "host/caption_options.h"
@@ -186,6 +187,7 @@ struct BurnSession {
   AVCodecContext* encoder = nullptr;
   AVPacket* packet = av_packet_alloc();   // the reader's
   AVPacket* encoded = av_packet_alloc();  // the encoder's
+  AVFrame* converted = av_frame_alloc();  // a painted frame in the encoder's format
   std::vector<AVFrame*> frames;           // the frames in flight, made once
   AVBufferPool* copies = nullptr;         // buffers for frames the decoder still references
   PendingFile pending;
@@ -197,6 +199,7 @@ struct BurnSession {
   BurnSession& operator=(const BurnSession&) = delete;
   ~BurnSession() {
     for (AVFrame*& frame : frames) av_frame_free(&frame);
+    av_frame_free(&converted);
     av_buffer_pool_uninit(&copies);
     av_packet_free(&encoded);
     av_packet_free(&packet);
@@ -212,7 +215,7 @@ struct BurnSession {
     for (const AVFrame* frame : frames) {
       if (!frame) return false;
     }
-    return packet && encoded;
+    return packet && encoded && converted;
   }
 };
 
@@ -306,21 +309,34 @@ class Burner {
     return codec;
   }
 
-  // The frames go to the encoder in the decoder's format: one it does not take is named, with
-  // those it does.
-  bool SupportsFormat(const AVCodec* codec, AVPixelFormat format, std::string* error) {
-    if (!codec->pix_fmts) return true;
-    std::string takes;
-    for (const AVPixelFormat* known = codec->pix_fmts; *known != AV_PIX_FMT_NONE; ++known) {
-      if (*known == format) return true;
-      const char* name = av_get_pix_fmt_name(*known);
-      takes += std::string(takes.empty() ? "" : ", ") + (name ? name : "?");
+  // Frames go to the encoder in the decoder's format, or where it does not take that, converted
+  // to the nearest it takes, as ffmpeg converts them, said once.
+  bool ChooseEncoderFormat(const AVCodec* codec, std::string* error) {
+    AVCodecContext* encoder = s_.encoder;
+    const AVCodecContext* decoder = s_.decoder;
+    const AVPixelFormat decoded = decodedFormat_ = decoder->pix_fmt;
+    encoder->pix_fmt = EncoderFormat(codec, decoded);
+    if (encoder->pix_fmt == decoded) return true;
+    const char* from = av_get_pix_fmt_name(decoded);
+    const char* to = av_get_pix_fmt_name(encoder->pix_fmt);
+    const std::string named = from ? from : "unknown";
+    if (!to) {
+      return Fail(request_.in + ": frames of pixel format " + named + ", which the encoder " +
+                      codec->name + " does not take, and no format it takes can be reached",
+                  error);
     }
-    const char* name = av_get_pix_fmt_name(format);
-    return Fail(request_.in + ": frames of pixel format " + (name ? name : "unknown") +
-                    ", which the encoder " + codec->name + " does not take (it takes " + takes +
-                    "); give --codec",
-                error);
+    std::string why;
+    if (!toEncoder_.emplace().Open(decoded, encoder->pix_fmt, decoder->width, decoder->height,
+                                   decoder->colorspace, decoder->color_range, request_.codecThreads,
+                                   &why)) {
+      return Fail(request_.in + ": " + why + " for the encoder " + codec->name, error);
+    }
+    encoder->colorspace = toEncoder_->matrix();
+    encoder->color_range = toEncoder_->range();
+    ReportWarnings({request_.in + ": frames of pixel format " + named + " are converted to " + to +
+                    " by libswscale after the paint: the encoder " + codec->name +
+                    " does not take " + named});
+    return true;
   }
 
   // Each option on the encoder's context before it opens, so that a refusal names the option.
@@ -382,7 +398,7 @@ class Burner {
     inputTimeBase_ = in->time_base;
     encoder->thread_count = request_.codecThreads;
     if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (!SupportsFormat(codec, encoder->pix_fmt, error)) return false;
+    if (!ChooseEncoderFormat(codec, error)) return false;
     if (!SetEncoderOptions(codec, error)) return false;
     status = avcodec_open2(encoder, codec, nullptr);
     if (status < 0) {
@@ -608,7 +624,7 @@ class Burner {
 
   bool PaintFrame(AVFrame* frame, std::string* error) {
     if (frame->width != s_.encoder->width || frame->height != s_.encoder->height ||
-        frame->format != s_.encoder->pix_fmt) {
+        frame->format != decodedFormat_) {
       return Fail(request_.in + ": frame " + std::to_string(frames_) +
                       " changes the frame size or pixel format",
                   error);
@@ -665,7 +681,13 @@ class Burner {
     std::string error;
     AVFrame* frame = nullptr;
     while (painted_.Pop(&frame)) {
-      const bool ok = Encode(frame, &error);
+      bool ok = true;
+      if (toEncoder_) {
+        ok = toEncoder_->Convert(frame, s_.converted, &error) && Encode(s_.converted, &error);
+        av_frame_unref(s_.converted);
+      } else {
+        ok = Encode(frame, &error);
+      }
       av_frame_unref(frame);
       if (!ok) return Abort(error);
       if (!free_.Push(frame)) return;
@@ -702,9 +724,10 @@ class Burner {
 
   const BurnRequest& request_;
   BurnSession& s_;
-  int video_ = -1;                // the video stream's index in IN
-  AVStream* videoOut_ = nullptr;  // and its stream in OUT
-  std::vector<int> copied_;       // each stream's index in OUT; -1: not copied
+  int video_ = -1;                                 // the video stream's index in IN
+  AVPixelFormat decodedFormat_ = AV_PIX_FMT_NONE;  // its frames' format, which every frame keeps
+  AVStream* videoOut_ = nullptr;                   // and its stream in OUT
+  std::vector<int> copied_;                        // each stream's index in OUT; -1: not copied
   bool writesFile_ = true;
   std::mutex muxer_;
   RunError failure_;
@@ -717,6 +740,7 @@ class Burner {
   const textburn_format_info* info_ = nullptr;
   bool aliasFullRange_ = false;
   std::optional<ConvertedPaint> convert_;
+  std::optional<EncoderConversion> toEncoder_;  // the writer's
   AVRational inputTimeBase_{1, 1};
   std::int64_t lastTicks_ = AV_NOPTS_VALUE;
   std::int64_t frames_ = 0;

@@ -2,8 +2,8 @@
 """End-to-end tests of `textburn burn`: a clip made by ffmpeg burnt into a lossless file, its
 frames against `textburn video`'s on the same decoded source, its audio and subtitle streams and
 colour tags against the source's, the encoder's options, pixel formats the format table lacks,
-a truncated input, two runs writing one output, and bad inputs that must fail in one line and
-leave no file behind.
+a format the encoder does not take converted as ffmpeg converts it, a truncated input, two
+runs writing one output, and bad inputs that must fail in one line and leave no file behind.
 
 Usage: burn_e2e.py --textburn PATH [--codec-threads N] [unittest arguments]
 
@@ -212,6 +212,41 @@ class Burn(unittest.TestCase):
                         self.assertTrue(any(x * scale + k in columns for k in range(scale)))
         self.assertGreater(changed, 0, "the caption painted nothing")
 
+    def test_a_format_the_encoder_does_not_take_is_converted(self):
+        # The encoder's nearest format, as ffmpeg picks it, said once; the frames as ffmpeg's
+        # scale filter converts burn's own painted frames, with the matrix and range of the
+        # source's tags (Y'CbCr to R'G'B') or of the frame size (R'G'B' to Y'CbCr: BT.601 in
+        # limited range at this size). PNG and x264 at qp 0 are lossless.
+        rgb = self.path("rgb.mkv")
+        ffmpeg(["-i", self.source, "-map", "0:v", "-c:v", "ffv1", "-pix_fmt", "bgr0", rgb])
+        cases = [
+            ("yuv420p to rgb24", self.source, ["--codec", "png"], "rgb24", ("pc", "gbr"),
+             "scale=in_color_matrix=bt709:in_range=tv"),
+            ("bgr0 to yuv444p", rgb, ["--codec", "libx264", "--encoder-option", "qp=0"],
+             "yuv444p", ("tv", "bt470bg"), "scale=out_color_matrix=bt601:out_range=tv"),
+        ]
+        for name, source, codec, converted, tags, scale in cases:
+            with self.subTest(name):
+                painted = self.path("painted.nut")
+                result = self.burn([source, painted, "--codec", "rawvideo"] + CAPTION)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertNotIn(b"libswscale", result.stderr)
+                out = self.path("converted.mkv")
+                result = self.burn([source, out] + codec + CAPTION)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                lines = [line for line in result.stderr.decode().splitlines()
+                         if "libswscale" in line]
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("converted to " + converted, lines[0])
+                stream = probe(out, "stream=pix_fmt,color_range,color_space")["streams"][0]
+                self.assertEqual(stream["pix_fmt"], converted)
+                self.assertEqual((stream["color_range"], stream["color_space"]), tags)
+                expected = ffmpeg(["-i", painted, "-vf", scale + ",format=" + converted,
+                                   "-f", "rawvideo", "-"])
+                got = ffmpeg(["-i", out, "-f", "rawvideo", "-"])
+                self.assertEqual(len(got), len(expected))
+                self.assertTrue(got == expected, "the converted frames differ from ffmpeg's")
+
     def test_truncated_input(self):
         cut = self.path("cut.mkv")
         with open(self.source, "rb") as f:
@@ -280,8 +315,6 @@ class Burn(unittest.TestCase):
                 with open(self.path(name), "rb") as part:
                     f.write(part.read())
                 os.remove(self.path(name))
-        ffmpeg(["-i", self.source, "-map", "0:v", "-c:v", "ffv1", "-pix_fmt", "bgr0",
-                self.path("odd.mkv")])
         # A file where the output's folder should be: no folder to write in, even as root.
         locked = self.path("locked")
         with open(locked, "wb") as f:
@@ -300,9 +333,6 @@ class Burn(unittest.TestCase):
                                              "libx264", "--crf", "many"], "--crf"),
             ("not KEY=VALUE", [self.source, self.path("e.mkv"), "--encoder-option", "g"],
              "KEY=VALUE"),
-            ("a pixel format the encoder does not take",
-             [self.path("odd.mkv"), self.path("h.mp4"), "--codec", "libx264"],
-             "which the encoder libx264 does not take"),
             ("a frame of another size", [resized, self.path("f.mkv"), "--codec", "ffv1"],
              "frame 10 changes the frame size"),
             ("a stream mp4 holds only as an experiment",
