@@ -3,6 +3,7 @@
 #if defined(TEXTBURN_HOST_CAPTION)
 
 #include <algorithm>
+#include <system_error>
 
 namespace textburn::host {
 
