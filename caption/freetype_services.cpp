@@ -18,6 +18,25 @@ bool IsCommon(hb_script_t script) {
   return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
+// Whether the face has every character of an emoji sequence that shows: HarfBuzz hides the
+// joiners and variation selectors a font lacks, but a missing skin tone or flag letter would
+// be a missing glyph.
+bool HasSequence(FT_Face face, const char32_t* sequence, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const char32_t c = sequence[i];
+    const bool hidden = c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F);
+    if (!hidden && !FT_Get_Char_Index(face, c)) return false;
+  }
+  return true;
+}
+
+// How many code points the sequence that starts at marks[start] has.
+std::size_t SequenceLength(const std::vector<std::uint8_t>& marks, std::size_t start) {
+  std::size_t end = start + 1;
+  while (end < marks.size() && marks[end] == kEmojiInside) ++end;
+  return end - start;
+}
+
 }  // namespace
 
 FreeTypeServices::FreeTypeServices() {
@@ -313,9 +332,11 @@ FreeTypeServices::Face* FreeTypeServices::FaceFor(FontSet& set, char32_t c, hb_s
   return faces[chosen].get();
 }
 
-FreeTypeServices::Face* FreeTypeServices::EmojiFace(FontSet& set, char32_t c) {
+FreeTypeServices::Face* FreeTypeServices::EmojiFace(FontSet& set, const char32_t* sequence,
+                                                    std::size_t count) {
   auto& faces = set.faces;
-  if (faces[0]->colour && FT_Get_Char_Index(faces[0]->ft.get(), c)) return faces[0].get();
+  Face* own = faces[0]->colour ? faces[0].get() : nullptr;
+  if (own && HasSequence(own->ft.get(), sequence, count)) return own;
   if (set.emojiFace == -1) {
     set.emojiFace = -2;
     std::string path;
@@ -330,9 +351,13 @@ FreeTypeServices::Face* FreeTypeServices::EmojiFace(FontSet& set, char32_t c) {
       }
     }
   }
-  if (set.emojiFace < 0) return nullptr;
-  Face* face = faces[static_cast<std::size_t>(set.emojiFace)].get();
-  return FT_Get_Char_Index(face->ft.get(), c) ? face : nullptr;
+  Face* fallback =
+      set.emojiFace < 0 ? nullptr : faces[static_cast<std::size_t>(set.emojiFace)].get();
+  if (fallback && HasSequence(fallback->ft.get(), sequence, count)) return fallback;
+  // Neither has all of it: the face that has its base draws what it can.
+  for (Face* face : {own, fallback})
+    if (face && FT_Get_Char_Index(face->ft.get(), sequence[0])) return face;
+  return nullptr;
 }
 
 textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t count,
@@ -373,7 +398,7 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
     if (emoji_[i] == kEmojiInside)
       face = faceOfChar_[i - 1];
     else if (emoji_[i] == kEmojiStart)
-      face = EmojiFace(SetOf(variant), text[i]);
+      face = EmojiFace(SetOf(variant), text + i, SequenceLength(emoji_, i));
     // What follows a sequence is not drawn from the emoji face because it has the character
     // (its spaces are emoji wide).
     const bool sameRun = sameFont && emoji_[i - 1] == kNotEmoji;

@@ -83,8 +83,8 @@ class FreeTypeServices final : public TextServices {
   bool ApplySize(Face& face, std::string* message) const;
   // The face of `set` to draw `c` with, given the face of the run so far (or null).
   Face* FaceFor(FontSet& set, char32_t c, hb_script_t script, Face* current);
-  // The colour face of `set` for an emoji sequence starting with `c`, or null.
-  Face* EmojiFace(FontSet& set, char32_t c);
+  // The colour face of `set` for the emoji sequence sequence[0, count), or null.
+  Face* EmojiFace(FontSet& set, const char32_t* sequence, std::size_t count);
   const Face* FaceById(std::uint32_t id) const;
   FontSet& SetOf(std::uint16_t variant) { return variant ? *variants_[variant - 1] : *font_; }
   static FontMetrics MetricsOf(const Face& face);

@@ -4,123 +4,19 @@
 // glyph agree within rounding (the two scalings round apart); every other byte is exact.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
-#include "blend_model.h"
 #include "caption/caption_images.h"
 #include "caption/layout.h"
 #include "caption_fixture.h"
+#include "colour_compare.h"
 
 namespace textburn::test {
 namespace {
 
-using Planes = std::vector<std::vector<std::uint8_t>>;
-
 constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
-
-// The glyph's strike bitmap (premultiplied BGRA as FreeType gives it) scaled to `pixels` with
-// its origin at frame pixel originX, originY: each pixel the area-weighted sum of the source
-// pixels over it.
-ModelColourImage ReferenceGlyph(std::uint32_t glyph, double pixels, double originX,
-                                double originY) {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  EXPECT_EQ(FT_Init_FreeType(&library), 0);
-  EXPECT_EQ(FT_New_Face(library, kEmojiFont, 0, &face), 0);
-  EXPECT_EQ(FT_Select_Size(face, 0), 0);
-  EXPECT_EQ(FT_Load_Glyph(face, glyph, FT_LOAD_COLOR), 0);
-  const FT_Bitmap& bitmap = face->glyph->bitmap;
-  EXPECT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_BGRA);
-  const double s = pixels / (face->available_sizes[0].y_ppem / 64.0);
-  const double left = originX + s * face->glyph->bitmap_left;
-  const double top = originY - s * face->glyph->bitmap_top;
-  const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
-  ModelColourImage image;
-  image.x = static_cast<int>(std::floor(left));
-  image.y = static_cast<int>(std::floor(top));
-  image.width = static_cast<int>(std::ceil(left + s * w)) - image.x;
-  image.height = static_cast<int>(std::ceil(top + s * h)) - image.y;
-  image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-  auto overlap = [](double a0, double a1, double b0, double b1) {
-    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
-  };
-  for (int Y = 0; Y < image.height; ++Y) {
-    for (int X = 0; X < image.width; ++X) {
-      double sum[4] = {};
-      const double x0 = image.x + X, y0 = image.y + Y;
-      for (int j = 0; j < h; ++j) {
-        const double dy = overlap(y0, y0 + 1, top + s * j, top + s * (j + 1));
-        if (dy == 0) continue;
-        for (int i = 0; i < w; ++i) {
-          const double dx = overlap(x0, x0 + 1, left + s * i, left + s * (i + 1));
-          if (dx == 0) continue;
-          const unsigned char* p = bitmap.buffer + j * bitmap.pitch + 4 * i;
-          const double rgba[4] = {double(p[2]), double(p[1]), double(p[0]), double(p[3])};
-          for (int k = 0; k < 4; ++k) sum[k] += dx * dy * rgba[k];
-        }
-      }
-      std::uint8_t* out = image.rgba.data() + (static_cast<std::size_t>(Y) * image.width + X) * 4;
-      out[3] = static_cast<std::uint8_t>(std::lround(std::min(255.0, sum[3])));
-      for (int k = 0; k < 3; ++k)
-        out[k] = static_cast<std::uint8_t>(std::min<long>(std::lround(sum[k]), out[3]));
-    }
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return image;
-}
-
-// Every sample of `got` within `tolerance` of `want` where its pixels touch `around`, and every
-// other byte of the planes (samples away from the glyph, padding) exactly as `want`. (Not
-// `near`, which the Windows headers define away.)
-void ExpectNear(const ModelFrame& frame, const Planes& got, const Planes& want,
-                const textburn_rect& around, int tolerance) {
-  const ModelFormat& f = frame.format;
-  std::vector<std::vector<char>> tolerant(got.size());
-  for (std::size_t p = 0; p < got.size(); ++p) tolerant[p].assign(got[p].size(), 0);
-  const int bytes = f.IsYuv() ? f.sampleBytes : f.components[0].step;
-  for (const ModelComponent& c : f.components) {
-    for (int sy = 0; sy * c.down < frame.height; ++sy) {
-      if ((sy + 1) * c.down <= around.y || sy * c.down >= around.y + around.height) continue;
-      for (int sx = 0; sx * c.across < frame.width; ++sx) {
-        if ((sx + 1) * c.across <= around.x || sx * c.across >= around.x + around.width) continue;
-        const std::ptrdiff_t at = frame.RowOffset(c.plane, sy) + c.offset + sx * c.step;
-        for (int k = 0; k < bytes; ++k) tolerant[c.plane][at + k] = 1;
-        auto value = [&](const Planes& planes) -> int {
-          const std::uint8_t* q = planes[c.plane].data() + at;
-          return bytes == 1 ? q[0] : q[0] | q[1] << 8;
-        };
-        if (f.IsYuv() && bytes == 2) {
-          const int shift = f.high ? 6 : 0;
-          const int scale = 1 << (f.Bits() - 8);
-          ASSERT_LE(std::abs((value(got) >> shift) - (value(want) >> shift)), tolerance * scale)
-              << f.name << " sample " << c.name << " " << sx << "," << sy;
-        } else if (f.kind == ModelKind::kRgb555 || f.kind == ModelKind::kRgb565) {
-          const int g = value(got), w = value(want);
-          for (int shift : {0, 5, f.kind == ModelKind::kRgb565 ? 11 : 10})
-            ASSERT_LE(std::abs((g >> shift & 31) - (w >> shift & 31)), 1)
-                << f.name << " pixel " << sx << "," << sy;
-        } else {
-          for (int k = 0; k < bytes; ++k)
-            ASSERT_LE(std::abs(got[c.plane][at + k] - want[c.plane][at + k]), tolerance)
-                << f.name << " " << c.name << " byte " << k << " of " << sx << "," << sy;
-        }
-      }
-    }
-  }
-  for (std::size_t p = 0; p < got.size(); ++p) {
-    for (std::size_t k = 0; k < got[p].size(); ++k) {
-      if (tolerant[p][k]) continue;
-      ASSERT_EQ(got[p][k], want[p][k]) << f.name << " plane " << p << " byte " << k;
-    }
-  }
-}
 
 // At whole pixels and between them (a caption placed at quarter pixels is drawn at that phase),
 // opaque and faded.
@@ -138,9 +34,9 @@ TEST(EmojiPaint, TheGlyphIsTheFontsBitmapScaledInEveryFormat) {
     const caption::CaptionEngine& engine = Engine(caption.get());
     const caption::ShapedGlyph& glyph = engine.lines().at(0).glyphs.at(0);
     const caption::LineBox& line = engine.layout().lines.at(0);
-    ModelColourImage reference =
-        ReferenceGlyph(glyph.glyph, pixels, placed.x + line.x + caption::RoundPixels(glyph.x),
-                       placed.y + line.baseline + caption::RoundPixels(glyph.y));
+    ModelColourImage reference = ReferenceStrikeGlyph(
+        kEmojiFont, 0, glyph.glyph, pixels, placed.x + line.x + caption::RoundPixels(glyph.x),
+        placed.y + line.baseline + caption::RoundPixels(glyph.y));
     reference.opacity = static_cast<int>(std::lround(opacity * 255));
     const textburn_rect around{reference.x - 1, reference.y - 1, reference.width + 2,
                                reference.height + 2};

@@ -12,6 +12,9 @@ namespace textburn::test {
 namespace {
 
 constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+// The colour fonts of tests/fonts (make_colour_fonts.py).
+const std::string kLayersFont = TEXTBURN_TEST_FONTS "/layers.ttf";
+const std::string kStrikesFont = TEXTBURN_TEST_FONTS "/strikes.ttf";
 
 // HarfBuzz's own glyphs and advances (1/64 pixel at `pixels`) of a text shaped with the emoji
 // font alone.
@@ -128,6 +131,78 @@ TEST(Emoji, TheColourFontAsTheCaptionsFontScalesItsStrikes) {
       EXPECT_GE(layer.colourImage.height, 24);
     }
   EXPECT_TRUE(coloured);
+}
+
+// Which face draws each part of a text whose font is one of the fixtures: the fixture's glyph
+// by its id, the system's emoji font's by HarfBuzz's, or a text face for what neither has.
+TEST(Emoji, SequencesComeWholeFromTheFaceThatHasThem) {
+  enum From { kOwn, kEmoji, kText };
+  struct Part {
+    From from;
+    std::uint32_t glyph;   // the fixture's own (kOwn) or 0
+    const char* sequence;  // the emoji font's (kEmoji)
+  };
+  struct Case {
+    const char* name;
+    const std::string* font;
+    const char* text;
+    std::vector<Part> parts;
+  };
+  // Glyph ids as make_colour_fonts.py orders them.
+  const Case cases[] = {
+      {"a letter the layered font has as an outline",
+       &kLayersFont,
+       "A\U0001F600",
+       {{kOwn, 2, nullptr}, {kOwn, 3, nullptr}}},
+      {"a flag it lacks",
+       &kLayersFont,
+       "\U0001F600\U0001F1EF\U0001F1F5",
+       {{kOwn, 3, nullptr}, {kEmoji, 0, "\U0001F1EF\U0001F1F5"}}},
+      {"a skin tone it lacks after a base it has",
+       &kLayersFont,
+       "\U0001F44D\U0001F3FD",
+       {{kEmoji, 0, "\U0001F44D\U0001F3FD"}}},
+      {"a selector it lacks, which shows nothing",
+       &kLayersFont,
+       "\u2764\uFE0F\U0001F44D",
+       {{kOwn, 4, nullptr}, {kOwn, 5, nullptr}}},
+      {"a ZWJ sequence of a part it lacks",
+       &kLayersFont,
+       "\U0001F469\u200D\U0001F4BB",
+       {{kEmoji, 0, "\U0001F469\u200D\U0001F4BB"}}},
+      {"a letter the strikes font lacks",
+       &kStrikesFont,
+       "A\U0001F44D",
+       {{kText, 0, nullptr}, {kOwn, 3, nullptr}}},
+  };
+  for (const Case& tried : cases) {
+    SCOPED_TRACE(tried.name);
+    auto caption = MakeCaption(tried.text, 24);
+    ASSERT_EQ(textburn_caption_set_font_file(caption.get(), tried.font->c_str(), 0), TEXTBURN_OK);
+    // A hidden selector may leave an empty glyph of no advance: only glyphs that show count.
+    std::vector<caption::ShapedGlyph> shown;
+    for (const caption::ShapedGlyph& glyph : Engine(caption.get()).lines().at(0).glyphs)
+      if (glyph.advance != 0) shown.push_back(glyph);
+    ASSERT_EQ(shown.size(), tried.parts.size());
+    std::uint32_t ownFace = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (tried.parts[i].from == kOwn) ownFace = shown[i].face;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const Part& part = tried.parts[i];
+      SCOPED_TRACE("part " + std::to_string(i));
+      EXPECT_NE(shown[i].glyph, 0u) << "a missing glyph";
+      if (part.from == kOwn) {
+        EXPECT_EQ(shown[i].glyph, part.glyph);
+      } else {
+        if (ownFace != 0) {
+          EXPECT_NE(shown[i].face, ownFace);
+        }
+        if (part.from == kEmoji) {
+          EXPECT_EQ(shown[i].glyph, ShapeWithEmojiFont(part.sequence, 24).at(0).glyph);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

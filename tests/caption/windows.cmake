@@ -25,12 +25,17 @@ add_executable(textburn_caption_tests
   hdr_test.cpp
   emoji_test.cpp
   emoji_paint_test.cpp
+  colour_fonts_test.cpp
+  colour_compare.cpp
   # The coverage suite's model of every format, for the colour glyphs' paint.
   ${PROJECT_SOURCE_DIR}/tests/compose/coverage/blend_model.cpp
   # The Windows font lookup's own choices.
   windows_fonts_test.cpp
 )
 target_include_directories(textburn_caption_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/compose/coverage)
+# The colour fonts made by tests/fonts/make_colour_fonts.py.
+target_compile_definitions(textburn_caption_tests PRIVATE
+  TEXTBURN_TEST_FONTS="${PROJECT_SOURCE_DIR}/tests/fonts")
 target_link_libraries(textburn_caption_tests PRIVATE
   textburn_caption_engine textburn_test_support gtest_main Threads::Threads)
 textburn_add_suite(caption textburn_caption_tests)
