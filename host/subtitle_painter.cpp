@@ -215,7 +215,7 @@ bool SubtitlePainter::Stack(std::string* error) {
     const std::int64_t top = std::int64_t{block.y} - slot.shift;
     items_.push_back({slot.cues[0],
                       {block.x, top, std::int64_t{block.x} + block.width, top + block.height},
-                      placement.row == 0});
+                      placement.GivesWayDown()});
     itemSlots_.push_back(s);
   }
   stack_.Place(items_, &shifts_);

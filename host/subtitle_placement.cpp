@@ -186,7 +186,6 @@ CaptionPlace PlaceCue(const CuePlacement& placement, std::int32_t width, std::in
   if (placement.line) {
     const std::int64_t lines = *placement.line;
     row = lines >= 0 ? 0 : 2;
-    place.marginTop = place.marginBottom = marginY;
     place.dy = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         (lines >= 0 ? lines : lines + 1) * lineHeight, -(1 << 30), 1 << 30));
   } else if (!std::isnan(placement.y)) {

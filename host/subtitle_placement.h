@@ -26,12 +26,16 @@ struct CuePlacement {
   // percentage). NaN: along that axis at the margins (and, down, stacked with other cues).
   double x = NAN;
   double y = NAN;
-  // A WebVTT line number: the block's top that many lines below the top margin (0 and up), or
-  // its bottom that many lines less one above the bottom margin (-1 and down).
+  // A WebVTT line number: the block's top that many lines below the frame's top (0 and up), or
+  // its bottom that many lines less one above the frame's bottom (-1 and down), as browsers
+  // count them: from the video's edges, not from the margins.
   std::optional<std::int32_t> line;
 
-  // Cues placed at an edge give way to each other; a cue given its line or place stays there.
-  bool Stacked() const { return std::isnan(y) && !line; }
+  // Cues placed at an edge or on a line give way to each other (a WebVTT cue on a line taken
+  // moves on, line by line, as browsers lay cues out); a cue given its place stays there.
+  bool Stacked() const { return std::isnan(y); }
+  // Which way it gives way: down from the top, else up.
+  bool GivesWayDown() const { return line ? *line >= 0 : row == 0; }
   bool operator==(const CuePlacement& other) const;
 };
 

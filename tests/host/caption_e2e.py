@@ -538,8 +538,9 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
 
     def test_a_cue_shown_keeps_its_place(self):
         # The first cue is on screen alone (frames 0-9), then with a second (10-19), then alone
-        # again (20-29): its rows never change, and the second goes above it; then a WebVTT cue
-        # given its line stays there while another shows.
+        # again (20-29): its rows never change, and the second goes above it; then WebVTT cues
+        # on one line: the first stays where its line is, counted from the frame's edge, and the
+        # second moves on past it, down from the top and up from the bottom.
         srt = ("1\n00:00:00,000 --> 00:00:01,200\nThe first cue\n\n"
                "2\n00:00:00,400 --> 00:00:00,800\nA second cue\n")
         before, after, _ = self.burn_cues("stack.srt", srt, 30)
@@ -553,8 +554,18 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         vtt = ("WEBVTT\n\n00:00.000 --> 00:01.200 line:0\nAt line 0\n\n"
                "00:00.400 --> 00:00.800 line:0\nAlso at line 0\n")
         before, after, _ = self.burn_cues("lines.vtt", vtt, 30)
-        self.assertEqual(min(self.ink_rows(before[15], after[15])),
-                         min(self.ink_rows(before[5], after[5])))
+        alone = self.ink_rows(before[5], after[5])
+        together = self.ink_rows(before[15], after[15])
+        self.assertLess(min(alone), 4)  # the line's top is the frame's
+        self.assertEqual(min(together), min(alone))
+        self.assertGreater(max(together), max(alone) + 8)
+        vtt = vtt.replace("line:0", "line:-1")
+        before, after, _ = self.burn_cues("lines-up.vtt", vtt, 30)
+        alone = self.ink_rows(before[5], after[5])
+        together = self.ink_rows(before[15], after[15])
+        self.assertGreater(max(alone), 180 - 4)  # and its bottom
+        self.assertEqual(max(together), max(alone))
+        self.assertLess(min(together), min(alone) - 8)
 
     def test_what_is_not_drawn_is_said(self):
         # A colour that cannot be read and an unknown cue setting: one line each, naming the

@@ -205,7 +205,7 @@ TEST(SubtitlePlacementTest, WebVttSettings) {
     EXPECT_TRUE(same(placement.y, c.y)) << placement.y;
     EXPECT_EQ(placement.line.value_or(99), c.line);
     EXPECT_EQ(problems.size(), c.problems) << (problems.empty() ? "" : problems[0]);
-    EXPECT_EQ(placement.Stacked(), std::isnan(c.y) && c.line == 99);
+    EXPECT_EQ(placement.Stacked(), std::isnan(c.y));
   }
   std::vector<std::string> problems;
   CuePlacement placement;
@@ -243,19 +243,19 @@ TEST(SubtitlePlacementTest, CaptionPlaceInPixels) {
       {"an7 at the origin",
        with(at(7), [](CuePlacement* p) { p->x = p->y = 0; }),
        {0, 0, 0, 0, 0, 0, 0, 0, 606}},
-      // WebVTT lines count from the margins.
+      // WebVTT lines count from the frame's edges, as browsers count them.
       {"line 0",
        with(at(2), [](CuePlacement* p) { p->line = 0; }),
-       {1, 1, 17, 13, 17, 13, 0, 0, 606}},
+       {1, 1, 17, 0, 17, 0, 0, 0, 606}},
       {"line 2",
        with(at(2), [](CuePlacement* p) { p->line = 2; }),
-       {1, 1, 17, 13, 17, 13, 0, 40, 606}},
+       {1, 1, 17, 0, 17, 0, 0, 40, 606}},
       {"line -1",
        with(at(8), [](CuePlacement* p) { p->line = -1; }),
-       {7, 1, 17, 13, 17, 13, 0, 0, 606}},
+       {7, 1, 17, 0, 17, 0, 0, 0, 606}},
       {"line -3",
        with(at(2), [](CuePlacement* p) { p->line = -3; }),
-       {7, 1, 17, 13, 17, 13, 0, -40, 606}},
+       {7, 1, 17, 0, 17, 0, 0, -40, 606}},
       {"line 50%, its middle",
        with(at(2),
             [](CuePlacement* p) {
@@ -306,6 +306,38 @@ TEST(SubtitlePlacementTest, CaptionPlaceInPixels) {
     EXPECT_EQ(place.dy, c.place.dy);
     EXPECT_EQ(place.wrapWidth, c.place.wrapWidth);
   }
+}
+
+// Which cues give way to others, and which way: those at an edge and those on a WebVTT line
+// (away from the edge their line counts from), not those given a place.
+TEST(SubtitlePlacementTest, WhichCuesStackAndWhichWay) {
+  const struct {
+    const char* settings;
+    bool stacked;
+    bool down;
+  } cases[] = {
+      {"", true, false},
+      {"line:0", true, true},
+      {"line:3", true, true},
+      {"line:-1", true, false},
+      {"line:-4", true, false},
+      {"line:20%", false, true},
+      {"line:90%,end", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    CuePlacement placement;
+    std::vector<std::string> problems;
+    ReadWebVttSettings(c.settings, &placement, &problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(placement.Stacked(), c.stacked);
+    if (c.stacked) {
+      EXPECT_EQ(placement.GivesWayDown(), c.down);
+    }
+  }
+  EXPECT_TRUE(KeypadPlacement(8).GivesWayDown());
+  EXPECT_FALSE(KeypadPlacement(5).GivesWayDown());
+  EXPECT_FALSE(KeypadPlacement(2).GivesWayDown());
 }
 
 TEST(SubtitleStackTest, CuesShownKeepTheirPlace) {
