@@ -18,7 +18,6 @@ void LineBreaks::ThaiDeleter::operator()(ThBrk* brk) const { th_brk_delete(brk);
 LineBreaks::LineBreaks() {
   static std::once_flag tables;
   std::call_once(tables, init_linebreak);
-  thai_.reset(th_brk_new(nullptr));
 }
 
 LineBreaks::~LineBreaks() = default;
@@ -33,7 +32,6 @@ void LineBreaks::Find(const char32_t* text, std::size_t count,
   set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text), count, nullptr, status_.data());
   for (std::size_t i = 0; i + 1 < count; ++i)
     (*breakBefore)[i + 1] = status_[i] == LINEBREAK_ALLOWBREAK;
-  if (!thai_) return;
   // UAX #14 leaves a run of Thai unbroken; the dictionary finds its words.
   static_assert(sizeof(wchar_t) == sizeof(char32_t));
   for (std::size_t i = 0; i < count;) {
@@ -41,6 +39,11 @@ void LineBreaks::Find(const char32_t* text, std::size_t count,
       ++i;
       continue;
     }
+    if (!thaiTried_) {
+      thaiTried_ = true;
+      thai_.reset(th_brk_new(nullptr));
+    }
+    if (!thai_) return;
     std::size_t end = i;
     while (end < count && IsThai(text[end])) ++end;
     wide_.assign(text + i, text + end);

@@ -32,7 +32,10 @@ class LineBreaks {
   struct ThaiDeleter {
     void operator()(ThBrk* brk) const;
   };
-  std::unique_ptr<ThBrk, ThaiDeleter> thai_;  // null where the dictionary cannot be loaded
+  // Loaded when Thai is first broken, since reading the dictionary costs more than making the
+  // rest of a caption; null before, and where it cannot be loaded.
+  std::unique_ptr<ThBrk, ThaiDeleter> thai_;
+  bool thaiTried_ = false;
   std::vector<char> status_;
   std::vector<wchar_t> wide_;
   std::vector<int> positions_;
