@@ -4,9 +4,12 @@
 // in the same frame (and alone in I420 and NV12 frames, which the plug-in does not paint). Each
 // pair runs in the same process, and the ratios are printed at the end. Styled and wrapped
 // captions run beside plain ones of the same text, and a timecode set as markup every frame
-// beside the plain one.
+// beside the plain one. PaintBound sets the paint against its bound: the caption painted, and the
+// caption's rows of every plane memset, in turns on the same frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -198,8 +201,8 @@ void MonoFill(benchmark::State& state, const Format& format) {
   }
 }
 
-// 4:2:0 planes (I420, or NV12's interleaved chroma) as ffmpeg lays them out, for mono in
-// decoded-video frames.
+// A frame's planes as ffmpeg lays them out: 4:2:0 ones (I420, or NV12's interleaved chroma) for
+// mono in decoded-video frames, and any format for PaintBound.
 struct YuvFrame {
   std::vector<std::uint8_t> bytes;
   textburn_frame frame{};
@@ -223,6 +226,110 @@ void MonoFillYuv(benchmark::State& state, textburn_format format) {
     benchmark::DoNotOptimize(frame.bytes.data());
     benchmark::ClobberMemory();
   }
+}
+
+// The caption's shapes set against the memset of its rows: the line with a 2-pixel outline, the
+// benchmarks' caption (that line on a translucent box), and a line twice as long running off
+// the frame's right edge, so that every row is clipped.
+enum class BoundShape { kOutline, kOutlineBox, kClipped };
+
+const char kLongText[] =
+    "CAM 2 | 2024-05-17 10:24:56.120 | Hall B | CAM 3 | 2024-05-17 10:24:56.160 | Hall C";
+
+Caption BoundCaption(BoundShape shape) {
+  Caption caption = MakeCaption(shape == BoundShape::kClipped ? kLongText : kText, false);
+  textburn_caption* c = caption.get();
+  Require(textburn_caption_set_outline(c, 2, 0x000000FF) == TEXTBURN_OK, "outline", c);
+  if (shape == BoundShape::kOutlineBox)
+    Require(textburn_caption_set_box(c, 6, 0x20202080, 0) == TEXTBURN_OK, "box", c);
+  if (shape == BoundShape::kClipped)
+    Require(textburn_caption_set_offset(c, 200, kHeight / 3) == TEXTBURN_OK, "offset", c);
+  return caption;
+}
+
+// The bytes of every plane a rectangle of the frame touches, one memset a plane row: what a
+// paint of the rectangle cannot do with less memory traffic.
+struct PlaneRows {
+  std::uint8_t* first = nullptr;
+  std::ptrdiff_t stride = 0;
+  std::size_t bytes = 0;
+  std::int32_t rows = 0;
+};
+
+void RowsOf(const textburn_frame& frame, textburn_rect r, PlaneRows out[3]) {
+  const textburn_format_info& info = *textburn_format_get_info(frame.format);
+  const std::int32_t left = std::max(r.x, 0), top = std::max(r.y, 0);
+  const std::int32_t right = std::min(r.x + r.width, frame.width);
+  const std::int32_t bottom = std::min(r.y + r.height, frame.height);
+  for (int p = 0; p < 3; ++p) out[p] = PlaneRows{};
+  if (right <= left || bottom <= top) return;
+  for (int p = 0; p < info.planes; ++p) {
+    const std::int32_t bw = info.block_width[p];
+    const std::int32_t firstBlock = left / bw, endBlock = (right + bw - 1) / bw;
+    const std::int32_t firstRow = top >> info.row_shift[p];
+    const std::int32_t endRow = ((bottom - 1) >> info.row_shift[p]) + 1;
+    out[p].first = frame.plane[p] + static_cast<std::ptrdiff_t>(firstRow) * frame.stride[p] +
+                   static_cast<std::ptrdiff_t>(firstBlock) * info.block_bytes[p];
+    out[p].stride = frame.stride[p];
+    out[p].bytes = static_cast<std::size_t>(endBlock - firstBlock) * info.block_bytes[p];
+    out[p].rows = endRow - firstRow;
+  }
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The paint and the memset take turns on the same frame, their order swapped every frame (the
+// second finds the rows in the cache the first left), each timed on its own, so that the ratio
+// holds while the machine's load changes; the benchmark's own time is the paint's.
+void PaintBound(benchmark::State& state, textburn_format format, BoundShape shape) {
+  Caption caption = BoundCaption(shape);
+  YuvFrame frame(format);
+  textburn_rect extent;
+  Require(textburn_caption_get_extent(caption.get(), kWidth, kHeight, &extent) == TEXTBURN_OK,
+          "extent", caption.get());
+  PlaneRows planes[3];
+  RowsOf(frame.frame, extent, planes);
+  auto memsetRows = [&] {
+    for (const PlaneRows& plane : planes)
+      for (std::int32_t r = 0; r < plane.rows; ++r)
+        std::memset(plane.first + r * plane.stride, 0x66, plane.bytes);
+  };
+  // Spans are found for a caption painted more than once: the first paint is not timed.
+  textburn_caption_paint(caption.get(), &frame.frame);
+  double paint = 0, bound = 0;
+  std::vector<double> ratios;
+  bool paintFirst = true;
+  for (auto _ : state) {
+    auto timeMemset = [&] {
+      const Clock::time_point from = Clock::now();
+      memsetRows();
+      benchmark::ClobberMemory();
+      return Seconds(from, Clock::now());
+    };
+    const double before = paintFirst ? 0 : timeMemset();
+    const Clock::time_point t0 = Clock::now();
+    textburn_caption_paint(caption.get(), &frame.frame);
+    benchmark::ClobberMemory();
+    const double painted = Seconds(t0, Clock::now());
+    const double set = paintFirst ? timeMemset() : before;
+    paintFirst = !paintFirst;
+    paint += painted;
+    bound += set;
+    ratios.push_back(painted / set);
+    state.SetIterationTime(painted);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  const auto average = benchmark::Counter::kAvgIterations;
+  state.counters["memset_us"] = benchmark::Counter(bound * 1e6, average);
+  state.counters["paint/memset"] = paint / bound;
+  state.counters["med_paint/memset"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  std::size_t bytes = 0;
+  for (const PlaneRows& plane : planes) bytes += plane.bytes * static_cast<std::size_t>(plane.rows);
+  state.counters["row_KiB"] = static_cast<double>(bytes) / 1024;
 }
 
 void PluginProcess(benchmark::State& state, const Format& format) {
@@ -303,6 +410,19 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("MonoFill/i420", MonoFillYuv, TEXTBURN_FORMAT_I420);
   benchmark::RegisterBenchmark("MonoFill/nv12", MonoFillYuv, TEXTBURN_FORMAT_NV12);
+  const std::pair<const char*, textburn_format> bounded[] = {{"bgrx", TEXTBURN_FORMAT_BGRX},
+                                                             {"bgr24", TEXTBURN_FORMAT_BGR24},
+                                                             {"i420", TEXTBURN_FORMAT_I420},
+                                                             {"nv12", TEXTBURN_FORMAT_NV12}};
+  const std::pair<const char*, BoundShape> shapes[] = {{"outline", BoundShape::kOutline},
+                                                       {"outline_box", BoundShape::kOutlineBox},
+                                                       {"clipped", BoundShape::kClipped}};
+  for (const auto& [name, format] : bounded)
+    for (const auto& [label, shape] : shapes)
+      benchmark::RegisterBenchmark((std::string("PaintBound/") + name + "/" + label).c_str(),
+                                   PaintBound, format, shape)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -86,6 +86,18 @@ inline std::uint8_t* RowOf(const textburn_frame& frame, const SampleSite& site, 
          site.offset;
 }
 
+// Whether the clipped image has spans that are long on the whole (a box's rows: a span or three
+// each), where a walk by its spans mixes at one weight or fills what a walk by blocks would mix
+// pixel by pixel. Glyphs' spans are a dozen pixels long: there mixing every block that has
+// coverage costs less than joining the spans into runs (measured with the caption bench's
+// PaintBound in RGB, 1.5x less for a line of text with an outline).
+inline bool LongSpans(const ClippedImage& image) {
+  if (!image.spans) return false;
+  const std::uint32_t spans =
+      image.spanRows[image.spanY + image.height] - image.spanRows[image.spanY];
+  return std::int64_t{spans} * 64 <= std::int64_t{image.width} * image.height;
+}
+
 // Calls store(first sample, its coverage, count, full) for every run of covered pixels of each
 // row: no coverage in a run is zero, so stores need not test; `full` says every one is 255, so
 // that a colour's weight is the same for all (short runs, or stretches of at least eight of a

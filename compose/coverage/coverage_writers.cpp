@@ -125,6 +125,9 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
   coverage::WalkRowBlocks(
       frame, site, image,
       [&](std::uint8_t * p, const std::uint8_t* cov, unsigned mask) __attribute__((always_inline)) {
+        if constexpr (Blocks::kMaskedStore) {
+          return blocks.MixStore(p, cov, mask);
+        }
         const int first = __builtin_ctz(mask);
         const int last = 31 - __builtin_clz(mask);
         if (!blocks.Opaque(p, first, last + 1 - first)) {
@@ -315,7 +318,7 @@ class RgbWriter final : public CoverageWriter {
     const Blocks blocks(colour.sample[2], colour.sample[1], colour.sample[0], opacity);
     // Full weight gives the colour whatever the frame held (opaque, where it has alpha).
     const SpanPattern pattern = FullPattern(colour);
-    if (!image.spans && Blocks::kVectorMix) {
+    if (Blocks::kVectorMix && !coverage::LongSpans(image)) {
       BlendByRowBlocks<Bytes>(frame, layout.pixel, image, blocks);
     } else if constexpr (Kind == Fourth::kUnused) {
       std::uint32_t word;

@@ -112,6 +112,19 @@ class RgbBlocks {
   // not for alpha.
   void MixUniform(std::uint8_t* p, std::size_t bytes) const;
 
+  // Whether MixStore stands for Mix and a store of the covered pixels: 4-byte pixels without
+  // alpha, whose stores a dword mask can pick from a register.
+#if defined(TEXTBURN_COVERAGE_AVX2)
+  static constexpr bool kMaskedStore = Bytes == 4 && Kind != Fourth::kAlpha;
+#else
+  static constexpr bool kMaskedStore = false;
+#endif
+  // The pixels of the 16 at `dst` whose bit is set in `mask` (those of non-zero coverage)
+  // mixed and stored straight from registers; a half of 8 pixels without any is neither
+  // loaded nor mixed, and one whose covered pixels are all of full coverage under an opaque
+  // colour takes the colour's bytes without a mix.
+  void MixStore(std::uint8_t* dst, const std::uint8_t* cov, unsigned mask) const;
+
   // Pixel by pixel, in place: any alpha, any count.
   void Pixels(std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) const {
     for (std::int32_t i = 0; i < n; ++i, p += Bytes) {
@@ -184,6 +197,10 @@ class RgbBlocks {
         _mm_maddubs_epi16(_mm_unpackhi_epi8(keep, w), _mm_unpackhi_epi8(ds, valueSigned));
     return _mm_packus_epi16(Div255Up(AddWords(lo, bias)), Div255Up(AddWords(hi, bias)));
   }
+  // The bits of a pixel, as loaded from memory, that hold R, G and B.
+  static constexpr std::uint32_t ChannelBits() {
+    return (0xFFu << (8 * R)) | (0xFFu << (8 * G)) | (0xFFu << (8 * B));
+  }
   __m256i SignedValues(std::size_t at) const {
     return _mm256_xor_si256(Load32(values_ + at), _mm256_set1_epi8(-128));
   }
@@ -237,6 +254,35 @@ template <int Bytes, int R, int G, int B, int E, Fourth Kind>
         0x1111111111111111u & rgb_blocks_detail::BitRange(4 * first, 4 * (first + count));
     return (opaque & wanted) == wanted;
   }
+}
+
+template <int Bytes, int R, int G, int B, int E, Fourth Kind>
+[[gnu::always_inline]] inline void RgbBlocks<Bytes, R, G, B, E, Kind>::MixStore(
+    std::uint8_t* dst, const std::uint8_t* cov, unsigned mask) const {
+  static_assert(kMaskedStore, "4-byte pixels without alpha");
+  const __m128i c = Load16(cov);
+  const __m256i both = _mm256_broadcastsi128_si256(Weights(cov));
+  // Bit k: pixel k's coverage is 255.
+  const auto full = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(-1))));
+  const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  // The colour's channels, the fourth byte's bits clear.
+  const __m256i channels = _mm256_set1_epi32(static_cast<int>(ChannelBits()));
+  auto half = [&](int h, const Mask& pick) __attribute__((always_inline)) {
+    const unsigned covered = (mask >> (8 * h)) & 0xFFu;
+    if (covered == 0) return;
+    std::uint8_t* const at = dst + 32 * h;
+    const __m256i lanes = _mm256_cmpeq_epi32(
+        _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(covered)), lane), lane);
+    const __m256i d = Load32(at);
+    __m256i out;
+    if (opacity_ == 255 && ((full >> (8 * h)) & covered) == covered)
+      out = _mm256_blendv_epi8(d, Load32(values_), channels);
+    else
+      out = MixPairs(d, SignedValues(0), _mm256_shuffle_epi8(both, Load32(pick.b)));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(at), lanes, out);
+  };
+  half(0, kLow);
+  half(1, kHigh);
 }
 
 template <int Bytes, int R, int G, int B, int E, Fourth Kind>

@@ -236,7 +236,9 @@ TEST(CoverageBlend, APaintOfSomePlanesChecksThoseOnly) {
 // Rectangles of full coverage, as the caption's box is, alone and with soft edges or a gap
 // (so that not every row is one span of full coverage), placed at odd and even pixels, over
 // each edge of frames of odd and even size, wide enough for many chroma vectors and a chunk
-// boundary: the blocks they cover wholly take one weight, the others their own.
+// boundary: the blocks they cover wholly take one weight, the others their own. In every
+// format: where an RGB image's spans are long on the whole (the wide boxes) it is walked by its
+// spans, else by blocks, and both must give the model's bytes.
 TEST(CoverageBlend, FullRectanglesMatchTheModelAtEveryEdge) {
   struct Place {
     int frameWidth, frameHeight;
@@ -254,7 +256,6 @@ TEST(CoverageBlend, FullRectanglesMatchTheModelAtEveryEdge) {
   const textburn_rgba colours[] = {0x20C04080, 0xC86432FF, 0x3050E001};
   std::uint32_t seed = 1;
   for (const ModelFormat& format : ModelFormats()) {
-    if (!format.IsYuv()) continue;
     for (const Place& place : places) {
       for (const Shape shape : shapes) {
         ModelImage m;
