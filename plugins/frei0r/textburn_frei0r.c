@@ -36,10 +36,14 @@ enum {
   PARAM_TRANSFER,
   PARAM_PRIMARIES,
   PARAM_WHITE_NITS,
+  PARAM_PHASES,
   PARAM_COUNT
 };
 
 /* The engine's ranges (caption.h), as the descriptions write them. */
+#define PHASE_LIMITS                                                                       \
+  "1 to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_PHASES) " each and at most " TEXTBURN_STRINGIFY( \
+      TEXTBURN_MAX_PHASE_SETS) " together"
 #define LINE_SPACINGS \
   TEXTBURN_STRINGIFY(TEXTBURN_MIN_LINE_SPACING) " to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_LINE_SPACING)
 #define LETTER_SPACINGS                                                          \
@@ -89,7 +93,8 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
     {"x-expression", F0R_PARAM_STRING,
      "The caption's left edge in pixels as an expression of t (the host's time in seconds), n "
      "(updates counted from 0), w, h (the frame) and tw, th (the caption), e.g. "
-     "w-mod(t*100,w+tw); fractions move by quarter pixels; empty: placed by x and alignment"},
+     "w-mod(t*100,w+tw); fractions move by quarter pixels (see phases); empty: placed by x and "
+     "alignment"},
     {"y-expression", F0R_PARAM_STRING,
      "The caption's top edge in pixels as an expression, as x-expression; empty: by y"},
     {"alpha-expression", F0R_PARAM_STRING,
@@ -107,6 +112,10 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
     {"white-nits", F0R_PARAM_DOUBLE,
      "Luminance of the caption's white in pq and hlg frames: above 1 cd/m2 (up to 10000), up "
      "to 1 a fraction of 10000 cd/m2 (0.0203, the default, is 203)"},
+    {"phases", F0R_PARAM_STRING,
+     "Phases of a pixel the expressions' fractional places are drawn at, N across and down or "
+     "NxM (N across, M down), " PHASE_LIMITS "; 1 is whole pixels. A steady p/q pixels a frame "
+     "steps evenly with q (5 for 0.4)"},
 };
 
 #define DEFAULT_TEXT ""
@@ -116,6 +125,7 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
 #define DEFAULT_X 0.5
 #define DEFAULT_Y 0.95
 #define DEFAULT_ALIGNMENT "bottom"
+#define DEFAULT_PHASES TEXTBURN_STRINGIFY(TEXTBURN_DEFAULT_PHASES)
 #define DEFAULT_OUTLINE 0.0
 #define DEFAULT_BOX 0.0
 #define DEFAULT_BOX_PADDING 0.01
@@ -196,6 +206,7 @@ typedef struct instance {
   double white_nits;         /* as set: up to 1 a fraction of PEAK_NITS */
   double refused_white_nits; /* the last value refused, reported once; NaN: none */
   char* expressions[4];      /* x, y, alpha, enable, as accepted */
+  char* phases;              /* as accepted: "N" or "NxM" */
   /* Each string parameter's last refused value: hosts such as melt set every parameter before
    * every frame, and a refusal is reported once, not per frame. */
   char* refused[PARAM_COUNT];
@@ -380,6 +391,32 @@ static int apply_enable_expression(instance* inst, const char* s) {
   return apply_expression(inst, PARAM_ENABLE_EXPRESSION, s);
 }
 
+/* One count of phases, 1 to the most an axis takes, in digits alone; its end in *end. */
+static int read_phases(const char* s, const char** end, int32_t* value) {
+  int32_t v = 0;
+  const char* p = s;
+  while (*p >= '0' && *p <= '9' && p - s < 3) v = v * 10 + (*p++ - '0');
+  *end = p;
+  *value = v;
+  return p > s && v >= 1 && v <= TEXTBURN_MAX_PHASES;
+}
+
+static int apply_phases(instance* inst, const char* s) {
+  const char* end = s;
+  int32_t across = 0, down = 0;
+  int ok = read_phases(s, &end, &across);
+  down = across;
+  if (ok && *end == 'x') ok = read_phases(end + 1, &end, &down);
+  if (!ok || *end != '\0') {
+    fprintf(stderr, "textburn: phases \"%s\" is not N or NxM phases of a pixel, " PHASE_LIMITS "\n",
+            s);
+    return 0;
+  }
+  if (textburn_caption_set_phases(inst->caption, across, down) == TEXTBURN_OK) return 1;
+  report(inst, "phases");
+  return 0;
+}
+
 /* Replaces *slot with a copy of value when it differs and accept (if given) takes it. */
 /* True when `value` is the one last refused for the parameter, so nothing is tried again. */
 static int refused_before(const instance* inst, int param_index, const char* value) {
@@ -470,6 +507,7 @@ F0R_EXPORT void f0r_destruct(f0r_instance_t instance_handle) {
   free(inst->transfer_name);
   free(inst->primaries_name);
   for (int i = 0; i < 4; ++i) free(inst->expressions[i]);
+  free(inst->phases);
   for (int i = 0; i < PARAM_COUNT; ++i) free(inst->refused[i]);
   free(inst);
 }
@@ -490,9 +528,11 @@ F0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
     for (int i = 0; i < 4; ++i) {
       replace_string(inst, PARAM_X_EXPRESSION + i, &inst->expressions[i], "", NULL);
     }
+    replace_string(inst, PARAM_PHASES, &inst->phases, DEFAULT_PHASES, NULL);
   }
   if (inst->text == NULL || inst->font == NULL || inst->alignment == NULL ||
-      inst->transfer_name == NULL || inst->primaries_name == NULL || inst->expressions[3] == NULL) {
+      inst->transfer_name == NULL || inst->primaries_name == NULL || inst->expressions[3] == NULL ||
+      inst->phases == NULL) {
     f0r_destruct(inst);
     return NULL;
   }
@@ -552,6 +592,9 @@ F0R_EXPORT void f0r_set_param_value(f0r_instance_t instance_handle, f0r_param_t 
     case PARAM_ENABLE_EXPRESSION:
       replace_string(inst, PARAM_ENABLE_EXPRESSION, &inst->expressions[3],
                      *(f0r_param_string*)param, apply_enable_expression);
+      break;
+    case PARAM_PHASES:
+      replace_string(inst, PARAM_PHASES, &inst->phases, *(f0r_param_string*)param, apply_phases);
       break;
     case PARAM_ALIGNMENT: {
       const char* name = *(f0r_param_string*)param;
@@ -696,6 +739,9 @@ F0R_EXPORT void f0r_get_param_value(f0r_instance_t instance_handle, f0r_param_t 
       break;
     case PARAM_ALIGNMENT:
       *(f0r_param_string*)param = inst->alignment;
+      break;
+    case PARAM_PHASES:
+      *(f0r_param_string*)param = inst->phases;
       break;
     case PARAM_SIZE:
       *(f0r_param_double*)param = inst->size;

@@ -87,7 +87,9 @@ enum {
   PROP_MARKUP,
   PROP_WRAP_MODE,
   PROP_WRAP_WIDTH,
-  PROP_WHITE_NITS
+  PROP_WHITE_NITS,
+  PROP_X_PHASES,
+  PROP_Y_PHASES
 };
 
 /* Groups of settings handed to the engine together at the next frame after one changed. */
@@ -101,9 +103,11 @@ enum {
   /* Where a positioned caption goes and how opaque it is: cheap to hand over every frame, so
    * a control source may animate them. */
   DIRTY_MOTION = 1 << 6,
-  DIRTY_ALL = (1 << 7) - 1,
+  /* The grid of phases a position is rounded to: each change rasterises the caption again. */
+  DIRTY_PHASES = 1 << 7,
+  DIRTY_ALL = (1 << 8) - 1,
   /* Not a group: the text property changed, which may make a refused group acceptable. */
-  DIRTY_TEXT = 1 << 7
+  DIRTY_TEXT = 1 << 8
 };
 
 struct _GstTextburn {
@@ -129,6 +133,7 @@ struct _GstTextburn {
   GstTextburnLineAlign line_alignment;
   gint deltax, deltay;
   gdouble xpos, ypos;
+  gint x_phases, y_phases;
   gint margin_left, margin_top, margin_right, margin_bottom;
   gdouble outline;
   guint outline_color;
@@ -376,6 +381,13 @@ static guint apply_settings(GstTextburn* self, guint dirty, PendingWarning* pend
                                      self->margin_right, self->margin_bottom) != TEXTBURN_OK) {
       note_failure(self, pending, "placement");
       refused |= DIRTY_PLACE;
+    }
+  }
+  /* Before the position, so that a new grid is rasterised once. */
+  if (dirty & DIRTY_PHASES) {
+    if (textburn_caption_set_phases(caption, self->x_phases, self->y_phases) != TEXTBURN_OK) {
+      note_failure(self, pending, "phases");
+      refused |= DIRTY_PHASES;
     }
   }
   if (dirty & DIRTY_MOTION) {
@@ -1057,6 +1069,14 @@ static void gst_textburn_set_property(GObject* object, guint prop_id, const GVal
       self->ypos = g_value_get_double(value);
       self->dirty |= DIRTY_MOTION;
       break;
+    case PROP_X_PHASES:
+      self->x_phases = g_value_get_int(value);
+      self->dirty |= DIRTY_PHASES;
+      break;
+    case PROP_Y_PHASES:
+      self->y_phases = g_value_get_int(value);
+      self->dirty |= DIRTY_PHASES;
+      break;
     case PROP_WHITE_NITS:
       self->white_nits = g_value_get_double(value);
       break;
@@ -1239,6 +1259,12 @@ static void gst_textburn_get_property(GObject* object, guint prop_id, GValue* va
     case PROP_YPOS:
       g_value_set_double(value, self->ypos);
       break;
+    case PROP_X_PHASES:
+      g_value_set_int(value, self->x_phases);
+      break;
+    case PROP_Y_PHASES:
+      g_value_set_int(value, self->y_phases);
+      break;
     case PROP_WHITE_NITS:
       g_value_set_double(value, self->white_nits);
       break;
@@ -1288,6 +1314,7 @@ static void gst_textburn_init(GstTextburn* self) {
   self->line_alignment = DEFAULT_LINE_ALIGNMENT;
   self->deltax = self->deltay = DEFAULT_DELTA;
   self->xpos = self->ypos = DEFAULT_POS;
+  self->x_phases = self->y_phases = TEXTBURN_DEFAULT_PHASES;
   self->fade_in = self->fade_out = DEFAULT_FADE;
   self->white_nits = DEFAULT_WHITE_NITS;
   self->margin_left = self->margin_top = self->margin_right = self->margin_bottom = DEFAULT_MARGIN;
@@ -1439,6 +1466,21 @@ static void gst_textburn_class_init(GstTextburnClass* klass) {
                           "With valign=position, the pixel row of the caption's top edge (plus "
                           "deltay), fractions drawn between pixels",
                           -MAX_POS, MAX_POS, DEFAULT_POS, CONTROLLABLE));
+  /* Not controllable: each change rasterises the caption at every phase again. */
+  g_object_class_install_property(
+      gobject_class, PROP_X_PHASES,
+      g_param_spec_int("x-phases", "X phases",
+                       "Phases of a pixel a fractional xpos is drawn at (1: whole pixels); a "
+                       "steady p/q pixels a frame steps evenly with q. At most " TEXTBURN_STRINGIFY(
+                           TEXTBURN_MAX_PHASE_SETS) " x-phases times y-phases",
+                       1, TEXTBURN_MAX_PHASES, TEXTBURN_DEFAULT_PHASES, PARAM_FLAGS));
+  g_object_class_install_property(
+      gobject_class, PROP_Y_PHASES,
+      g_param_spec_int(
+          "y-phases", "Y phases",
+          "Phases of a pixel a fractional ypos is drawn at (1: whole pixels), at "
+          "most " TEXTBURN_STRINGIFY(TEXTBURN_MAX_PHASE_SETS) " x-phases times y-phases",
+          1, TEXTBURN_MAX_PHASES, TEXTBURN_DEFAULT_PHASES, PARAM_FLAGS));
   install_int(gobject_class, PROP_DELTAX, "deltax", "X offset",
               "Pixels the caption moves right of its aligned place (negative: left)", -MAX_DELTA,
               MAX_DELTA, DEFAULT_DELTA);

@@ -769,6 +769,11 @@ PYBIND11_MODULE(_textburn, m) {
                                              : textburn_caption_set_enable_expr;
              self.Run([&](textburn_caption* c) { return set(c, expression.c_str()); });
            })
+      .def("_set_phases",
+           [](CaptionBase& self, std::int32_t across, std::int32_t down) {
+             self.Run(
+                 [&](textburn_caption* c) { return textburn_caption_set_phases(c, across, down); });
+           })
       .def("_set_position",
            [](CaptionBase& self, double x, double y) {
              self.Run([&](textburn_caption* c) { return textburn_caption_set_position(c, x, y); });

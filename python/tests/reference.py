@@ -52,6 +52,7 @@ _ARGTYPES = {
     "set_x_expr": [ctypes.c_char_p], "set_y_expr": [ctypes.c_char_p],
     "set_alpha_expr": [ctypes.c_char_p], "set_enable_expr": [ctypes.c_char_p],
     "set_time": [ctypes.c_int64, ctypes.c_double],
+    "set_phases": [ctypes.c_int32, ctypes.c_int32],
     "set_position": [ctypes.c_double, ctypes.c_double], "set_opacity": [ctypes.c_double],
 }
 

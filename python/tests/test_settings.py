@@ -41,6 +41,8 @@ SETTINGS = [
      [("set_x_expr", "w - tw - 3"), ("set_y_expr", "h/2 + 0.25")]),
     ({"alpha_expr": "0.5"}, [("set_alpha_expr", "0.5")]),
     ({"position": (12.25, 30.5)}, [("set_position", 12.25, 30.5)]),
+    ({"phases": (5, 1), "position": (12.4, 30.5)},
+     [("set_phases", 5, 1), ("set_position", 12.4, 30.5)]),
     ({"anchor": "bottom", "position": (None, 4)},
      [("set_anchor", 7), ("set_position", float("nan"), 4.0)]),
     ({"opacity": 0.4, "box": 2}, [("set_box", 2, 0x00000080, 0), ("set_opacity", 0.4)]),
@@ -122,6 +124,9 @@ def test_bad_colours_are_value_errors_and_keep_the_colour(given):
     ("x_expr", "w - ", ValueError, "the x expression .w - . at byte 4"),
     ("enable_expr", "between(t, 1", ValueError, "the enable expression"),
     ("position", (1, 2, 3), ValueError, "position must be"),
+    ("phases", (0, 4), ValueError, "phases must be 1 to 16 across and down"),
+    ("phases", (16, 16), ValueError, "phases across times phases down must be at most 64"),
+    ("phases", 5, ValueError, "phases must be a pair"),
     ("opacity", 1.5, ValueError, "opacity must be 0 to 1"),
 ])
 def test_a_refused_setting_raises_the_library_message_and_changes_nothing(name, value, error,

@@ -84,7 +84,7 @@ class Caption(CaptionBase):
                  line_spacing: float = 1.0, letter_spacing: float = 0,
                  mono: bool = False, x_expr: Optional[str] = None,
                  y_expr: Optional[str] = None, alpha_expr: Optional[str] = None,
-                 enable_expr: Optional[str] = None,
+                 enable_expr: Optional[str] = None, phases: Tuple[int, int] = (4, 4),
                  position: Optional[Tuple[Optional[float], Optional[float]]] = None,
                  opacity: Optional[float] = None) -> None:
         super().__init__()
@@ -130,6 +130,10 @@ class Caption(CaptionBase):
         self.mono = mono
         self._expressions = {"x": None, "y": None, "alpha": None, "enable": None}
         self._frame, self._seconds = 0, 0.0
+        # Before the expressions and the position, so that the phases are rasterised once.
+        self._phases = (4, 4)
+        if tuple(phases) != self._phases:
+            self.phases = phases
         for which, source in (("x", x_expr), ("y", y_expr), ("alpha", alpha_expr),
                               ("enable", enable_expr)):
             if source is not None:
@@ -211,6 +215,20 @@ class Caption(CaptionBase):
         nan = float("nan")
         self._set_position(nan if x is None else float(x), nan if y is None else float(y))
         self._position = None if value is None else (x, y)
+
+    @property
+    def phases(self) -> Tuple[int, int]:
+        """The phases of a pixel (across, down) a fractional position, by x_expr, y_expr or
+        position, is painted at: 1 to 16 each, at most 64 together; (1, 1) is whole pixels. A
+        steady p/q pixels a frame steps evenly with q: (5, 1) for 0.4 pixels a frame across.
+        Each phase is the caption rasterised once more."""
+        return self._phases
+
+    @phases.setter
+    def phases(self, value: Tuple[int, int]) -> None:
+        across, down = _pair(value, "phases")
+        self._set_phases(across, down)
+        self._phases = (across, down)
 
     @property
     def opacity(self) -> Optional[float]:

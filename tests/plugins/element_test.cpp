@@ -1198,6 +1198,65 @@ TEST(Element, ControlSourceAnimatesXposBetweenPixels) {
   }
 }
 
+// x-phases and y-phases set the grid a fractional position is rounded to: fifths across hold
+// steps of 0.4 pixels, where quarters show 0.5, and one phase down puts 6.5 on row 7. A grid
+// past the engine's limit in all warns and keeps the one before.
+TEST(Element, PhasesSetTheGridAPositionIsRoundedTo) {
+  const std::string caps = Caps("BGRx", 120, 40);
+  const GstVideoInfo info = InfoFromCaps(caps);
+  HarnessPtr h = NewHarness(caps);
+  ASSERT_TRUE(h);
+  GstBus* bus = gst_bus_new();
+  gst_element_set_bus(h->element, bus);
+  const auto warnings = [bus] {
+    std::vector<std::string> found;
+    while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING)) {
+      GError* error = nullptr;
+      gst_message_parse_warning(message, &error, nullptr);
+      found.emplace_back(error->message);
+      g_error_free(error);
+      gst_message_unref(message);
+    }
+    return found;
+  };
+  g_object_set(h->element, "text", "Glide", "size", 18.0, "halign", 3, "valign", 3, "ypos", 6.5,
+               "x-phases", 5, "y-phases", 1, nullptr);
+  CaptionSettings s;
+  s.text = "Glide";
+  s.size = 18;
+  s.y = 6.5;
+  s.phases_across = 5;
+  s.phases_down = 1;
+  // Quarters across put 10.4, 10.8, 11.2 and 11.6 elsewhere; 10 and 12 alike.
+  int unlikeQuarters = 0;
+  for (int n = 0; n < 6; ++n) {
+    s.x = 10 + 0.4 * n;
+    g_object_set(h->element, "xpos", s.x, nullptr);
+    BufferPtr picture = Timed(MakePicture(info, 2), n * kFrame);
+    CaptionSettings quarters = s;
+    quarters.phases_across = 4;
+    const std::vector<uint8_t> expected = Reference(s, "BGRx", info, picture.get());
+    unlikeQuarters += expected != Reference(quarters, "BGRx", info, picture.get());
+    BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(Bytes(out.get()) == expected) << "frame " << n << " at xpos " << s.x;
+  }
+  EXPECT_EQ(unlikeQuarters, 4);
+  EXPECT_EQ(warnings(), std::vector<std::string>{});
+
+  g_object_set(h->element, "x-phases", 16, "y-phases", 16, nullptr);
+  BufferPtr picture = Timed(MakePicture(info, 2), 6 * kFrame);
+  const std::vector<uint8_t> expected = Reference(s, "BGRx", info, picture.get());
+  BufferPtr out(gst_harness_push_and_pull(h.get(), picture.release()));
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(Bytes(out.get()) == expected);
+  const std::vector<std::string> found = warnings();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].rfind("phases: ", 0), 0u) << found[0];
+  gst_element_set_bus(h->element, nullptr);
+  gst_object_unref(bus);
+}
+
 // fade-in and fade-out ramp the opacity over their spans of stream time inside start-time and
 // end-time; the opacity property multiplies the ramp.
 TEST(Element, FadesByStreamTime) {
@@ -1300,6 +1359,16 @@ TEST(Element, PropertyRangesAndDefaultsAreTheEngines) {
          return textburn_caption_set_wrap(c, TEXTBURN_WRAP_WORD, static_cast<int32_t>(v));
        },
        1, false},
+      {"x-phases",
+       [](textburn_caption* c, double v) {
+         return textburn_caption_set_phases(c, static_cast<int32_t>(v), 1);
+       },
+       1, true},
+      {"y-phases",
+       [](textburn_caption* c, double v) {
+         return textburn_caption_set_phases(c, 1, static_cast<int32_t>(v));
+       },
+       1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);
@@ -1349,7 +1418,7 @@ TEST(Element, EveryPropertyHasABlurb) {
     const char* blurb = g_param_spec_get_blurb(properties[i]);
     EXPECT_TRUE(blurb && std::strlen(blurb) > 20) << g_param_spec_get_name(properties[i]);
   }
-  EXPECT_EQ(own, 39);
+  EXPECT_EQ(own, 41);
   g_free(properties);
   g_type_class_unref(klass);
 }

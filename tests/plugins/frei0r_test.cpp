@@ -86,6 +86,7 @@ enum Param {
   kTransfer,
   kPrimaries,
   kWhiteNits,
+  kPhases,
   kParamCount
 };
 
@@ -204,6 +205,7 @@ TEST(Frei0r, DescribesItselfAsAnRgbaFilter) {
       {"transfer", F0R_PARAM_STRING},
       {"primaries", F0R_PARAM_STRING},
       {"white-nits", F0R_PARAM_DOUBLE},
+      {"phases", F0R_PARAM_STRING},
   };
   for (int i = 0; i < kParamCount; ++i) {
     f0r_param_info_t p;
@@ -235,6 +237,8 @@ TEST(Frei0r, DefaultsReadBackWithinTheUnitRange) {
   EXPECT_STREQ(s, "sdr");
   TheFilter().get_param_value(inst.get(), &s, kPrimaries);
   EXPECT_STREQ(s, "bt2020");
+  TheFilter().get_param_value(inst.get(), &s, kPhases);
+  EXPECT_STREQ(s, "4");
 }
 
 TEST(Frei0r, DefaultTextPaintsNothingAndCopiesTheFrame) {
@@ -591,6 +595,52 @@ TEST(Frei0r, ARefusedValueIsReportedOnceNotPerFrame) {
             "textburn: white-nits 0 is neither a fraction above 0 nor 1 to 10000 cd/m2; it stays "
             "0.0203");
   EXPECT_EQ(lines[6].rfind("textburn: text: invalid UTF-8", 0), 0u) << lines[6];
+}
+
+// phases sets the grid the expressions' places are rounded to: fifths across hold steps of 0.4
+// pixels where quarters show 0.5, one phase down puts 10.5 on row 11. A value that is not N or
+// NxM within the limits is told once and keeps the grid.
+TEST(Frei0r, PhasesSetTheGridTheExpressionsAreRoundedTo) {
+  const std::vector<uint32_t> in = Picture(160, 60);
+  Instance inst(160, 60);
+  inst.Set(kText, "Glide");
+  inst.Set(kSize, 18.0);
+  inst.Set(kXExpression, "20+n*0.4");
+  inst.Set(kYExpression, "10.5");
+  inst.Set(kPhases, "5x1");
+  StderrCapture capture;
+  for (const char* bad : {"0", "17", "4x", "x4", "5x1x1", "+5", "", "8x9"}) inst.Set(kPhases, bad);
+  const std::string errors = capture.Text();
+  f0r_param_string kept = nullptr;
+  TheFilter().get_param_value(inst.get(), &kept, kPhases);
+  EXPECT_STREQ(kept, "5x1");
+  CaptionSettings s;
+  s.text = "Glide";
+  s.size = 18;
+  s.anchor = TEXTBURN_ANCHOR_BOTTOM;
+  s.align = TEXTBURN_ALIGN_CENTER;
+  s.y = 10.5;
+  s.phases_across = 5;
+  s.phases_down = 1;
+  // Quarters across put 20.4, 20.8, 21.2 and 21.6 elsewhere; 20 and 22 alike.
+  int unlikeQuarters = 0;
+  for (int n = 0; n < 6; ++n) {
+    s.x = 20 + n * 0.4;
+    const std::vector<uint32_t> expected = Reference(s, 160, 60, in);
+    CaptionSettings quarters = s;
+    quarters.phases_across = 4;
+    unlikeQuarters += expected != Reference(quarters, 160, 60, in);
+    EXPECT_EQ(inst.Update(in, n / 25.0), expected) << "update " << n;
+  }
+  EXPECT_EQ(unlikeQuarters, 4);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = errors.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(errors.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 8u) << errors;
+  EXPECT_EQ(lines[0],
+            "textburn: phases \"0\" is not N or NxM phases of a pixel, 1 to 16 each and at most 64 "
+            "together");
+  EXPECT_EQ(lines[7], "textburn: phases: phases across times phases down must be at most 64");
 }
 
 }  // namespace

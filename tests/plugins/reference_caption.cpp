@@ -49,6 +49,8 @@ CaptionPtr MakeCaption(const CaptionSettings& s) {
   Check(c, textburn_caption_set_wrap(c, s.wrap, s.wrap_width), "wrap");
   if (!std::isnan(s.x) || !std::isnan(s.y))
     Check(c, textburn_caption_set_position(c, s.x, s.y), "position");
+  if (s.phases_across != TEXTBURN_DEFAULT_PHASES || s.phases_down != TEXTBURN_DEFAULT_PHASES)
+    Check(c, textburn_caption_set_phases(c, s.phases_across, s.phases_down), "phases");
   if (s.opacity != 1) Check(c, textburn_caption_set_opacity(c, s.opacity), "opacity");
   return caption;
 }

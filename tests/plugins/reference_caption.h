@@ -42,6 +42,9 @@ struct CaptionSettings {
   double x = NAN;
   double y = NAN;
   double opacity = 1;
+  // The phases of a pixel the position is rounded to, across and down.
+  int phases_across = TEXTBURN_DEFAULT_PHASES;
+  int phases_down = TEXTBURN_DEFAULT_PHASES;
 };
 
 struct CaptionDeleter {
