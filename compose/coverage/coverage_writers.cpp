@@ -790,6 +790,25 @@ class YuvWriter final : public CoverageWriter {
     const bool planar = cbSite.step == 2 && crSite.step == 2;
     const bool paired = cbSite.plane == crSite.plane && cbSite.step == 4 && crSite.step == 4 &&
                         (cbSite.offset + 2 == crSite.offset || crSite.offset + 2 == cbSite.offset);
+    // Y210's: luma, Cb, luma, Cr, from the block's first byte.
+    const bool between = kHigh && LumaStep == 4 && cbSite.plane == crSite.plane &&
+                         cbSite.step == 8 && crSite.step == 8 &&
+                         coverage::Min(cbSite.offset, crSite.offset) == 2 &&
+                         coverage::Max(cbSite.offset, crSite.offset) == 6;
+    if (between) {
+      const unsigned first = cbSite.offset < crSite.offset ? scb : scr;
+      const unsigned second = cbSite.offset < crSite.offset ? scr : scb;
+      coverage::WalkChroma(
+          frame, layout, image, opacity,
+          [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
+            coverage::MixWideChromaBetween(coverage::Min(pb, pr) - 2, weights, n, first, second);
+          },
+          [&](std::uint8_t* pb, std::uint8_t* pr, unsigned weight, std::int32_t n) {
+            coverage::MixWideChromaBetweenUniform(coverage::Min(pb, pr) - 2, n, first, second,
+                                                  weight);
+          });
+      return;
+    }
     if (planar || paired) {
       coverage::WalkChroma(
           frame, layout, image, opacity,
@@ -811,7 +830,7 @@ class YuvWriter final : public CoverageWriter {
       return;
     }
 #endif
-    // Chroma at no fixed step from each other (Y210's), one sample at a time.
+    // Chroma at no fixed step from each other, one sample at a time.
     const std::ptrdiff_t cbStep = layout.cb.step;
     const std::ptrdiff_t crStep = layout.cr.step;
     coverage::WalkChroma(
