@@ -1,19 +1,12 @@
 #include "caption/line_breaks.h"
 
 #include <linebreak.h>
-#include <thai/thwbrk.h>
 
 #include <mutex>
 
 namespace textburn::caption {
 
-namespace {
-
-bool IsThai(char32_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
-
-}  // namespace
-
-void LineBreaks::ThaiDeleter::operator()(ThBrk* brk) const { th_brk_delete(brk); }
+ThBrk* OpenThaiDictionary() { return th_brk_new(nullptr); }
 
 LineBreaks::LineBreaks() {
   static std::once_flag tables;
@@ -33,30 +26,7 @@ void LineBreaks::Find(const char32_t* text, std::size_t count,
   for (std::size_t i = 0; i + 1 < count; ++i)
     (*breakBefore)[i + 1] = status_[i] == LINEBREAK_ALLOWBREAK;
   // UAX #14 leaves a run of Thai unbroken; the dictionary finds its words.
-  static_assert(sizeof(wchar_t) == sizeof(char32_t));
-  for (std::size_t i = 0; i < count;) {
-    if (!IsThai(text[i])) {
-      ++i;
-      continue;
-    }
-    if (!thaiTried_) {
-      thaiTried_ = true;
-      thai_.reset(th_brk_new(nullptr));
-    }
-    if (!thai_) return;
-    std::size_t end = i;
-    while (end < count && IsThai(text[end])) ++end;
-    wide_.assign(text + i, text + end);
-    wide_.push_back(0);
-    positions_.resize(end - i + 1);
-    const int found =
-        th_brk_wc_find_breaks(thai_.get(), wide_.data(), positions_.data(), positions_.size());
-    for (int k = 0; k < found; ++k) {
-      const auto at = static_cast<std::size_t>(positions_[k]);
-      if (at > 0 && at < end - i) (*breakBefore)[i + at] = 1;
-    }
-    i = end;
-  }
+  FindThaiWords(text, count, breakBefore);
 }
 
 }  // namespace textburn::caption

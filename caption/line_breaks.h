@@ -1,19 +1,17 @@
 // Where a line of text may be broken: the opportunities Unicode line breaking gives (UAX #14,
 // by libunibreak), and for Thai, written without spaces between words, those of libthai's
-// dictionary. On Windows, where neither library is built, a smaller rule stands in
+// dictionary. On Windows, where libunibreak is not built, a smaller rule stands in
 // (line_breaks_basic.cpp): after spaces, after a zero-width space, after a hyphen between
-// letters, and between two CJK characters.
+// letters, and between two CJK characters; Thai words are found there too.
 #ifndef TEXTBURN_CAPTION_LINE_BREAKS_H
 #define TEXTBURN_CAPTION_LINE_BREAKS_H
+
+#include <thai/thbrk.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#ifndef _WIN32
-#include <thai/thbrk.h>
-#endif
 
 namespace textburn::caption {
 
@@ -28,7 +26,9 @@ class LineBreaks {
   void Find(const char32_t* text, std::size_t count, std::vector<std::uint8_t>* breakBefore);
 
  private:
-#ifndef _WIN32
+  // Adds the breaks between the words of each run of Thai (thai_breaks.cpp).
+  void FindThaiWords(const char32_t* text, std::size_t count, std::vector<std::uint8_t>* breakBefore);
+
   struct ThaiDeleter {
     void operator()(ThBrk* brk) const;
   };
@@ -39,8 +39,12 @@ class LineBreaks {
   std::vector<char> status_;
   std::vector<wchar_t> wide_;
   std::vector<int> positions_;
-#endif
 };
+
+// libthai's dictionary, or null where it cannot be read: on Linux where libthai looks for it,
+// on Windows thbrk.tri beside the DLL (or program) that holds the engine
+// (thai_dictionary_win32.cpp).
+ThBrk* OpenThaiDictionary();
 
 }  // namespace textburn::caption
 

@@ -37,6 +37,7 @@ void LineBreaks::Find(const char32_t* text, std::size_t count,
         (before == U'-' || before == 0x2010) && i >= 2 && IsLetter(text[i - 2]) && IsLetter(at);
     (*breakBefore)[i] = afterSpace || afterHyphen || (IsCjk(before) && IsCjk(at));
   }
+  FindThaiWords(text, count, breakBefore);
 }
 
 }  // namespace textburn::caption

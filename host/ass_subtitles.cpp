@@ -5,6 +5,11 @@
 #include <ass/ass.h>
 
 #include <cstdio>
+#ifdef _WIN32
+#include <vector>
+
+#include "host/file_io.h"
+#endif
 
 namespace textburn::host {
 
@@ -44,7 +49,16 @@ bool AssSubtitles::Load(const std::string& path, std::int32_t width, std::int32_
   }
   ass_set_message_cb(state_->library, QuietMessages, nullptr);
   ass_set_extract_fonts(state_->library, 1);
+#ifdef _WIN32
+  // libass opens a name in the ANSI code page; the file is read here by its UTF-8 name.
+  constexpr std::size_t kMaxAssFileBytes = std::size_t{64} << 20;
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(path, kMaxAssFileBytes, &data, error)) return false;
+  state_->track = ass_read_memory(state_->library, reinterpret_cast<char*>(data.data()),
+                                  data.size(), nullptr);
+#else
   state_->track = ass_read_file(state_->library, const_cast<char*>(path.c_str()), nullptr);
+#endif
   if (!state_->track) {
     *error = path + ": not a readable ASS or SSA file";
     return false;
@@ -60,7 +74,14 @@ bool AssSubtitles::Load(const std::string& path, std::int32_t width, std::int32_
   }
   ass_set_frame_size(state_->renderer, width, height);
   ass_set_storage_size(state_->renderer, width, height);
-  ass_set_fonts(state_->renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+  // A style's font is found by family through fontconfig on Linux, DirectWrite on Windows, where
+  // "sans-serif" names no family; a family that is missing falls back to what covers the text.
+#ifdef _WIN32
+  const char* const defaultFamily = "Arial";
+#else
+  const char* const defaultFamily = "sans-serif";
+#endif
+  ass_set_fonts(state_->renderer, nullptr, defaultFamily, ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
   images_.reserve(256);
   return true;
 }

@@ -107,6 +107,14 @@ const char* const kCaptionOnlyOptions[] = {
     "line-spacing", "outline",       "shadow", "box",    "letter-spacing",
     "mono",         "palette-index", nullptr};
 
+// Where --font looks: fontconfig on Linux, the registry's font lists on Windows, both read as
+// fontconfig's patterns (FAMILY:bold:italic).
+#ifdef _WIN32
+#define TEXTBURN_FONT_HELP "a family or pattern among the system's fonts"
+#else
+#define TEXTBURN_FONT_HELP "a fontconfig name or pattern"
+#endif
+
 const char kCaptionOptionsHelp[] =
     "Caption options:\n"
     "  --text TEXT          the caption, UTF-8; a newline or the two characters \\n start a line\n"
@@ -115,7 +123,7 @@ const char kCaptionOptionsHelp[] =
     "                       font_family= size= weight= style= underline= strikethrough=\n"
     "                       letter_spacing=>, &amp; &lt; &gt; &quot; &apos; &#N; (Pango's, a\n"
     "                       point a pixel)\n"
-    "  --font NAME          a fontconfig name or pattern (default " TEXTBURN_DEFAULT_FONT ")\n"
+    "  --font NAME          " TEXTBURN_FONT_HELP " (default " TEXTBURN_DEFAULT_FONT ")\n"
     "  --font-file PATH     a font file\n"
     "  --size PX            the font size in pixels, up to " TEXTBURN_STRINGIFY(TEXTBURN_MAX_SIZE)
     " (default " TEXTBURN_STRINGIFY(TEXTBURN_DEFAULT_SIZE) ")\n"

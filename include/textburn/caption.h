@@ -24,8 +24,9 @@
 #undef TEXTBURN_CAPTION_API
 #define TEXTBURN_CAPTION_API __declspec(dllexport)
 #endif
-/* Linked in statically (the Windows program takes the format table alone). */
-#if defined(TEXTBURN_CAPTION_STATIC) && defined(_WIN32) && !defined(TEXTBURN_CAPTION_BUILDING)
+/* Linked in statically (the Windows program takes the format table alone; the Windows engine's
+ * objects, which the frei0r DLL links too, leave exporting to textburn-caption.def). */
+#if defined(TEXTBURN_CAPTION_STATIC) && defined(_WIN32)
 #undef TEXTBURN_CAPTION_API
 #define TEXTBURN_CAPTION_API
 #endif

@@ -9,7 +9,20 @@
 
 #include "textburn/caption.h"
 
+#ifdef _WIN32
+#define F0R_EXPORT __declspec(dllexport)
+/* A font value holding either separator is a file's path. */
+#define FONT_PATH_SEPARATORS "/\\"
+#define FONT_DESCRIPTION                                                                     \
+  "Font family or pattern such as DejaVu Sans:bold (from the system's fonts), or the path of " \
+  "a font file (any value holding a / or a \\)"
+#else
 #define F0R_EXPORT __attribute__((visibility("default")))
+#define FONT_PATH_SEPARATORS "/"
+#define FONT_DESCRIPTION                                                                   \
+  "fontconfig name or pattern such as DejaVu Sans:bold, or the path of a font file (any " \
+  "value holding a /)"
+#endif
 
 enum {
   PARAM_TEXT,
@@ -59,9 +72,7 @@ static const f0r_param_info_t param_infos[PARAM_COUNT] = {
      "Caption, UTF-8; lines end at a newline or at the two characters \\n; %{frame}, %{time}, "
      "%{pts:hms}, %{localtime:FORMAT} and %{gmtime:FORMAT} change per frame, %% is a percent "
      "sign"},
-    {"font", F0R_PARAM_STRING,
-     "fontconfig name or pattern such as DejaVu Sans:bold, or the path of a font file (any "
-     "value holding a /)"},
+    {"font", F0R_PARAM_STRING, FONT_DESCRIPTION},
     {"size", F0R_PARAM_DOUBLE,
      "Em size: below 1 a fraction of the frame height, 1 and above pixels"},
     {"colour", F0R_PARAM_COLOR, "Colour of the text"},
@@ -294,7 +305,7 @@ static int apply_text(instance* inst, const char* text) {
 }
 
 static int apply_font(instance* inst, const char* font) {
-  const textburn_status status = strchr(font, '/') != NULL
+  const textburn_status status = strpbrk(font, FONT_PATH_SEPARATORS) != NULL
                                      ? textburn_caption_set_font_file(inst->caption, font, 0)
                                      : textburn_caption_set_font(inst->caption, font);
   if (status == TEXTBURN_OK) return 1;

@@ -62,6 +62,8 @@ const Case kCases[] = {
     {"synthesised", "DejaVuSerif.ttf", "Bold italic", 18, BoldItalic},
     {"mono", "DejaVuSans.ttf", "Mono 1-bit", 18, Mono},
     {"wrapped", "DejaVuSans.ttf", "one two three four five", 14, Wrapped},
+    // No spaces: the lines break between the words libthai's dictionary finds.
+    {"thai-wrapped", "Garuda.ttf", "ภาษาไทยง่ายมาก", 16, Wrapped},
     {"between-pixels", "DejaVuSans.ttf", "Quarter", 18, BetweenPixels},
     // Colour bitmaps (PNG strikes), scaled from the strike to the size.
     {"emoji", "NotoColorEmoji.ttf", "\U0001F44D\U0001F3FD\U0001F600", 24, Box},

@@ -39,6 +39,8 @@ target_compile_definitions(textburn_caption_tests PRIVATE
 target_link_libraries(textburn_caption_tests PRIVATE
   textburn_caption_engine textburn_test_support gtest_main Threads::Threads)
 textburn_add_suite(caption textburn_caption_tests)
+# The engine is linked into the program: the Thai dictionary goes beside it.
+textburn_thai_dictionary_beside(textburn_caption_tests)
 
 # The interface from C, against textburn-caption.dll.
 add_executable(textburn_caption_c_test c_api_test.c)
@@ -79,6 +81,7 @@ set(textburn_digest_fonts
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
   /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
+  /usr/share/fonts/truetype/tlwg/Garuda.ttf
   /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 add_test(NAME caption_paints_as_linux
          COMMAND ${CMAKE_COMMAND} -DLINUX_PROGRAM=${TEXTBURN_LINUX_BUILD}/tests/caption/textburn_paint_digests

@@ -114,15 +114,9 @@ TEST(Wrap, OpportunitiesOfLatinCjkAndThai) {
       {"one two-three (four)", "one |two-|three |(four)"},
       {"a, b. 12.5%", "a, |b. |12.5%"},
       {"中文字符。", "中|文|字|符。"},
-#ifdef _WIN32
-      // Windows has no Thai dictionary (libthai is not built there): a Thai run stays whole.
-      {"ภาษาไทยง่าย", "ภาษาไทยง่าย"},
-      {"Hi ภาษาไทย", "Hi |ภาษาไทย"},
-#else
-      // Thai has no spaces: the dictionary finds its words.
+      // Thai has no spaces: the dictionary finds its words (on Windows too, beside the DLL).
       {"ภาษาไทยง่าย", "ภาษา|ไทย|ง่าย"},
       {"Hi ภาษาไทย", "Hi |ภาษา|ไทย"},
-#endif
   };
   for (const auto& c : cases) EXPECT_EQ(Marked(c.text), c.marked);
 }

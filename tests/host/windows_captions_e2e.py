@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Windows program's captions against the Linux program's: the same command, run by the
 Linux build's textburn and by textburn.exe under Wine in one scratch folder, must write the same
-bytes (pictures in BMP and PNG, raw and YUV4MPEG2 streams), and an .ass file is refused with
-the reason, since the Windows build has no libass.
+bytes (pictures in BMP and PNG, raw and YUV4MPEG2 streams, and ASS subtitles through libass,
+whose fonts fontconfig finds on Linux and DirectWrite under Wine).
 
 Usage: windows_captions_e2e.py --linux PATH --windows PATH.exe --runner WINE_RUN
 """
@@ -43,6 +43,24 @@ STREAMS = [
     ("y4m-motion", ["--text", "Κινούμενο", "--size", "16", "--x", "4+t*40", "--y", "10",
                     "--box", "2"], "y4m"),
 ]
+
+ASS_FILE = """[Script Info]
+ScriptType: v4.00+
+PlayResX: 160
+PlayResY: 90
+
+[V4+ Styles]
+Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, \
+Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, \
+Shadow, Alignment, MarginL, MarginR, MarginV, Encoding
+Style: Default,DejaVu Sans,18,&H00FFFFFF,&H000000FF,&H00202020,&H80000000,0,0,0,0,100,100,0,0,\
+1,2,1,2,8,8,6,1
+
+[Events]
+Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
+Dialogue: 0,0:00:00.00,0:00:00.08,Default,,0,0,0,,Hello {\\b1}bold
+Dialogue: 0,0:00:00.04,0:00:01.00,Default,,0,0,0,,{\\pos(80,30)\\bord3\\3c&H802000&}שלום עולם
+"""
 
 
 def run(args, stdin=b"", cwd=None):
@@ -137,18 +155,13 @@ def main():
                 stdin = raw_frames(96, 128, 3)
             checks.same(name, ["video"] + args, stdin=stdin)
 
-        # No libass on Windows: a clear one-line refusal before any frame is read.
-        with open(os.path.join(scratch, "signs.ass"), "w") as ass:
-            ass.write("[Script Info]\nScriptType: v4.00+\n")
-        refused = run(checks.windows + ["video", "--frame-size", "16x16", "--pix-fmt", "gray",
-                                        "--subtitles", "signs.ass"], cwd=scratch)
-        message = refused.stderr.decode("utf-8", "replace")
-        if refused.returncode == 0 or "need libass" not in message or \
-                message.strip().count("\n") != 0:
-            checks.failures.append("an .ass file under Windows: status %d, %r"
-                                   % (refused.returncode, message))
-        else:
-            print("an .ass file is refused: %s" % message.strip())
+        # ASS: the file's own styles, override tags and timing, a bold face and Hebrew, in a
+        # family both systems have (DejaVu Sans, which the Wine prefix lists among its fonts).
+        with open(os.path.join(scratch, "signs.ass"), "w", encoding="utf-8") as ass:
+            ass.write(ASS_FILE)
+        checks.same("ass-subtitles", ["video", "--frame-size", "160x90", "--pix-fmt", "rgb24",
+                                      "--rate", "25", "--subtitles", "signs.ass"],
+                    stdin=raw_frames(160, 180, 3))
 
         for failure in checks.failures:
             print("FAILED: " + failure)
