@@ -27,7 +27,8 @@ class LineBreaks {
 
  private:
   // Adds the breaks between the words of each run of Thai (thai_breaks.cpp).
-  void FindThaiWords(const char32_t* text, std::size_t count, std::vector<std::uint8_t>* breakBefore);
+  void FindThaiWords(const char32_t* text, std::size_t count,
+                     std::vector<std::uint8_t>* breakBefore);
 
   struct ThaiDeleter {
     void operator()(ThBrk* brk) const;

@@ -54,8 +54,8 @@ bool AssSubtitles::Load(const std::string& path, std::int32_t width, std::int32_
   constexpr std::size_t kMaxAssFileBytes = std::size_t{64} << 20;
   std::vector<std::uint8_t> data;
   if (!ReadWholeFile(path, kMaxAssFileBytes, &data, error)) return false;
-  state_->track = ass_read_memory(state_->library, reinterpret_cast<char*>(data.data()),
-                                  data.size(), nullptr);
+  state_->track =
+      ass_read_memory(state_->library, reinterpret_cast<char*>(data.data()), data.size(), nullptr);
 #else
   state_->track = ass_read_file(state_->library, const_cast<char*>(path.c_str()), nullptr);
 #endif

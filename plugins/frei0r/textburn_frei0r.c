@@ -13,13 +13,13 @@
 #define F0R_EXPORT __declspec(dllexport)
 /* A font value holding either separator is a file's path. */
 #define FONT_PATH_SEPARATORS "/\\"
-#define FONT_DESCRIPTION                                                                     \
+#define FONT_DESCRIPTION                                                                       \
   "Font family or pattern such as DejaVu Sans:bold (from the system's fonts), or the path of " \
   "a font file (any value holding a / or a \\)"
 #else
 #define F0R_EXPORT __attribute__((visibility("default")))
 #define FONT_PATH_SEPARATORS "/"
-#define FONT_DESCRIPTION                                                                   \
+#define FONT_DESCRIPTION                                                                  \
   "fontconfig name or pattern such as DejaVu Sans:bold, or the path of a font file (any " \
   "value holding a /)"
 #endif
