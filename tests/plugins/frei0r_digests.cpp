@@ -35,11 +35,9 @@ void* Open(const char* path) {
 void* Symbol(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
-void Close(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 #else
 void* Open(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
 void* Symbol(void* library, const char* name) { return dlsym(library, name); }
-void Close(void* library) { dlclose(library); }
 #endif
 
 struct Filter {
@@ -219,10 +217,9 @@ int main(int argc, char** argv) {
       Find(library, &f.construct, "f0r_construct") && Find(library, &f.destruct, "f0r_destruct") &&
       Find(library, &f.setParam, "f0r_set_param_value") &&
       Find(library, &f.getParam, "f0r_get_param_value") && Find(library, &f.update, "f0r_update");
-  if (!found || !f.init()) {
-    Close(library);
-    return 1;
-  }
+  // The library stays loaded until the process ends: unloaded, the text libraries' process-wide
+  // state would read as leaks to LeakSanitizer.
+  if (!found || !f.init()) return 1;
   f0r_plugin_info_t info{};
   f.pluginInfo(&info);
   std::printf("plugin %s type %d colour model %d frei0r %d version %d.%d params %d\n", info.name,
@@ -235,7 +232,6 @@ int main(int argc, char** argv) {
   }
   const int failures = PaintCases(f, info.num_params, argv[2]);
   f.deinit();
-  Close(library);
   std::fprintf(stderr, "%zu captions painted, %d failures\n", std::size(kCases), failures);
   return failures == 0 ? 0 : 1;
 }
