@@ -11,7 +11,7 @@ namespace {
 // thbrk.tri beside the module, in the ANSI code page libthai opens it in; empty where that code
 // page cannot name it.
 std::string DictionaryPath() {
-  // The module this function is in: textburn-caption.dll, the frei0r filter's DLL or a program
+  // The module the engine is in: textburn-caption.dll, the frei0r filter's DLL or a program
   // that links the engine's objects.
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(
