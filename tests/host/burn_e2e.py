@@ -131,6 +131,30 @@ class Burn(unittest.TestCase):
             with self.subTest(name):
                 self.assertFramesAsVideo(args, self.burnt(args))
 
+    def test_predicted_frames(self):
+        # Frames the decoder predicts others from are painted only once it lets them go (or in
+        # a copy): a caption painted into a reference too early would show up, moved, in the
+        # frames predicted from it. Two seconds of H.264 and of H.265 with B-frames and several
+        # references, and of H.264 whose frames stay references longer than the painter holds
+        # them (so they are painted in copies); a caption that moves and one that comes and goes.
+        cases = [("h264", ["-c:v", "libx264", "-preset", "medium", "-bf", "3", "-refs", "4"]),
+                 ("long references", ["-c:v", "libx264", "-bf", "0", "-refs", "16"]),
+                 ("hevc", ["-c:v", "libx265", "-preset", "fast", "-x265-params", "log-level=none"])]
+        caption = ["--text", "Predicted", "--size", "24", "--outline", "2", "--x", "5+30*t",
+                   "--caption", "--text", "Blink", "--enable", "0.3-0.5", "--anchor", "center"]
+        for name, codec in cases:
+            with self.subTest(name):
+                source = self.path("predicted-" + name.replace(" ", "-") + ".mp4")
+                ffmpeg(["-f", "lavfi", "-i", f"testsrc2=size={WIDTH}x{HEIGHT}:rate=25:duration=2",
+                        "-pix_fmt", "yuv420p"] + codec + [source])
+                out = self.path("predicted.mkv")
+                result = self.burn([source, out, "--codec", "ffv1"] + caption)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                expected = self.video(caption, source)
+                burnt = ffmpeg(["-i", out, "-f", "yuv4mpegpipe", "-"])
+                self.assertEqual(len(burnt), len(expected))
+                self.assertTrue(burnt == expected, "the burnt frames differ from textburn video's")
+
     def test_null_format_writes_nothing(self):
         result = self.burn([self.source, self.path("nothing.nut"), "--format", "null",
                             "--progress"] + CAPTION)
