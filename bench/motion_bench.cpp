@@ -3,7 +3,9 @@
 // drifting through every quarter-pixel phase, and fading; credits of one text wrapped into 200
 // lines rolling up the frame beside a still caption of the lines that cover it. Each caption alone,
 // then each pair painted in turn frame by frame in one benchmark (Pair/; the drift and the fade
-// again in I420, Pair/i420/), whose ratios end the output.
+// again in I420, Pair/i420/), whose ratios end the output. The drift on halves (4 image sets)
+// beside the drift on quarters (16) shows what the images of every phase cost where they
+// outgrow the cache.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,6 +94,7 @@ enum class Kind {
   kCreditsStepping,   // the same in whole pixels
   kStillBetween,      // still, a quarter right and a half down of kStill
   kCreditsBetween,    // as kCreditsStill, a half pixel down
+  kMovingHalves,      // kMoving on a grid of halves: 4 image sets in place of 16
 };
 
 // Credits as one text, wrapped at kCreditsWidth: `entries` roles and names in a row.
@@ -169,7 +172,9 @@ Caption Make(Kind kind) {
   Require(textburn_caption_set_box(c, 6, 0x20202080, 0), "set_box", c);
   const char* x = "100";
   const char* y = "400";
-  if (kind == Kind::kMoving) {
+  if (kind == Kind::kMovingHalves)
+    Require(textburn_caption_set_phases(c, 2, 2), "set_phases", c);
+  if (kind == Kind::kMoving || kind == Kind::kMovingHalves) {
     x = "100+mod(t*10,400)";
     y = "400+mod(t*7,200)";
   } else if (kind == Kind::kSliding) {
@@ -198,9 +203,9 @@ void PaintAt(textburn_caption* caption, Frame* frame, long n) {
   benchmark::ClobberMemory();
 }
 
-void Alone(benchmark::State& state, Kind kind) {
+void Alone(benchmark::State& state, Kind kind, textburn_format format) {
   Caption caption = Make(kind);
-  Frame frame;
+  Frame frame(format);
   long n = 0;
   for (auto _ : state) PaintAt(caption.get(), &frame, n++);
 }
@@ -266,7 +271,14 @@ int main(int argc, char** argv) {
                {"credits_rolling", Kind::kCreditsRolling},
                {"credits_stepping", Kind::kCreditsStepping}};
   for (const auto& a : alone)
-    benchmark::RegisterBenchmark((std::string("Caption/") + a.name).c_str(), Alone, a.kind);
+    benchmark::RegisterBenchmark((std::string("Caption/") + a.name).c_str(), Alone, a.kind,
+                                 TEXTBURN_FORMAT_BGRX);
+  // The drift's captions alone in 4:2:0 too, for a profile of one of them.
+  for (const auto& a : alone) {
+    if (a.kind == Kind::kStill || a.kind == Kind::kMoving || a.kind == Kind::kStillBetween)
+      benchmark::RegisterBenchmark((std::string("Caption/i420/") + a.name).c_str(), Alone, a.kind,
+                                   TEXTBURN_FORMAT_I420);
+  }
   const struct {
     const char* name;
     Kind base;
@@ -277,6 +289,7 @@ int main(int argc, char** argv) {
                {"fading/still_translucent", Kind::kStillTranslucent, Kind::kFading},
                {"fading/still", Kind::kStill, Kind::kFading},
                {"moving/still_between", Kind::kStillBetween, Kind::kMoving},
+               {"moving_halves/still", Kind::kStill, Kind::kMovingHalves},
                {"credits_rolling/credits_still", Kind::kCreditsStill, Kind::kCreditsRolling},
                {"credits_stepping/credits_still", Kind::kCreditsStill, Kind::kCreditsStepping},
                {"credits_between/credits_still", Kind::kCreditsStill, Kind::kCreditsBetween}};
