@@ -26,6 +26,9 @@ from host_e2e import Kind, make_bmp, picture_pixels, pixel_offset
 TEXTBURN = None
 PAINT = None
 PAINT_COUNTER = None  # the preloaded library of PaintsPerFrame
+# ThreadSanitizer's allocator keeps much of what is freed, so a peak there says little of what
+# the program holds: memory bounds are checked in the other builds.
+PEAKS_MEAN_HELD = True
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
@@ -458,7 +461,8 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
                 args + [self.write(name + ".srt", contents.encode())], stdin=bgr_frames(10))
             self.assertEqual(status, 0, err.decode())
             self.assertEqual(len(out), W * H * 3 * 10)
-        self.assertLess(peaks["many"], peaks["eight"] + 100 * 1024, peaks)
+        if PEAKS_MEAN_HELD:
+            self.assertLess(peaks["many"], peaks["eight"] + 100 * 1024, peaks)
 
     def test_a_cue_the_caption_refuses(self):
         # Refused before any frame where the file shows it (a byte that is not UTF-8, too many
@@ -1386,7 +1390,10 @@ def main():
     parser.add_argument("--textburn", required=True)
     parser.add_argument("--paint", required=True)
     parser.add_argument("--paint-counter")
+    parser.add_argument("--allocator-keeps-freed", action="store_true")
     options, rest = parser.parse_known_args()
+    global PEAKS_MEAN_HELD
+    PEAKS_MEAN_HELD = not options.allocator_keeps_freed
     TEXTBURN = [os.path.abspath(options.textburn)]
     PAINT = os.path.abspath(options.paint)
     global PAINT_COUNTER
