@@ -22,6 +22,9 @@ class FontFile {
   bool Open(const std::string& path, std::string* message);
   bool open() const { return handle_ != kNone; }
   std::uint64_t size() const { return size_; }
+  // What tells this file from any other and from itself once rewritten (device, file number,
+  // size and time of the last change); empty where the platform cannot say.
+  const std::string& identity() const { return identity_; }
   // Reads up to `count` bytes at `offset`; fewer only at the end of the file or on an error.
   std::size_t ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t count) const;
   void Close();
@@ -30,6 +33,7 @@ class FontFile {
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;
   std::uint64_t size_ = 0;
+  std::string identity_;
 };
 
 }  // namespace textburn::caption

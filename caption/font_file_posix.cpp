@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "caption/font_file.h"
 
@@ -25,6 +26,10 @@ bool FontFile::Open(const std::string& path, std::string* message) {
   }
   handle_ = descriptor;
   size_ = static_cast<std::uint64_t>(status.st_size);
+  identity_ = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
+              std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
+              std::to_string(status.st_mtim.tv_nsec) + ":" + std::to_string(status.st_ctim.tv_sec) +
+              "." + std::to_string(status.st_ctim.tv_nsec);
   return true;
 }
 
@@ -44,6 +49,7 @@ void FontFile::Close() {
   if (handle_ != kNone) ::close(static_cast<int>(handle_));
   handle_ = kNone;
   size_ = 0;
+  identity_.clear();
 }
 
 }  // namespace textburn::caption

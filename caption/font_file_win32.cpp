@@ -33,6 +33,17 @@ bool FontFile::Open(const std::string& path, std::string* message) {
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
   size_ = static_cast<std::uint64_t>(size.QuadPart);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file, &information)) {
+    const auto word = [](DWORD high, DWORD low) {
+      return std::to_string((static_cast<std::uint64_t>(high) << 32) | low);
+    };
+    identity_ =
+        std::to_string(information.dwVolumeSerialNumber) + ":" +
+        word(information.nFileIndexHigh, information.nFileIndexLow) + ":" + std::to_string(size_) +
+        ":" +
+        word(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
+  }
   return true;
 }
 
@@ -58,6 +69,7 @@ void FontFile::Close() {
   if (handle_ != kNone) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = kNone;
   size_ = 0;
+  identity_.clear();
 }
 
 }  // namespace textburn::caption

@@ -5,20 +5,22 @@
 #include <memory>
 #include <vector>
 
+#include "caption/font_bytes.h"
 #include "caption/font_file.h"
 
 namespace textburn::caption {
 
 namespace {
 
-// A font file read into memory of the face's own when it is opened (a large one through its
-// descriptor, a piece at a time as FreeType asks), never mapped: a file cut short or rewritten
+// A font file read into memory when it is opened, shared with the other faces of the same file
+// (font_bytes.h), or a large one read through its descriptor a piece at a time as FreeType asks;
+// never mapped: a file cut short or rewritten
 // while it is loaded (as `cp` over it does) cannot fault on pages that are gone, and one read
 // piece by piece reads short, which FreeType reports as an error.
 struct FileStream {
   FT_StreamRec stream{};
   FontFile file;
-  std::vector<unsigned char> bytes;  // the whole file, or empty
+  FontBytes bytes;  // the whole file, or null
 };
 
 // Files up to this size are held whole: glyphs then load without a system call each.
@@ -29,10 +31,11 @@ unsigned long ReadFile(FT_Stream stream, unsigned long offset, unsigned char* bu
   auto* file = static_cast<FileStream*>(stream->descriptor.pointer);
   // A count of 0 asks whether the offset can be reached: 0 for yes.
   if (count == 0) return offset > stream->size ? 1 : 0;
-  if (!file->bytes.empty()) {
-    if (offset >= file->bytes.size()) return 0;
-    const unsigned long n = std::min<unsigned long>(count, file->bytes.size() - offset);
-    std::memcpy(buffer, file->bytes.data() + offset, n);
+  if (file->bytes) {
+    const std::vector<unsigned char>& bytes = *file->bytes;
+    if (offset >= bytes.size()) return 0;
+    const unsigned long n = std::min<unsigned long>(count, bytes.size() - offset);
+    std::memcpy(buffer, bytes.data() + offset, n);
     return n;
   }
   return static_cast<unsigned long>(file->file.ReadAt(offset, buffer, count));
@@ -57,8 +60,8 @@ bool OpenFace(FT_Library library, const std::string& path, std::int32_t faceInde
   }
   file->stream.size = static_cast<unsigned long>(file->file.size());
   if (reading == FontReading::kAsSized && file->stream.size <= kHeldWhole) {
-    file->bytes.resize(file->stream.size);
-    if (file->file.ReadAt(0, file->bytes.data(), file->bytes.size()) != file->bytes.size()) {
+    file->bytes = ReadFontBytes(file->file);
+    if (!file->bytes) {
       *message = "cannot read font file " + path;
       return false;
     }

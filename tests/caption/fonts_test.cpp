@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "caption/font_bytes.h"
 #include "caption_fixture.h"
 
 namespace textburn::test {
@@ -229,6 +231,44 @@ TEST(Fonts, AFileCutShortWhileLoadedFailsCleanly) {
     ASSERT_EQ(textburn_caption_paint(caption.get(), &frame.frame()), TEXTBURN_OK);
     EXPECT_GT(Count(Changed(frame, before)), 100);
   }
+}
+
+// Faces of one file share its bytes while any holds them; a file rewritten is another file,
+// read again, and the bytes held of it before stay as they were.
+TEST(Fonts, FacesOfOneFileShareItsBytesUntilItIsRewritten) {
+  ScratchDir scratch;
+  const std::string path = scratch / "shared.ttf";
+  CopyFile(kSans, path);
+  const std::vector<std::uint8_t> sans = ReadFile(kSans), serif = ReadFile(kSerif);
+  std::string message;
+  caption::FontFile first, second;
+  ASSERT_TRUE(first.Open(path, &message)) << message;
+  ASSERT_TRUE(second.Open(path, &message)) << message;
+  const caption::FontBytes one = caption::ReadFontBytes(first);
+  const caption::FontBytes two = caption::ReadFontBytes(second);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one.get(), two.get());
+  EXPECT_TRUE(std::equal(one->begin(), one->end(), sans.begin(), sans.end()));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(serif.data()),
+              static_cast<std::streamsize>(serif.size()));
+  }
+  caption::FontFile rewritten;
+  ASSERT_TRUE(rewritten.Open(path, &message)) << message;
+  const caption::FontBytes three = caption::ReadFontBytes(rewritten);
+  ASSERT_TRUE(three);
+  EXPECT_NE(three.get(), one.get());
+  EXPECT_TRUE(std::equal(three->begin(), three->end(), serif.begin(), serif.end()));
+  EXPECT_TRUE(std::equal(one->begin(), one->end(), sans.begin(), sans.end()));
+  // Two captions of the file draw alike from the one copy.
+  auto a = MakeCaption("Shared", 30), b = MakeCaption("Shared", 30);
+  ASSERT_EQ(textburn_caption_set_font_file(a.get(), path.c_str(), 0), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_set_font_file(b.get(), path.c_str(), 0), TEXTBURN_OK);
+  TestFrame fa(TEXTBURN_FORMAT_BGRX, 160, 50, false), fb(TEXTBURN_FORMAT_BGRX, 160, 50, false);
+  ASSERT_EQ(textburn_caption_paint(a.get(), &fa.frame()), TEXTBURN_OK);
+  ASSERT_EQ(textburn_caption_paint(b.get(), &fb.frame()), TEXTBURN_OK);
+  EXPECT_EQ(fa.Copy(), fb.Copy());
 }
 
 TEST(Fonts, ANodeThatIsNotAFileIsRefusedWithoutReadingIt) {
