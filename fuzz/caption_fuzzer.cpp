@@ -410,11 +410,32 @@ void BlendImages(textburn_caption* caption, InputReader& in) {
              frame, true, extent);
 }
 
+// Emoji sequences (the colour faces' glyphs, whole or falling back) and words among them.
+const char* const kTextPieces[] = {"\U0001F600",
+                                   "\U0001F44D\U0001F3FD",
+                                   "\U0001F1EF\U0001F1F5",
+                                   "1\uFE0F\u20E3",
+                                   "\u2764\uFE0F",
+                                   "\U0001F469\u200D\U0001F4BB",
+                                   "\U0001F44D",
+                                   "\u263A",
+                                   "A",
+                                   "Wg ",
+                                   "\n",
+                                   "\u0E20\u0E32\u0E29\u0E32",
+                                   "\u4E2D\u6587"};
+
 void SetText(textburn_caption* caption, InputReader& in) {
-  const std::size_t length = in.Byte() % 48;
+  const std::uint8_t first = in.Byte();
   std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(in.Byte());
-  Trace("set_text", static_cast<long>(length));
+  if (first >= 0xC0) {
+    constexpr std::size_t kCount = sizeof kTextPieces / sizeof kTextPieces[0];
+    for (std::size_t i = 0; i < first % 16u; ++i) text += kTextPieces[in.Byte() % kCount];
+  } else {
+    const std::size_t length = first % 48;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(in.Byte());
+  }
+  Trace("set_text", static_cast<long>(text.size()));
   CheckStatus(caption, textburn_caption_set_text(caption, text.data(), text.size()));
 }
 
@@ -443,6 +464,10 @@ void SetMarkup(textburn_caption* caption, InputReader& in) {
       "<span letter_spacing='-4096'>",
       "<span weight='bold' style='italic'>",
       "<span color='#00F8' underline='single' strikethrough='true'>",
+      "<span font_family='Noto Color Emoji'>",
+      "\U0001F600",
+      "\U0001F44D\U0001F3FD",
+      "\U0001F1EF\U0001F1F5",
       "<bad>"};
   constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
   const std::size_t count = in.Byte() % 16;
@@ -452,22 +477,35 @@ void SetMarkup(textburn_caption* caption, InputReader& in) {
   CheckStatus(caption, textburn_caption_set_markup(caption, markup.data(), markup.size()));
 }
 
+const char* const kPatterns[] = {"DejaVu Sans",
+                                 "DejaVu Serif:bold",
+                                 "No Such Family",
+                                 "Droid Sans Fallback",
+                                 ":italic",
+                                 "",
+                                 "Loma",
+                                 "Liberation Mono:weight=bold:slant=italic",
+                                 "Noto Color Emoji"};
+// Colour faces of every kind among them: CBDT strikes, COLR layers and sbix strikes.
+const char* const kFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                              "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                              TEXTBURN_TEST_FONTS "/layers.ttf",
+                              TEXTBURN_TEST_FONTS "/strikes.ttf",
+                              "/nonexistent.ttf",
+                              "/etc/hostname",
+                              "/"};
+constexpr std::size_t kPatternCount = sizeof kPatterns / sizeof kPatterns[0];
+constexpr std::size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
+
 void SetFont(textburn_caption* caption, InputReader& in) {
-  static const char* const kPatterns[] = {
-      "DejaVu Sans",    "DejaVu Serif:bold",
-      "No Such Family", "Droid Sans Fallback",
-      ":italic",        "",
-      "Loma",           "Liberation Mono:weight=bold:slant=italic"};
-  static const char* const kFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                       "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-                                       "/nonexistent.ttf", "/etc/hostname", "/"};
   const std::uint8_t pick = in.Byte();
   textburn_status status;
   if (pick % 2) {
-    status = textburn_caption_set_font(caption, kPatterns[pick / 2 % 8]);
+    status = textburn_caption_set_font(caption, kPatterns[pick / 2 % kPatternCount]);
   } else {
     const std::int32_t index = in.Byte() % 8 == 0 ? static_cast<std::int32_t>(in.U32()) : 0;
-    status = textburn_caption_set_font_file(caption, kFiles[pick / 2 % 5], index);
+    status = textburn_caption_set_font_file(caption, kFiles[pick / 2 % kFileCount], index);
   }
   Trace("set_font", pick, status);
   CheckStatus(caption, status);
@@ -475,6 +513,37 @@ void SetFont(textburn_caption* caption, InputReader& in) {
     const char* substitute = textburn_caption_font_substitute(caption);
     Check(substitute == nullptr || substitute[0] != '\0', "an empty substitute");
   }
+}
+
+// Captions made once that hold every font the inputs can reach (each pattern in each style,
+// each file, and the fallbacks of a text of every script and emoji kind): an input's faces then
+// share the files' bytes (caption/font_bytes.h) instead of reading them again, which took most of
+// an input's time under the sanitizers. They are never painted, and an input sees the same
+// fonts with them as without (TEXTBURN_FUZZ_NO_HOLD set leaves them out, to measure what they
+// save). Never freed, so still reachable at exit.
+void HoldFonts() {
+  static std::vector<textburn_caption*>* held = [] {
+    auto* captions = new std::vector<textburn_caption*>;
+    std::string everything;
+    for (const char* piece : kTextPieces) everything += piece;
+    const auto hold = [&](auto&& choose) {
+      textburn_caption* caption = textburn_caption_new();
+      if (!caption) return;
+      choose(caption);
+      textburn_caption_set_text(caption, everything.data(), everything.size());
+      captions->push_back(caption);
+    };
+    for (const char* pattern : kPatterns)
+      for (int style = 0; style < 4; ++style)
+        hold([&](textburn_caption* caption) {
+          textburn_caption_set_font(caption, pattern);
+          textburn_caption_set_style(caption, style & 1, style >> 1);
+        });
+    for (const char* file : kFiles)
+      hold([&](textburn_caption* caption) { textburn_caption_set_font_file(caption, file, 0); });
+    return captions;
+  }();
+  static_cast<void>(held);
 }
 
 void Step(textburn_caption* caption, InputReader& in, MotionModel* model) {
@@ -563,6 +632,7 @@ void Step(textburn_caption* caption, InputReader& in, MotionModel* model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace textburn::fuzz;
+  if (std::getenv("TEXTBURN_FUZZ_NO_HOLD") == nullptr) HoldFonts();
   InputReader in(data, size);
   textburn_caption* handle = textburn_caption_new();
   Check(handle != nullptr, "no caption");
