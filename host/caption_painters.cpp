@@ -291,16 +291,23 @@ bool SetMotion(const CaptionRequest& request, const CaptionStream& stream, const
 // descender), where the caption's size is the em. Measured at a large size, where rounding to
 // whole pixels is small beside it; `caption` holds no text yet. False with `error` when the
 // caption refuses a size.
-bool SizeAsLibass(textburn_caption* caption, const CaptionOptions& options, double* size,
-                  std::string* error) {
-  constexpr double kMeasured = 512;
+constexpr double kMeasured = 512;
+
+// The height of a line of the caption's font at kMeasured pixels to the em; 0 when the caption
+// cannot say. Leaves the caption at that size, with a text.
+std::int32_t LineHeightAtMeasure(textburn_caption* caption, const CaptionOptions& options) {
   textburn_rect line;
   const bool ok = textburn_caption_set_size(caption, kMeasured) == TEXTBURN_OK &&
                   textburn_caption_set_text(caption, "X", 1) == TEXTBURN_OK &&
                   textburn_caption_get_block(caption, 1 << 14, 1 << 14, &line) == TEXTBURN_OK;
-  const std::int32_t height = line.height - 2 * std::max(0, options.box.value_or(0));
-  if (ok && height > 0)
-    *size = std::clamp(*size * kMeasured / height, 1.0, double{TEXTBURN_MAX_SIZE});
+  return ok ? std::max(0, line.height - 2 * std::max(0, options.box.value_or(0))) : 0;
+}
+
+bool SizeAsLibass(textburn_caption* caption, const CaptionOptions& options, double* size,
+                  std::string* error) {
+  const std::int32_t height = LineHeightAtMeasure(caption, options);
+  const bool ok = height > 0;
+  if (ok) *size = std::clamp(*size * kMeasured / height, 1.0, double{TEXTBURN_MAX_SIZE});
   if (!ok || textburn_caption_set_text(caption, "", 0) != TEXTBURN_OK ||
       textburn_caption_set_size(caption, *size) != TEXTBURN_OK) {
     *error = textburn_caption_last_error(caption);
@@ -337,6 +344,18 @@ std::unique_ptr<FramePainter> MakeSubtitlePainter(const CaptionRequest& request,
   rules.textLimit = TEXTBURN_CAPTION_MAX_TEXT;
   // ffmpeg's SubRip script gives its cues a size of 16 units.
   rules.sizeUnit = *options.size / 16;
+  // Another face (face=, \fn) has lines of the cue's height, as libass sizes it: each measured
+  // once, by a caption of its own, while the file is read.
+  std::vector<std::string> said;  // the first caption's warnings again
+  CaptionPointer measuring = MakeCaption(options, &said, error);
+  if (!measuring) return nullptr;
+  const std::int32_t ownHeight = LineHeightAtMeasure(measuring.get(), options);
+  rules.faceScale = [&measuring, &options, ownHeight](const std::string& face) {
+    if (ownHeight <= 0 || textburn_caption_set_font(measuring.get(), face.c_str()) != TEXTBURN_OK)
+      return 1.0;
+    const std::int32_t height = LineHeightAtMeasure(measuring.get(), options);
+    return height > 0 ? static_cast<double>(ownHeight) / height : 1.0;
+  };
   rules.placement.column = *options.anchor % 3;
   rules.placement.row = *options.anchor / 3;
   std::vector<std::uint8_t> data;

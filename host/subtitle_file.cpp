@@ -225,8 +225,9 @@ bool ParseSubtitles(const std::string& contents, const SubtitleRules& rules,
     }
     std::vector<std::string> problems;
     if (webVtt) ReadWebVttSettings(settings, &cue.placement, &problems);
-    CueText styled = webVtt ? WebVttMarkup(written)
-                            : SubRipMarkup(written, rules.sizeUnit, &cue.placement, &problems);
+    CueText styled =
+        webVtt ? WebVttMarkup(written)
+               : SubRipMarkup(written, rules.sizeUnit, &cue.placement, &problems, rules.faceScale);
     cue.text = std::move(styled.plain);
     cue.markup = std::move(styled.markup);
     for (const std::string& problem : problems) {

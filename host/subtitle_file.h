@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/subtitle_markup.h"
 #include "host/subtitle_placement.h"
 
 namespace textburn::host {
@@ -26,6 +27,7 @@ struct SubtitleRules {
   bool webVtt = false;
   std::size_t textLimit = 0;  // characters and line breaks a caption holds
   double sizeUnit = 1;        // pixels of one unit of a SubRip font size
+  FaceScale faceScale;        // how SubRip's other faces are sized; none: at the caption's em
   CuePlacement placement;     // of a cue that says nothing of its own
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "host/colour.h"
@@ -160,8 +161,9 @@ bool OverrideColour(const std::string& value, std::uint32_t* rgb) {
 
 class SubRipReader {
  public:
-  SubRipReader(double sizeUnit, CuePlacement* placement, std::vector<std::string>* problems)
-      : sizeUnit_(sizeUnit), placement_(placement), problems_(problems) {}
+  SubRipReader(double sizeUnit, CuePlacement* placement, std::vector<std::string>* problems,
+               const FaceScale& faceScale)
+      : sizeUnit_(sizeUnit), placement_(placement), problems_(problems), faceScale_(faceScale) {}
 
   CueText Read(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -179,11 +181,11 @@ class SubRipReader {
       if (c == '\\' && i + 1 < text.size() &&
           (text[i + 1] == 'N' || text[i + 1] == 'n' || text[i + 1] == 'h')) {
         // \N breaks the line; \n only where the script wraps by it, which ffmpeg's does not.
-        out_.Append(style_, text[i + 1] == 'N' ? "\n" : text[i + 1] == 'n' ? " " : "\xC2\xA0");
+        out_.Append(Drawn(), text[i + 1] == 'N' ? "\n" : text[i + 1] == 'n' ? " " : "\xC2\xA0");
         ++i;
         continue;
       }
-      out_.Append(style_, std::string(1, c));
+      out_.Append(Drawn(), std::string(1, c));
     }
     return out_.Finish();
   }
@@ -194,6 +196,20 @@ class SubRipReader {
     std::optional<double> size;
     std::optional<std::string> face;
   };
+
+  // The style as drawn: a stretch in another face at that face's em for the same line height
+  // (its own size, or the cue's, 16 units).
+  CueStyle Drawn() {
+    if (!style_.face || !faceScale_) return style_;
+    CueStyle drawn = style_;
+    const auto known = scales_.find(*style_.face);
+    const double scale =
+        known != scales_.end()
+            ? known->second
+            : scales_.emplace(*style_.face, faceScale_(*style_.face)).first->second;
+    drawn.size = ClampedSize(style_.size.value_or(16 * sizeUnit_) * scale);
+    return drawn;
+  }
 
   // At '<': a tag is a letter (after an optional '/') up to the next '>'. Moves `at` to its '>'.
   bool Tag(const std::string& text, std::size_t* at) {
@@ -218,7 +234,7 @@ class SubRipReader {
     } else if (tag == "s") {
       style_.strike = !closing;
     } else if (tag == "br") {
-      out_.Append(style_, "\n");
+      out_.Append(Drawn(), "\n");
     } else if (tag == "font") {
       if (closing) {
         if (!fonts_.empty()) {
@@ -357,6 +373,8 @@ class SubRipReader {
   double sizeUnit_;
   CuePlacement* placement_;
   std::vector<std::string>* problems_;
+  const FaceScale& faceScale_;
+  std::map<std::string, double> scales_;
   CueStyle style_;
   std::vector<Font> fonts_;
   bool placed_ = false;
@@ -367,8 +385,8 @@ class SubRipReader {
 }  // namespace
 
 CueText SubRipMarkup(const std::string& text, double sizeUnit, CuePlacement* placement,
-                     std::vector<std::string>* problems) {
-  return SubRipReader(sizeUnit, placement, problems).Read(text);
+                     std::vector<std::string>* problems, const FaceScale& faceScale) {
+  return SubRipReader(sizeUnit, placement, problems, faceScale).Read(text);
 }
 
 CueText WebVttMarkup(const std::string& text) {

@@ -18,6 +18,7 @@
 #ifndef TEXTBURN_HOST_SUBTITLE_MARKUP_H
 #define TEXTBURN_HOST_SUBTITLE_MARKUP_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,17 @@ struct CueText {
   std::string plain;   // the same text without styles
 };
 
+// How much larger a face's em is than the caption's own font's for lines of one height: libass
+// sizes a font by its line's height, so a face of taller lines than the caption's takes a smaller
+// em (the ratio of the caption's line height to the face's, each per em).
+using FaceScale = std::function<double(const std::string& face)>;
+
 // `text` is the cue's lines joined by '\n'; `sizeUnit` the pixels of one unit of a SubRip font
-// size. A SubRip cue's {\an} and {\pos} go into `placement`. What is dropped with a reason
-// (a colour that cannot be read) adds a line to `problems`.
+// size, in the caption's own font. A stretch in another face (face=, \fn) is sized by
+// `faceScale` where one is given. A SubRip cue's {\an} and {\pos} go into `placement`. What is
+// dropped with a reason (a colour that cannot be read) adds a line to `problems`.
 CueText SubRipMarkup(const std::string& text, double sizeUnit, CuePlacement* placement,
-                     std::vector<std::string>* problems);
+                     std::vector<std::string>* problems, const FaceScale& faceScale = {});
 CueText WebVttMarkup(const std::string& text);
 
 }  // namespace textburn::host

@@ -540,6 +540,28 @@ Dialogue: 0,0:00:00.60,0:00:00.80,Default,,0,0,0,,{\\pos(80,60)}Two
         self.assertIn(red, coloured)
         self.assertNotIn(red, plain)
 
+    def test_a_face_is_sized_by_its_line_height(self):
+        # libass sizes a face by its lines' height: words in <font face=...> are as large as
+        # the same words in a cue drawn wholly in that face, and a face= naming the cue's own
+        # font changes nothing.
+        def ink(before, after, width=320):
+            rows = self.ink_rows(before, after, width)
+            row = width * 3
+            columns = [x for x in range(width)
+                       if any(after[y * row + 3 * x:y * row + 3 * x + 3] !=
+                              before[y * row + 3 * x:y * row + 3 * x + 3] for y in rows)]
+            return max(rows) - min(rows), max(columns) - min(columns)
+        cue = "1\n00:00:00,000 --> 00:00:00,200\n%s\n"
+        words = "Hamburgefonstiv"
+        in_face = "<font face=\"%s\">" + words + "</font>"
+        before, own, _ = self.burn_cues("own.srt", cue % words, 1)
+        _, same, _ = self.burn_cues("same.srt", cue % (in_face % "DejaVu Sans"), 1)
+        self.assertEqual(same[0], own[0])
+        _, span, _ = self.burn_cues("span.srt", cue % (in_face % "Liberation Sans"), 1)
+        _, whole, _ = self.burn_cues("whole.srt", cue % words, 1, ["--font", "Liberation Sans"])
+        self.assertEqual(ink(before[0], span[0]), ink(before[0], whole[0]))
+        self.assertNotEqual(ink(before[0], span[0]), ink(before[0], own[0]))
+
     def test_a_cue_shown_keeps_its_place(self):
         # The first cue is on screen alone (frames 0-9), then with a second (10-19), then alone
         # again (20-29): its rows never change, and the second goes above it; then WebVTT cues

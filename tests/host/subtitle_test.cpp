@@ -82,6 +82,45 @@ TEST(SubtitleMarkupTest, SubRipTags) {
   }
 }
 
+// A stretch in another face is sized as libass sizes it: its lines as tall as the cue's own
+// would be, each face measured once. Here one unit is 1.25 pixels, so the cue's own size is 20.
+TEST(SubtitleMarkupTest, SubRipFacesTakeTheirEmForTheSameLineHeight) {
+  std::vector<std::string> measured;
+  const FaceScale scale = [&measured](const std::string& face) {
+    measured.push_back(face);
+    return face == "Tall" ? 0.5 : face == "Short" ? 1.25 : 1.0;
+  };
+  const struct {
+    const char* text;
+    const char* markup;
+    std::vector<std::string> measured;
+  } cases[] = {
+      {"<font face=\"Tall\">a</font>b",
+       "<span size=\"10.000px\" font_family=\"Tall\">a</span>b",
+       {"Tall"}},
+      {"<font face=Short size=32>a</font>",
+       "<span size=\"50.000px\" font_family=\"Short\">a</span>",
+       {"Short"}},
+      {"{\\fnTall}a{\\fs8}b{\\fn}c<font face=Tall>d</font>",
+       "<span size=\"10.000px\" font_family=\"Tall\">a</span>"
+       "<span size=\"5.000px\" font_family=\"Tall\">b</span><span size=\"10.000px\">c</span>"
+       "<span size=\"5.000px\" font_family=\"Tall\">d</span>",
+       {"Tall"}},
+      {"<font face=Same>a</font>",
+       "<span size=\"20.000px\" font_family=\"Same\">a</span>",
+       {"Same"}},
+      {"plain <b>text</b>", "plain <span weight=\"bold\">text</span>", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    measured.clear();
+    CuePlacement placement;
+    std::vector<std::string> problems;
+    EXPECT_EQ(SubRipMarkup(c.text, 1.25, &placement, &problems, scale).markup, c.markup);
+    EXPECT_EQ(measured, c.measured);
+  }
+}
+
 TEST(SubtitleMarkupTest, SubRipPlacementAndProblems) {
   const struct {
     const char* text;
