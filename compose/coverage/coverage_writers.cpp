@@ -115,10 +115,11 @@ void BlendByBlocks(const textburn_frame& frame, const SampleSite& site, const Cl
   }
 }
 
-// Blends an image that has no spans (its text changes every frame, so finding them would cost
-// more than they save) block by block along each row: a block of coverage is mixed whole and
-// its covered pixels stored from the result by the runs of its mask, with no search for runs.
-// Only where the blocks mix by vectors: else mixing every block costs more than the runs.
+// Blends an image block by block along each row: a block of coverage is mixed whole and its
+// covered pixels stored from the result by the runs of its mask, with no search for runs. For
+// images without spans (their text changes every frame, so finding them would cost more than
+// they save) and glyphs' images whose spans are short. Only where the blocks mix by vectors:
+// else mixing every block costs more than the runs.
 template <int Bytes, typename Blocks>
 void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
                       const ClippedImage& image, const Blocks& blocks) {
@@ -139,10 +140,20 @@ void BlendByRowBlocks(const textburn_frame& frame, const SampleSite& site,
         if (mask == 0xFFFFu) return blocks.Mix(p, cov, p);
         alignas(32) std::uint8_t mixed[Blocks::kBlockBytes];
         blocks.Mix(p, cov, mixed);
+        // Mix stores the block as a 32-byte vector and the rest: each run is copied in pieces
+        // split at byte 32, so that every load lies within one of those stores and is forwarded
+        // from it instead of waiting for both to reach the cache (the BGR24 caption of
+        // bench/paint-bound: 0.84 to 0.97 of the time).
         coverage::ForEachBitRun(
             mask, [&](int start, int end) __attribute__((always_inline)) {
-              coverage::CopyShort(p + start * Bytes, mixed + start * Bytes,
-                                  static_cast<std::size_t>(end - start) * Bytes);
+              const int from = start * Bytes, to = end * Bytes;
+              if (from < 32)
+                coverage::CopyShort<32>(p + from, mixed + from,
+                                        static_cast<std::size_t>(coverage::Min(to, 32) - from));
+              if (to > 32) {
+                const int at = coverage::Max(from, 32);
+                coverage::CopyShort<32>(p + at, mixed + at, static_cast<std::size_t>(to - at));
+              }
             });
       },
       [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
@@ -649,8 +660,27 @@ class YuvWriter final : public CoverageWriter {
   void Luma8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
              unsigned sy) const {
     if constexpr (LumaStep == 1) {
-      if (image.spans) {
+      if (coverage::LongSpans(image)) {
         coverage::BlendLumaRuns(frame, layout.pixel, image, sy, opacity);
+      } else if (image.spans) {
+        // Glyphs' spans are short: mixing every block that has coverage costs less than
+        // joining them into runs (the I420 and NV12 captions of bench/paint-bound: 0.83 to 0.98
+        // of the time).
+        std::uint8_t solid[16];
+        std::memset(solid, static_cast<int>(sy), sizeof solid);
+        coverage::WalkRowBlocks(
+            frame, layout.pixel, image,
+            [&](std::uint8_t* p, const std::uint8_t* cov, unsigned mask) {
+              if (opacity == 255 && (coverage::FullMask16(cov) & mask) == mask)
+                return coverage::StoreMasked<1>(p, solid, mask);
+              std::uint8_t mixed[16];
+              coverage::MixCoverage16(p, cov, opacity, sy, mixed);
+              coverage::StoreMasked<1>(p, mixed, mask);
+            },
+            [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+              for (std::int32_t i = 0; i < n; ++i)
+                if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
+            });
       } else {
         coverage::WalkBlocks(
             frame, layout.pixel, image,

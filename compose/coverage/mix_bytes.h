@@ -230,6 +230,19 @@ inline unsigned NonZeroMask16(const std::uint8_t* values) {
 #endif
 }
 
+// Bit k set where byte k of values[0, 16) is 255.
+inline unsigned FullMask16(const std::uint8_t* values) {
+#if defined(TEXTBURN_COVERAGE_SSE2)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))));
+#else
+  unsigned mask = 0;
+  for (int k = 0; k < 16; ++k)
+    if (values[k] == 255) mask |= 1u << k;
+  return mask;
+#endif
+}
+
 // Stores the samples of `result` (each `Size` bytes, 16 of them) whose bit is set in `mask`,
 // and only them, a run of neighbouring samples at a time.
 template <int Size>

@@ -104,17 +104,19 @@ template <std::size_t Width>
 
 }  // namespace vectors_detail
 
-// Copies `bytes` bytes, 1 to Max (16 or 64), with at most two (overlapping) stores of one
+// Copies `bytes` bytes, 1 to Max (16, 32 or 64), with at most two (overlapping) stores of one
 // width: only those bytes are written, and which stores is decided by one chain of compares on
 // the size. Callers that copy at most 16 bytes (runs within a block of 16 samples) say so and
 // skip the compares for the wide stores: measured, the I420 caption took 3% longer with them.
 template <std::size_t Max = 64>
 [[gnu::always_inline]] inline void CopyShort(std::uint8_t* to, const std::uint8_t* from,
                                              std::size_t bytes) {
-  static_assert(Max == 16 || Max == 64, "the stores go up to 8 or to 32 bytes");
+  static_assert(Max == 16 || Max == 32 || Max == 64, "the stores go up to 8, 16 or 32 bytes");
   using vectors_detail::CopyEnds;
-  if constexpr (Max > 16) {
+  if constexpr (Max > 32) {
     if (bytes >= 32) return CopyEnds<32>(to, from, bytes);
+  }
+  if constexpr (Max > 16) {
     if (bytes >= 16) return CopyEnds<16>(to, from, bytes);
   }
   if (bytes >= 8) return CopyEnds<8>(to, from, bytes);
