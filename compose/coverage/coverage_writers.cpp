@@ -17,6 +17,7 @@
 #include "compose/coverage/uniform_mix.h"
 #include "compose/coverage/wide_runs.h"
 #include "compose/coverage/wide_v210.h"
+#include "compose/coverage/wide_y210.h"
 #include "compose/span_fill.h"
 
 #ifndef TEXTBURN_COVERAGE_WRITERS
@@ -542,6 +543,18 @@ class YuvWriter final : public CoverageWriter {
     const unsigned scb = colour.sample[1];
     const unsigned scr = colour.sample[2];
     const PaintedSamples painted(layout, image.planes);
+#if defined(TEXTBURN_COVERAGE_SSE2)
+    if constexpr (Sample::kWide && LumaStep == 4) {
+      // Y210's luma and chroma words in one pass.
+      if constexpr (Sample::kHigh10) {
+        if (painted.luma && painted.cb && painted.cr && layout.cb.offset == 2 &&
+            layout.cr.offset == 6) {
+          const unsigned yCbCr[3] = {sy, scb, scr};
+          return coverage::BlendY210(frame, image, opacity, yCbCr);
+        }
+      }
+    }
+#endif
     if (painted.luma) {
       if constexpr (Sample::kWide)
         LumaWide(frame, image, opacity, sy);
@@ -820,25 +833,6 @@ class YuvWriter final : public CoverageWriter {
     const bool planar = cbSite.step == 2 && crSite.step == 2;
     const bool paired = cbSite.plane == crSite.plane && cbSite.step == 4 && crSite.step == 4 &&
                         (cbSite.offset + 2 == crSite.offset || crSite.offset + 2 == cbSite.offset);
-    // Y210's: luma, Cb, luma, Cr, from the block's first byte.
-    const bool between = kHigh && LumaStep == 4 && cbSite.plane == crSite.plane &&
-                         cbSite.step == 8 && crSite.step == 8 &&
-                         coverage::Min(cbSite.offset, crSite.offset) == 2 &&
-                         coverage::Max(cbSite.offset, crSite.offset) == 6;
-    if (between) {
-      const unsigned first = cbSite.offset < crSite.offset ? scb : scr;
-      const unsigned second = cbSite.offset < crSite.offset ? scr : scb;
-      coverage::WalkChroma(
-          frame, layout, image, opacity,
-          [&](std::uint8_t* pb, std::uint8_t* pr, const std::uint8_t* weights, std::int32_t n) {
-            coverage::MixWideChromaBetween(coverage::Min(pb, pr) - 2, weights, n, first, second);
-          },
-          [&](std::uint8_t* pb, std::uint8_t* pr, unsigned weight, std::int32_t n) {
-            coverage::MixWideChromaBetweenUniform(coverage::Min(pb, pr) - 2, n, first, second,
-                                                  weight);
-          });
-      return;
-    }
     if (planar || paired) {
       coverage::WalkChroma(
           frame, layout, image, opacity,

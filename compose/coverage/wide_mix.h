@@ -130,17 +130,6 @@ template <WordWeights Kind>
   }
 }
 
-// The weights of chroma words between luma words (Y210's luma, Cb, luma, Cr: a block of four
-// words a chroma sample) from bytes at `w`, one a block: the second and fourth words of each
-// block weighted, luma 0. Two blocks a register.
-[[gnu::always_inline]] inline __m128i BetweenWeights(const std::uint8_t* w, __m128i) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i bytes = _mm_cvtsi32_si128(w[0] | w[1] << 8);
-  const __m128i blocks = _mm_unpacklo_epi32(
-      _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero), zero);  // one a 64-bit lane
-  return _mm_or_si128(_mm_slli_epi64(blocks, 16), _mm_slli_epi64(blocks, 48));
-}
-
 #if defined(TEXTBURN_COVERAGE_AVX2)
 [[gnu::always_inline]] inline __m256i Load(const std::uint8_t* p, __m256i) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -229,13 +218,6 @@ template <WordWeights Kind>
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
   const __m256i first = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)));
   return Kind == WordWeights::kPair ? _mm256_or_si256(first, _mm256_slli_epi32(first, 16)) : first;
-}
-
-[[gnu::always_inline]] inline __m256i BetweenWeights(const std::uint8_t* w, __m256i) {
-  std::int32_t four;
-  std::memcpy(&four, w, sizeof four);
-  const __m256i blocks = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(four));
-  return _mm256_or_si256(_mm256_slli_epi64(blocks, 16), _mm256_slli_epi64(blocks, 48));
 }
 
 using Vector = __m256i;

@@ -1,8 +1,8 @@
-// The walks of the writers of 16-bit samples (10- and 12-bit planar, P010, Y210) over
-// registers of words (wide_mix.h): luma run by run, a run mixed a register at a time from a
-// window inside the clipped image of which exactly the run's samples are stored; chroma a run
-// of weights at a time, whole registers stored, since a word of weight 0 comes out as it went
-// in.
+// The walks of the writers of 16-bit samples (10- and 12-bit planar, P010; Y210 has its own,
+// wide_y210.h) over registers of words (wide_mix.h): luma run by run, a run mixed a register
+// at a time from a window inside the clipped image of which exactly the run's samples are
+// stored; chroma a run of weights at a time, whole registers stored, since a word of weight 0
+// comes out as it went in.
 #ifndef TEXTBURN_COMPOSE_COVERAGE_WIDE_RUNS_H
 #define TEXTBURN_COMPOSE_COVERAGE_WIDE_RUNS_H
 
@@ -46,19 +46,6 @@ template <WordWeights Kind>
   const std::uint32_t b = (second ^ 0x8000u) & 0xFFFFu;
   if constexpr (Kind == WordWeights::kEach) return Words(a, Vector{});
   return Dwords(a | (b << 16), Vector{});
-}
-
-// The values of chroma between luma words, as BetweenWeights weighs them, their top bits
-// flipped for MixSampleWords (the luma words' values are never mixed in).
-[[gnu::always_inline]] inline Vector BetweenValues(unsigned first, unsigned second) {
-  const std::uint64_t a = (first ^ 0x8000u) & 0xFFFFu;
-  const std::uint64_t b = (second ^ 0x8000u) & 0xFFFFu;
-  const std::uint64_t block = a << 16 | b << 48;
-  std::uint64_t lanes[kBytes / 8];
-  for (std::uint64_t& lane : lanes) lane = block;
-  Vector v;
-  std::memcpy(&v, lanes, sizeof v);
-  return v;
 }
 
 // Words [0, bytes / 2) at p, bytes >= kBytes, mixed a register at a time: mixAt(k) gives the
@@ -237,48 +224,6 @@ template <bool High10>
         return MixSampleWords<High10>(
             pair + k, Weights<WordWeights::kPair>(weights + k / 4, Vector{}), flipped);
       });
-}
-
-// Chroma between luma words (Y210's: luma, first, luma, second from `block`, a block of four
-// words a chroma sample, 10 bits at the top of each) mixed by weights[0, n) the same way; the
-// luma words come out as they went in.
-[[gnu::always_inline]] inline void MixWideChromaBetween(std::uint8_t* block,
-                                                        const std::uint8_t* weights, std::int32_t n,
-                                                        unsigned first, unsigned second) {
-  using namespace wide;
-  const auto bytes = static_cast<std::size_t>(n) * 8;
-  if (bytes < kBytes) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      if (weights[i] == 0) continue;
-      MixWordSample<true>(block + 8 * i + 2, first, weights[i]);
-      MixWordSample<true>(block + 8 * i + 6, second, weights[i]);
-    }
-    return;
-  }
-  const Vector flipped = BetweenValues(first, second);
-  MixRun(
-      block, bytes, [&](std::size_t k) __attribute__((always_inline)) {
-        return MixSampleWords<true>(block + k, BetweenWeights(weights + k / 8, Vector{}), flipped);
-      });
-}
-
-// The same with one weight (not zero) for every block.
-[[gnu::always_inline]] inline void MixWideChromaBetweenUniform(std::uint8_t* block, std::int32_t n,
-                                                               unsigned first, unsigned second,
-                                                               unsigned weight) {
-  using namespace wide;
-  const auto bytes = static_cast<std::size_t>(n) * 8;
-  if (bytes < kBytes) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      MixWordSample<true>(block + 8 * i + 2, first, weight);
-      MixWordSample<true>(block + 8 * i + 6, second, weight);
-    }
-    return;
-  }
-  const Vector flipped = BetweenValues(first, second);
-  const Vector weights = Dwords(weight << 16, Vector{});
-  MixRun(block, bytes,
-         [&](std::size_t k) { return MixSampleWords<true>(block + k, weights, flipped); });
 }
 
 // The same with one weight (not zero) for every sample.

@@ -42,13 +42,15 @@ struct GroupWeights {
   alignas(32) std::uint8_t samples[kGroups * kGroupSamples + 32];
 };
 
-// Weighs the `count` groups from frame pixel `first` (a group's first) of a row whose frame
-// pixels [from, to) have coverage cov[0, to - from), all others none: as the chroma walk weighs
-// 4:2:2 blocks, a pixel outside the image counting as 0 and one outside the frame not at all.
+// Weighs the `pixels` (even, at most the arrays' room) from frame pixel `first` (a block's
+// first) of a row whose frame pixels [from, to) have coverage cov[0, to - from), all others
+// none: as the chroma walk weighs 4:2:2 blocks, a pixel outside the image counting as 0 and
+// one outside the frame not at all. The samples' weights go in v210's order (Cb, Y, Cr, Y a
+// block) or, with LumaFirst, in Y210's (Y, Cb, Y, Cr).
+template <bool LumaFirst = false>
 inline void Weigh(GroupWeights& w, const std::uint8_t* cov, std::int32_t from, std::int32_t to,
-                  std::int32_t first, std::int32_t count, std::int32_t frameWidth, bool mono,
+                  std::int32_t first, std::int32_t pixels, std::int32_t frameWidth, bool mono,
                   unsigned opacity) {
-  const std::int32_t pixels = count * kGroupPixels;
   const std::int32_t lo = Max(from, first);
   const std::int32_t hi = Min(to, first + pixels);
   std::memset(w.coverage, 0, static_cast<std::size_t>(lo - first));
@@ -67,21 +69,23 @@ inline void Weigh(GroupWeights& w, const std::uint8_t* cov, std::int32_t from, s
     const std::int32_t c = (frameWidth - 1 - first) / 2;
     w.chroma[c] = Weight(w.coverage[2 * c], opacity);
   }
-  // Two pixels' weights to one block's: Cb, Y, Cr, Y.
+  // Two pixels' weights to one block's.
 #if defined(TEXTBURN_COVERAGE_SSE2)
   for (std::int32_t i = 0; i < pixels; i += 8) {
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + i));
     std::int32_t four;
     std::memcpy(&four, w.chroma + i / 2, sizeof four);
     const __m128i chroma = _mm_cvtsi32_si128(four);
+    const __m128i twice = _mm_unpacklo_epi8(chroma, chroma);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(w.samples + 2 * i),
-                     _mm_unpacklo_epi8(_mm_unpacklo_epi8(chroma, chroma), eight));
+                     LumaFirst ? _mm_unpacklo_epi8(eight, twice) : _mm_unpacklo_epi8(twice, eight));
   }
 #else
   for (std::int32_t c = 0; c < pixels / 2; ++c) {
-    w.samples[4 * c] = w.samples[4 * c + 2] = w.chroma[c];
-    w.samples[4 * c + 1] = luma[2 * c];
-    w.samples[4 * c + 3] = luma[2 * c + 1];
+    const int y = LumaFirst ? 0 : 1, chroma = 1 - y;
+    w.samples[4 * c + chroma] = w.samples[4 * c + chroma + 2] = w.chroma[c];
+    w.samples[4 * c + y] = luma[2 * c];
+    w.samples[4 * c + y + 2] = luma[2 * c + 1];
   }
 #endif
 }
@@ -287,7 +291,8 @@ inline void BlendV210(const textburn_frame& frame, const ClippedImage& image, un
     auto weighed = [&](std::int32_t first, std::int32_t last) {
       for (std::int32_t g = first; g < last; g += kGroups) {
         const std::int32_t count = Min(kGroups, last - g);
-        Weigh(weights, cov, from, to, g * kGroupPixels, count, frame.width, image.mono, opacity);
+        Weigh(weights, cov, from, to, g * kGroupPixels, count * kGroupPixels, frame.width,
+              image.mono, opacity);
         MixRowGroups(row + g * kGroupBytes, weights.samples, count, yCbCr);
       }
     };
