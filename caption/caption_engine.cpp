@@ -918,14 +918,14 @@ void CaptionEngine::PaintColours(const BlendTarget& target, CaptionImages& image
   // Packed into the room the images were made with, when a paint first meets this kind of
   // target: a colour glyph's pixels are converted once, not per frame.
   if (!images.packedValid || !(images.packedFor == key)) {
-    PackColourImage(target, colours, images.packedColours.data());
+    images.colourPack.Pack(target, colours);
     images.packedFor = key;
     images.packedValid = true;
   }
   ColourImage placed = colours;
   placed.x = Clamp(origin.x + colours.x);
   placed.y = Clamp(origin.y + colours.y);
-  BlendColourImage(target, placed, images.packedColours.data(), opacity);
+  images.colourPack.Blend(target, placed, opacity);
 }
 
 textburn_status CaptionEngine::PaletteColours(const BlendTarget& target,

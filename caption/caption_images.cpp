@@ -323,7 +323,7 @@ textburn_status BuildImages(const BlockLayout& layout, const std::vector<ShapedL
   ColourImage colourImage;
   if (style.fill && !MergeColours(coloured, &out->colourPixels, &colourImage, message, &status))
     return status;
-  out->packedColours.resize(static_cast<std::size_t>(colourImage.width) * colourImage.height);
+  out->colourPack.Reserve(colourImage);
   out->packedValid = false;
   // A shadow of the fill alone is of every colour's glyphs at once, colour glyphs by their
   // alpha.

@@ -107,7 +107,7 @@ struct CaptionImages {
   // the last kind of target painted packs them (room made with the image, filled by a paint).
   std::vector<std::uint8_t> colourPixels;
   std::vector<PlacedGlyph> colourPlaced;
-  std::vector<BlendColour> packedColours;
+  ColourPack colourPack;
   ColourPackKey packedFor;
   bool packedValid = false;
   std::vector<LayerImage> images;  // back to front, pointing into the buffers above

@@ -14,30 +14,33 @@ namespace textburn::coverage {
 inline namespace TEXTBURN_COVERAGE_ISA {
 
 // Calls pixel(p, x, colour, weight) for every pixel whose weight (its alpha times `opacity`,
-// over 255) is not zero: p at its sample `site`, x its frame column.
+// over 255) is not zero: p at its sample `site`, x its frame column. Where the image has spans
+// (ClippedColours::spans), only the pixels of those not copied.
 template <typename Pixel>
 void WalkColourPixels(const textburn_frame& frame, const SampleSite& site,
                       const ClippedColours& image, unsigned opacity, Pixel&& pixel) {
   const std::ptrdiff_t step = site.step;
-  for (std::int32_t r = 0; r < image.height; ++r) {
+  const auto walk = [&](std::int32_t r, std::int32_t from, std::int32_t to) {
     const BlendColour* colours = image.pixels + r * image.stride;
-    std::uint8_t* p = RowOf(frame, site, image.y + r) + image.x * step;
-    for (std::int32_t i = 0; i < image.width; ++i, p += step) {
+    std::uint8_t* p = RowOf(frame, site, image.y + r) + (image.x + from) * step;
+    for (std::int32_t i = from; i < to; ++i, p += step) {
       if (colours[i].alpha == 0) continue;
       const unsigned weight = opacity == 255 ? colours[i].alpha : Weight(colours[i].alpha, opacity);
       if (weight != 0) pixel(p, image.x + i, colours[i], weight);
     }
+  };
+  if (image.spans) {
+    for (std::int32_t r = 0; r < image.height; ++r) {
+      const ColourSpan* const last = image.spans + image.spanRows[r + 1];
+      for (const ColourSpan* span = image.spans + image.spanRows[r]; span != last; ++span)
+        if (!span->copy) walk(r, span->start, span->end);
+    }
+    return;
   }
+  for (std::int32_t r = 0; r < image.height; ++r) walk(r, 0, image.width);
 }
 
-// What the pixels of one chroma block give: the sum of their weights, the sums of their Cb
-// and Cr times their weight, and how many of the block's pixels lie inside the frame.
-struct ChromaSums {
-  std::uint32_t weight = 0;
-  std::uint32_t cb = 0;
-  std::uint32_t cr = 0;
-  std::uint32_t pixels = 0;
-};
+using ChromaSums = ColourBlockSums;
 
 // A chroma sample mixed towards its block: (sum + dst (255 n - weights)) / (255 n), to nearest,
 // which is the mean over the block's pixels of each one's own mix.
@@ -60,12 +63,29 @@ constexpr unsigned MixBlock(unsigned dst, std::uint32_t sum, const ChromaSums& s
 
 // Calls chroma(cb, cr, cx, sums) for every chroma block a pixel of weight above 0 falls in:
 // cb and cr at its samples' sites, cx its column of blocks. Pixels outside the image weigh
-// 0; those outside the frame are not counted.
+// 0; those outside the frame are not counted. Where the image has block spans
+// (ClippedColours::blockSpans), only the blocks of those not copied, with their sums as given.
 template <typename Chroma>
 void WalkColourChroma(const textburn_frame& frame, const FormatLayout& layout,
                       const ClippedColours& image, unsigned opacity, Chroma&& chroma) {
   const std::int32_t xs = layout.chroma_x_shift;
   const std::int32_t ys = layout.chroma_y_shift;
+  if (image.blockSpans) {
+    const ColourBlockSums* sums = image.blockSums;
+    const std::int32_t cx0 = image.x >> xs;
+    for (std::int32_t j = 0; j < image.blockRowCount; ++j) {
+      std::uint8_t* cbRow = RowOf(frame, layout.cb, (image.y >> ys) + j);
+      std::uint8_t* crRow = RowOf(frame, layout.cr, (image.y >> ys) + j);
+      const ColourSpan* const last = image.blockSpans + image.blockRows[j + 1];
+      for (const ColourSpan* span = image.blockSpans + image.blockRows[j]; span != last; ++span) {
+        if (span->copy) continue;
+        for (std::int32_t cx = cx0 + span->start; cx < cx0 + span->end; ++cx, ++sums)
+          chroma(cbRow + cx * std::ptrdiff_t{layout.cb.step},
+                 crRow + cx * std::ptrdiff_t{layout.cr.step}, cx, *sums);
+      }
+    }
+    return;
+  }
   const std::int32_t x1 = image.x + image.width;
   const std::int32_t y1 = image.y + image.height;
   const std::int32_t cxEnd = ((x1 - 1) >> xs) + 1;

@@ -47,8 +47,25 @@ struct ClippedImage {
   unsigned planes = kAllPlanes;
 };
 
+// A stretch [start, end) of a colour image's row of pixels or of chroma blocks holding no
+// transparent end: `copy` if a paint copies its samples (every pixel opaque), else mixed.
+struct ColourSpan {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  bool copy = false;
+};
+
+// What the pixels of one chroma block give: the sum of their weights, the sums of their Cb
+// and Cr times their weight, and how many of the block's pixels lie inside the frame.
+struct ColourBlockSums {
+  std::uint32_t weight = 0;
+  std::uint32_t cb = 0;
+  std::uint32_t cr = 0;
+  std::uint32_t pixels = 0;
+};
+
 // The part of a colour image inside the frame, each pixel's colour packed by the writer
-// (PackColourImage): never empty. `pixels` is frame pixel x, y's; `stride` counts pixels.
+// (ColourPack): never empty. `pixels` is frame pixel x, y's; `stride` counts pixels.
 struct ClippedColours {
   const BlendColour* pixels = nullptr;
   std::ptrdiff_t stride = 0;
@@ -57,6 +74,17 @@ struct ClippedColours {
   std::int32_t width = 0;
   std::int32_t height = 0;
   unsigned planes = kAllPlanes;  // as ClippedImage::planes
+  // Set only for a whole image at full opacity, its opaque stretches copied by the caller: the
+  // spans of image row r are spans[spanRows[r]] up to spans[spanRows[r + 1]], and the walks
+  // visit only the pixels of those not copied. Likewise the blocks of chroma row j (counted
+  // from the image's first) in blockSpans and blockRows, each block of a span not copied
+  // summed beforehand in blockSums, in order; every such block lies wholly inside the frame.
+  const ColourSpan* spans = nullptr;
+  const std::uint32_t* spanRows = nullptr;
+  const ColourSpan* blockSpans = nullptr;
+  const std::uint32_t* blockRows = nullptr;
+  std::int32_t blockRowCount = 0;
+  const ColourBlockSums* blockSums = nullptr;
 };
 
 class CoverageWriter {

@@ -3,6 +3,7 @@
 // that changes shows as well as a wrong one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -82,13 +83,101 @@ TEST(ColourBlend, RandomImagesMatchTheModelInEveryFormat) {
         const ModelColourImage m = RandomColourImage(random, width, height);
         test::ModelBlendColours(frame, frame.frame.matrix, frame.frame.range,
                                 frame.frame.palette_index, m, want);
-        std::vector<BlendColour> packed(static_cast<std::size_t>(m.width) * m.height);
         const ColourImage image = ToColourImage(m);
-        PackColourImage(target, image, packed.data());
-        BlendColourImage(target, image, packed.data(), static_cast<std::uint8_t>(m.opacity));
+        ColourPack pack;
+        pack.Reserve(image);
+        pack.Pack(target, image);
+        pack.Blend(target, image, static_cast<std::uint8_t>(m.opacity));
       }
       const std::string difference = test::FirstDifference(frame, frame.Snapshot(), want);
       ASSERT_EQ(difference, "") << "scene " << scene << (up ? " bottom-up" : "");
+    }
+  }
+}
+
+// A glyph-like image: discs of opaque colour with translucent rims, a few colours each, so
+// that rows hold long opaque stretches between translucent and transparent pixels, and the
+// chroma blocks at each phase fall on opaque, rim and empty pixels.
+ModelColourImage DiscImage(std::mt19937& random, int width, int height) {
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  ModelColourImage m;
+  m.width = width;
+  m.height = height;
+  m.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  for (int disc = 0; disc < 3; ++disc) {
+    const int cx = pick(0, width - 1);
+    const int cy = pick(0, height - 1);
+    const int radius = pick(3, std::max(4, std::min(width, height) / 2));
+    const std::array<int, 3> colour = {pick(0, 255), pick(0, 255), pick(0, 255)};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        const int edge = radius * radius;
+        if (d2 > edge + 2 * radius) continue;
+        // Opaque inside, a rim of one or two pixels fading out, stripes of a second colour.
+        const int a = d2 <= edge - 2 * radius ? 255 : pick(1, 254);
+        std::uint8_t* p = &m.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        const unsigned keep = 255 - static_cast<unsigned>(a);
+        for (int k = 0; k < 3; ++k) {
+          const int value = (x / 5) % 2 == 0 ? colour[k] : 255 - colour[k];
+          p[k] = static_cast<std::uint8_t>(value * a / 255 + (p[k] * keep + 127) / 255);
+        }
+        p[3] = static_cast<std::uint8_t>(a + (p[3] * keep + 127) / 255);
+      }
+    }
+  }
+  return m;
+}
+
+// At full opacity, an image wholly inside the frame has its opaque stretches copied from what
+// the pack stored: in every format whose samples lie at fixed steps (all but the packed 4:2:2
+// ones and v210), at every phase of the chroma blocks, and with one pack taken from format to
+// format as a caption takes it, the bytes are the model's. Near the frame's right and bottom
+// edges (odd sizes cut blocks there) the stretches are mixed instead, with the same bytes.
+TEST(ColourBlend, OpaqueStretchesAreCopiedWithTheModelsBytes) {
+  std::mt19937 random(20270103);
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const std::array<textburn_format, 4> mixedOnly = {TEXTBURN_FORMAT_YUY2, TEXTBURN_FORMAT_UYVY,
+                                                    TEXTBURN_FORMAT_Y210, TEXTBURN_FORMAT_V210};
+  for (int round = 0; round < 6; ++round) {
+    ModelColourImage m = DiscImage(random, pick(12, 40), pick(10, 30));
+    const ColourImage base = ToColourImage(m);
+    ColourPack pack;
+    pack.Reserve(base);
+    for (const ModelFormat& format : test::ModelFormats()) {
+      const bool copies =
+          std::find(mixedOnly.begin(), mixedOnly.end(), format.format) == mixedOnly.end();
+      for (int phase = 0; phase < 5; ++phase) {
+        const int width = m.width + 4 + pick(0, 1);
+        const int height = m.height + 4 + pick(0, 1);
+        const bool up = format.bottomUp && pick(0, 1) == 1;
+        ModelFrame frame(format, width, height, pick(0, 3), up, random());
+        frame.frame.matrix = TEXTBURN_MATRIX_BT709;
+        frame.frame.range = pick(0, 1) ? TEXTBURN_RANGE_FULL : TEXTBURN_RANGE_LIMITED;
+        BlendTarget target;
+        const char* message = nullptr;
+        ASSERT_EQ(PrepareBlendTarget(frame.frame, &target, &message), TEXTBURN_OK) << message;
+        pack.Pack(target, base);
+        ASSERT_EQ(pack.copies(), copies) << format.name;
+        // The four phases inside, then touching the right and bottom edges.
+        m.x = phase < 4 ? 2 + (phase & 1) : width - m.width;
+        m.y = phase < 4 ? 2 + (phase >> 1) : height - m.height;
+        m.opacity = 255;
+        Planes want = frame.Snapshot();
+        test::ModelBlendColours(frame, frame.frame.matrix, frame.frame.range,
+                                frame.frame.palette_index, m, want);
+        ColourImage image = base;
+        image.x = m.x;
+        image.y = m.y;
+        pack.Blend(target, image, 255);
+        const std::string difference = test::FirstDifference(frame, frame.Snapshot(), want);
+        ASSERT_EQ(difference, "") << format.name << " round " << round << " at " << m.x << ","
+                                  << m.y << (up ? " bottom-up" : "");
+      }
     }
   }
 }
@@ -136,10 +225,10 @@ TEST(ColourBlend, V210TakesThe422SamplesAndKeepsEveryOtherBit) {
       BlendTarget target;
       const char* message = nullptr;
       ASSERT_EQ(PrepareBlendTarget(frame, &target, &message), TEXTBURN_OK) << message;
-      std::vector<BlendColour> packed(static_cast<std::size_t>(m.width) * m.height);
       const ColourImage image = ToColourImage(m);
-      PackColourImage(target, image, packed.data());
-      BlendColourImage(target, image, packed.data(), static_cast<std::uint8_t>(m.opacity));
+      ColourPack pack;
+      pack.Pack(target, image);
+      pack.Blend(target, image, static_cast<std::uint8_t>(m.opacity));
     };
     textburn_frame planar{};
     planar.format = TEXTBURN_FORMAT_I422_10LE;
