@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compose/coverage/mix_bytes.h"
+#include "compose/coverage/vectors.h"
 #include "compose/format_table.h"
 
 namespace textburn {
@@ -52,6 +54,112 @@ bool CanCopy(const FormatLayout& layout) {
          FirstGrid(layout.chroma_x_shift, layout.chroma_y_shift) >= 0 &&
          layout.pixel.plane != layout.cb.plane && layout.pixel.plane != layout.cr.plane &&
          (layout.cb.plane != layout.cr.plane || layout.cb.step == layout.cr.step);
+}
+
+// Whether a paint can mix the format's stretches from planes laid out as its own: 8-bit grey
+// and YUV, luma one byte per pixel, chroma planar or Cb and Cr paired.
+bool CanMix(const FormatLayout& layout) {
+  if ((!layout.yuv && !layout.grey) || layout.bits != 8 || !CanCopy(layout)) return false;
+  const auto byte = [](const SampleSite& site, int step) {
+    return site.size == 1 && site.step == step;
+  };
+  if (!byte(layout.pixel, 1)) return false;
+  if (!layout.yuv) return true;
+  if (layout.cb.plane != layout.cr.plane) return byte(layout.cb, 1) && byte(layout.cr, 1);
+  return byte(layout.cb, 2) && byte(layout.cr, 2) && layout.cb.offset + layout.cr.offset == 1;
+}
+
+// A chroma sample's block at full opacity, as MixBlock takes it: the block's n = 2^(s - 1)
+// pixels weigh W = the sum of their alphas and add S = the sum of alpha times sample, so the
+// sample becomes (A + dst B) / (2^s 255) with A = 2 S + 255 n and B = 2 (255 n - W). Split at
+// bit s (A = 2^s a1 + a0, B = 2^s b1 + b0), (A + dst B) >> s = a1 + dst b1 + ((a0 + dst b0)
+// >> s), every term within 16 bits for 8-bit samples: `high` holds a1, `low` b1 | b0 << 8 |
+// a0 << 11.
+struct ChromaTerm {
+  std::uint16_t high;
+  std::uint16_t low;
+};
+
+constexpr ChromaTerm MakeTerm(std::uint32_t sum, std::uint32_t weight, int shift) {
+  const std::uint32_t whole = 255u << (shift - 1);
+  const std::uint32_t a = 2 * sum + whole;
+  const std::uint32_t b = 2 * (whole - weight);
+  const std::uint32_t mask = (1u << shift) - 1;
+  return {static_cast<std::uint16_t>(a >> shift),
+          static_cast<std::uint16_t>((b >> shift) | (b & mask) << 8 | (a & mask) << 11)};
+}
+
+// floor(u / 255) for u below 65535, in 16 bits.
+template <typename T>
+constexpr T Floor255(T u) {
+  return (u + 1 + (u >> 8)) >> 8;
+}
+
+template <typename T>
+constexpr T MixTerm(T dst, T high, T low, int shift) {
+  return Floor255(high + dst * (low & 0xFF) + (((low >> 11) + dst * ((low >> 8) & 7)) >> shift));
+}
+
+#if defined(TEXTBURN_COVERAGE_VECTORS)
+// MixTerm on a vector of samples, written out in place: a vector returned by value would
+// change the calling convention where the target has wider registers.
+template <typename Narrow, typename Wide>
+[[gnu::always_inline]] inline void MixTermVector(std::uint8_t* p, const Narrow& dst,
+                                                 const std::uint16_t* high,
+                                                 const std::uint16_t* low, int shift) {
+  Wide h;
+  Wide l;
+  std::memcpy(&h, high, sizeof h);
+  std::memcpy(&l, low, sizeof l);
+  const Wide d = __builtin_convertvector(dst, Wide);
+  Wide u = h + d * (l & 0xFF) + (((l >> 11) + d * ((l >> 8) & 7)) >> shift);
+  u = (u + 1 + (u >> 8)) >> 8;
+  const auto bytes = __builtin_convertvector(u, Narrow);
+  std::memcpy(p, &bytes, sizeof bytes);
+}
+
+// A vector at a time; the last, which may overlap the one before, from the samples as they were.
+template <typename Narrow, typename Wide>
+void MixTermBlocks(std::uint8_t* p, const std::uint16_t* high, const std::uint16_t* low,
+                   std::size_t count, int shift) {
+  constexpr std::size_t n = sizeof(Narrow);
+  const std::size_t last = count - n;
+  Narrow lastDst;
+  std::memcpy(&lastDst, p + last, n);
+  for (std::size_t k = 0; k < last; k += n) {
+    Narrow dst;
+    std::memcpy(&dst, p + k, n);
+    MixTermVector<Narrow, Wide>(p + k, dst, high + k, low + k, shift);
+  }
+  MixTermVector<Narrow, Wide>(p + last, lastDst, high + last, low + last, shift);
+}
+#endif
+
+// Mixes `count` 8-bit samples from p by their terms (high and low halves apart).
+void MixTerms(std::uint8_t* p, const std::uint16_t* high, const std::uint16_t* low,
+              std::size_t count, int shift) {
+#if defined(TEXTBURN_COVERAGE_VECTORS)
+  if (count >= 16)
+    return MixTermBlocks<coverage::Bytes16, coverage::Words16>(p, high, low, count, shift);
+  if (count >= 8)
+    return MixTermBlocks<coverage::Bytes8, coverage::Words8>(p, high, low, count, shift);
+#endif
+  for (std::size_t k = 0; k < count; ++k)
+    p[k] = static_cast<std::uint8_t>(MixTerm<unsigned>(p[k], high[k], low[k], shift));
+}
+
+// Calls stretch(start, end) for each run of spans of row j that touch one another.
+template <typename Stretch>
+void ForEachStretch(const std::vector<ColourSpan>& spans, const std::vector<std::uint32_t>& rows,
+                    std::int32_t j, Stretch&& stretch) {
+  const ColourSpan* span = spans.data() + rows[j];
+  const ColourSpan* const end = spans.data() + rows[j + 1];
+  while (span != end) {
+    const std::int32_t start = span->start;
+    std::int32_t stop = span->end;
+    for (++span; span != end && span->start == stop; ++span) stop = span->end;
+    stretch(start, stop);
+  }
 }
 
 // The bytes a format's stored stretches take for an image of width x height, and the most one
@@ -175,9 +283,14 @@ void ColourPack::Reserve(const ColourImage& image) {
   std::size_t samples = 0;
   std::size_t largest = 0;
   std::size_t sums = 0;
+  std::size_t terms = 0;
   for (const FormatLayout& layout : kFormatTable) {
     if (!CanCopy(layout)) continue;
     const Room room = RoomFor(layout, width_, height_);
+    if (CanMix(layout)) {
+      terms = std::max(terms, room.samples - pixels);
+      continue;
+    }
     samples = std::max(samples, room.samples);
     largest = std::max(largest, room.largest);
     if (!layout.yuv) continue;
@@ -191,10 +304,15 @@ void ColourPack::Reserve(const ColourImage& image) {
   scratch_.reserve(largest);
   keepRow_.reserve(static_cast<std::size_t>(width_ + 2) * kMaxStep * 3);
   sums_.reserve(sums);
+  termHigh_.reserve(terms);
+  termLow_.reserve(terms);
+  luma_.reserve(pixels);
+  weights_.reserve(pixels);
 }
 
 void ColourPack::Pack(const BlendTarget& target, const ColourImage& image) {
   copies_ = false;
+  mixes_ = false;
   format_ = target.frame.format;
   if (!target.writer) return;
   if (!reserved_ || image.width != width_ || image.height != height_) Reserve(image);
@@ -223,7 +341,136 @@ void ColourPack::Pack(const BlendTarget& target, const ColourImage& image) {
       out = lastPacked;
     }
   }
-  if (width_ > 0 && height_ > 0) copies_ = PackSamples(target);
+  if (width_ <= 0 || height_ <= 0) return;
+  if (CanMix(target.writer->layout)) {
+    PackPlanes(target.writer->layout);
+    mixes_ = true;
+  } else {
+    copies_ = PackSamples(target);
+  }
+}
+
+void ColourPack::Arrange(const FormatLayout& layout) {
+  pixelPlane_ = CopyPlane{};
+  pixelPlane_.plane = layout.pixel.plane;
+  pixelPlane_.step = layout.pixel.step;
+  chromaPlaneCount_ = 0;
+  phases_ = 0;
+  if (!layout.yuv) return;
+  chromaGrid_ = FirstGrid(layout.chroma_x_shift, layout.chroma_y_shift);
+  phaseColumns_ = 1 << layout.chroma_x_shift;
+  phases_ = 1 << (layout.chroma_x_shift + layout.chroma_y_shift);
+  chromaPlanes_[0] = CopyPlane{};
+  chromaPlanes_[0].plane = layout.cb.plane;
+  chromaPlanes_[0].step = layout.cb.step;
+  chromaPlaneCount_ = 1;
+  if (layout.cr.plane != layout.cb.plane) {
+    chromaPlanes_[1] = CopyPlane{};
+    chromaPlanes_[1].plane = layout.cr.plane;
+    chromaPlanes_[1].step = layout.cr.step;
+    chromaPlaneCount_ = 2;
+  }
+  // Each phase's chroma planes after the pixels'.
+  std::size_t at = static_cast<std::size_t>(width_) * height_ * pixelPlane_.step;
+  for (int q = 0; q < phases_; ++q) {
+    const Grid& grid = kGridOf[chromaGrid_ + q];
+    const std::int32_t columns = GridColumns(grid, width_);
+    const std::int32_t rows = GridRows(grid, height_);
+    for (int c = 0; c < chromaPlaneCount_; ++c) {
+      chromaAt_[q][c] = at;
+      chromaStride_[q][c] = std::ptrdiff_t{columns} * chromaPlanes_[c].step;
+      at += static_cast<std::size_t>(chromaStride_[q][c]) * rows;
+    }
+  }
+}
+
+void ColourPack::PackPlanes(const FormatLayout& layout) {
+  Arrange(layout);
+  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  luma_.resize(pixels);
+  weights_.resize(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    luma_[i] = static_cast<std::uint8_t>(pixels_[i].sample[0]);
+    weights_[i] = pixels_[i].alpha;
+  }
+  const std::size_t terms = RoomFor(layout, width_, height_).samples - pixels;
+  termHigh_.resize(terms);
+  termLow_.resize(terms);
+  termShift_ = 1 + layout.chroma_x_shift + layout.chroma_y_shift;
+  const bool paired = chromaPlaneCount_ == 1;
+  for (int q = 0; q < phases_; ++q) {
+    const Grid& grid = kGridOf[chromaGrid_ + q];
+    const std::int32_t columns = GridColumns(grid, width_);
+    const std::int32_t rows = GridRows(grid, height_);
+    const std::size_t cbTerms = chromaAt_[q][0] - pixels;
+    const std::size_t crTerms = paired ? cbTerms : chromaAt_[q][1] - pixels;
+    const int cbAt = paired ? layout.cb.offset : 0;
+    const int crAt = paired ? layout.cr.offset : 0;
+    const int step = chromaPlanes_[0].step;
+    for (std::int32_t j = 0; j < rows; ++j) {
+      for (std::int32_t i = 0; i < columns; ++i) {
+        ColourBlockSums sums;
+        for (std::int32_t dy = 0; dy < 1 << grid.ys; ++dy) {
+          const std::int32_t py = (j << grid.ys) - grid.phaseY + dy;
+          if (py < 0 || py >= height_) continue;
+          for (std::int32_t dx = 0; dx < 1 << grid.xs; ++dx) {
+            const std::int32_t px = (i << grid.xs) - grid.phaseX + dx;
+            if (px < 0 || px >= width_) continue;
+            const BlendColour& colour = pixels_[static_cast<std::size_t>(py) * width_ + px];
+            sums.weight += colour.alpha;
+            sums.cb += std::uint32_t{colour.alpha} * colour.sample[1];
+            sums.cr += std::uint32_t{colour.alpha} * colour.sample[2];
+          }
+        }
+        const std::size_t at = static_cast<std::size_t>(j * chromaStride_[q][0]) +
+                               static_cast<std::size_t>(i) * step;
+        const ChromaTerm cb = MakeTerm(sums.cb, sums.weight, termShift_);
+        const ChromaTerm cr = MakeTerm(sums.cr, sums.weight, termShift_);
+        termHigh_[cbTerms + at + cbAt] = cb.high;
+        termLow_[cbTerms + at + cbAt] = cb.low;
+        termHigh_[crTerms + at + crAt] = cr.high;
+        termLow_[crTerms + at + crAt] = cr.low;
+      }
+    }
+  }
+}
+
+void ColourPack::MixStretches(const textburn_frame& frame, unsigned planes, std::int32_t x,
+                              std::int32_t y) const {
+  if ((planes >> pixelPlane_.plane & 1u) != 0) {
+    const Spans& spans = grids_[0];
+    for (std::int32_t r = 0; r < height_; ++r) {
+      std::uint8_t* row = frame.plane[pixelPlane_.plane] +
+                          static_cast<std::ptrdiff_t>(y + r) * frame.stride[pixelPlane_.plane] + x;
+      const std::size_t at = static_cast<std::size_t>(r) * width_;
+      ForEachStretch(spans.spans, spans.rows, r, [&](std::int32_t start, std::int32_t end) {
+        coverage::MixBytes(row + start, luma_.data() + at + start, weights_.data() + at + start,
+                           static_cast<std::size_t>(end - start));
+      });
+    }
+  }
+  const Grid& first = kGridOf[chromaGrid_];
+  const int q = (x & (phaseColumns_ - 1)) + phaseColumns_ * (y & ((1 << first.ys) - 1));
+  const Spans& spans = grids_[chromaGrid_ + q];
+  const auto rows = static_cast<std::int32_t>(spans.rows.size()) - 1;
+  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  for (int c = 0; c < chromaPlaneCount_; ++c) {
+    const CopyPlane& plane = chromaPlanes_[c];
+    if ((planes >> plane.plane & 1u) == 0) continue;
+    const std::int32_t step = plane.step;
+    for (std::int32_t j = 0; j < rows; ++j) {
+      std::uint8_t* row = frame.plane[plane.plane] +
+                          static_cast<std::ptrdiff_t>((y >> first.ys) + j) * frame.stride[plane.plane] +
+                          std::ptrdiff_t{x >> first.xs} * step;
+      const std::size_t terms = chromaAt_[q][c] - pixels +
+                                static_cast<std::size_t>(j * chromaStride_[q][c]);
+      ForEachStretch(spans.spans, spans.rows, j, [&](std::int32_t start, std::int32_t end) {
+        const std::size_t at = terms + static_cast<std::size_t>(start * step);
+        MixTerms(row + start * step, termHigh_.data() + at, termLow_.data() + at,
+                 static_cast<std::size_t>((end - start) * step), termShift_);
+      });
+    }
+  }
 }
 
 // Paints the whole image at full opacity over `background` into a frame of its own at
@@ -275,26 +522,7 @@ bool ColourPack::PackSamples(const BlendTarget& target) {
   scratch_.resize(room.largest);
   const std::size_t keepBytes = static_cast<std::size_t>(width_ + 2) * kMaxStep;
   keepRow_.assign(keepBytes * 3, 0);
-  pixelPlane_ = CopyPlane{};
-  pixelPlane_.plane = layout.pixel.plane;
-  pixelPlane_.step = layout.pixel.step;
-  chromaPlaneCount_ = 0;
-  phases_ = 0;
-  if (layout.yuv) {
-    chromaGrid_ = FirstGrid(layout.chroma_x_shift, layout.chroma_y_shift);
-    phaseColumns_ = 1 << layout.chroma_x_shift;
-    phases_ = 1 << (layout.chroma_x_shift + layout.chroma_y_shift);
-    chromaPlanes_[0] = CopyPlane{};
-    chromaPlanes_[0].plane = layout.cb.plane;
-    chromaPlanes_[0].step = layout.cb.step;
-    chromaPlaneCount_ = 1;
-    if (layout.cr.plane != layout.cb.plane) {
-      chromaPlanes_[1] = CopyPlane{};
-      chromaPlanes_[1].plane = layout.cr.plane;
-      chromaPlanes_[1].step = layout.cr.step;
-      chromaPlaneCount_ = 2;
-    }
-  }
+  Arrange(layout);
 
   // What the writer stores for each byte of the opaque stretches, found by painting over three
   // backgrounds: a byte's bits either are the same over all (the colour's) or follow the
@@ -346,21 +574,14 @@ bool ColourPack::PackSamples(const BlendTarget& target) {
   fillKeep(pixelPlane_, 0);
   if (!layout.yuv) return true;
 
-  // Each phase's chroma planes after the pixels', and the sums of the blocks it mixes.
+  // Each phase's chroma samples, and the sums of the blocks it mixes.
   unsigned chromaPlanes = 0;
   for (int c = 0; c < chromaPlaneCount_; ++c) chromaPlanes |= 1u << chromaPlanes_[c].plane;
-  std::size_t at = static_cast<std::size_t>(width_) * height_ * pixelPlane_.step;
   sums_.clear();
   std::array<std::array<bool, kMaxStep>, 2> chromaSeen{};
   for (int q = 0; q < phases_; ++q) {
     const Grid& grid = kGridOf[chromaGrid_ + q];
-    const std::int32_t columns = GridColumns(grid, width_);
     const std::int32_t rows = GridRows(grid, height_);
-    for (int c = 0; c < chromaPlaneCount_; ++c) {
-      chromaAt_[q][c] = at;
-      chromaStride_[q][c] = std::ptrdiff_t{columns} * chromaPlanes_[c].step;
-      at += static_cast<std::size_t>(chromaStride_[q][c]) * rows;
-    }
     Render(target, chromaPlanes, q, 0, samples_.data() + chromaAt_[q][0]);
     // Every phase must store its samples the same way, which the checks hold them to.
     for (int c = 0; c < chromaPlaneCount_; ++c)
@@ -458,7 +679,7 @@ void ColourPack::Blend(const BlendTarget& target, const ColourImage& image,
   clipped.planes = target.planes;
   // Stretches are copied only where the whole image, and every chroma block it touches, lies
   // inside the frame: the stored blocks are of all their pixels.
-  bool copy = copies_ && opacity == 255 && frame.format == format_ && x0 == image.x &&
+  bool copy = (copies_ || mixes_) && opacity == 255 && frame.format == format_ && x0 == image.x &&
               y0 == image.y && clipped.width == width_ && clipped.height == height_;
   int q = 0;
   if (copy && phases_ > 0) {
@@ -474,6 +695,10 @@ void ColourPack::Blend(const BlendTarget& target, const ColourImage& image,
       clipped.blockRowCount = rows;
       clipped.blockSums = sums_.data() + sumsAt_[q];
     }
+  }
+  if (copy && mixes_) {
+    MixStretches(frame, target.planes, image.x, image.y);
+    return;
   }
   if (copy) {
     clipped.spans = grids_[0].spans.data();

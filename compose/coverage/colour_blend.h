@@ -3,7 +3,9 @@
 // coverage image's one colour is; the blend then mixes every sample towards its own colour.
 // Most of a colour glyph is opaque: those stretches are stored once as the writer stores them
 // (chroma averaged once per block, at each way the blocks can fall on the image), so that a
-// paint at full opacity copies them and mixes only the edges.
+// paint at full opacity copies them and mixes only the edges. Eight-bit YUV with planar luma
+// goes further: each pixel's luma and weight, and each chroma sample's block terms, are laid
+// out as the planes are, so that a paint mixes whole stretches of a row a vector at a time.
 #ifndef TEXTBURN_COMPOSE_COVERAGE_COLOUR_BLEND_H
 #define TEXTBURN_COMPOSE_COVERAGE_COLOUR_BLEND_H
 
@@ -47,9 +49,10 @@ class ColourPack {
   // stays as it was. Allocates nothing.
   void Blend(const BlendTarget& target, const ColourImage& image, std::uint8_t opacity) const;
 
-  // Whether the last Pack stored opaque stretches to copy (a paint then copies them wherever
-  // the image lies wholly inside the frame at full opacity).
+  // Whether the last Pack stored opaque stretches to copy, or planes to mix stretches from (a
+  // paint then does so wherever the image lies wholly inside the frame at full opacity).
   bool copies() const { return copies_; }
+  bool mixes() const { return mixes_; }
 
  private:
   // The spans of one grid of cells (pixels, or chroma blocks at one phase), row by row, and
@@ -71,6 +74,10 @@ class ColourPack {
   static constexpr int kGrids = 7;  // 4:4:4, 4:2:2 at two phases, 4:2:0 at four
 
   bool PackSamples(const BlendTarget& target);
+  void Arrange(const FormatLayout& layout);
+  void PackPlanes(const FormatLayout& layout);
+  void MixStretches(const textburn_frame& frame, unsigned planes, std::int32_t x,
+                    std::int32_t y) const;
   bool Render(const BlendTarget& target, unsigned planes, int phase, std::uint8_t background,
               std::uint8_t* into) const;
   void CopyStretches(const textburn_frame& frame, unsigned planes, std::int32_t x,
@@ -87,8 +94,16 @@ class ColourPack {
   std::vector<std::uint8_t> scratch_;
   std::vector<std::uint8_t> keepRow_;
   std::vector<ColourBlockSums> sums_;
+  // Filled by Pack for 8-bit YUV: each pixel's luma and weight, and for each chroma sample at
+  // each phase its block's terms, high and low halves, indexed as samples_ would hold it.
+  std::vector<std::uint8_t> luma_;
+  std::vector<std::uint8_t> weights_;
+  std::vector<std::uint16_t> termHigh_;
+  std::vector<std::uint16_t> termLow_;
+  int termShift_ = 0;
   int format_ = -1;
   bool copies_ = false;
+  bool mixes_ = false;
   int chromaGrid_ = 0;  // the grid of the format's phase 0
   int phases_ = 1;
   int phaseColumns_ = 1;

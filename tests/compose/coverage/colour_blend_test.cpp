@@ -132,9 +132,10 @@ ModelColourImage DiscImage(std::mt19937& random, int width, int height) {
 }
 
 // At full opacity, an image wholly inside the frame has its opaque stretches copied from what
-// the pack stored: in every format whose samples lie at fixed steps (all but the packed 4:2:2
-// ones and v210), at every phase of the chroma blocks, and with one pack taken from format to
-// format as a caption takes it, the bytes are the model's. Near the frame's right and bottom
+// the pack stored (8-bit YUV: its stretches mixed from the pack's planes): in every format
+// whose samples lie at fixed steps (all but the packed 4:2:2 ones and v210), at every phase of
+// the chroma blocks, and with one pack taken from format to format as a caption takes it, the
+// bytes are the model's. Near the frame's right and bottom
 // edges (odd sizes cut blocks there) the stretches are mixed instead, with the same bytes.
 TEST(ColourBlend, OpaqueStretchesAreCopiedWithTheModelsBytes) {
   std::mt19937 random(20270103);
@@ -162,7 +163,10 @@ TEST(ColourBlend, OpaqueStretchesAreCopiedWithTheModelsBytes) {
         const char* message = nullptr;
         ASSERT_EQ(PrepareBlendTarget(frame.frame, &target, &message), TEXTBURN_OK) << message;
         pack.Pack(target, base);
-        ASSERT_EQ(pack.copies(), copies) << format.name;
+        // 8-bit YUV mixes whole stretches from planes of its own layout; the rest copy.
+        const bool mixes = copies && format.IsYuv() && format.sampleBytes == 1;
+        ASSERT_EQ(pack.mixes(), mixes) << format.name;
+        ASSERT_EQ(pack.copies(), copies && !mixes) << format.name;
         // The four phases inside, then touching the right and bottom edges.
         m.x = phase < 4 ? 2 + (phase & 1) : width - m.width;
         m.y = phase < 4 ? 2 + (phase >> 1) : height - m.height;
