@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compose/coverage/mix_bytes.h"
-#include "compose/coverage/vectors.h"
+#include "compose/coverage/colour_stretches.h"
 #include "compose/format_table.h"
+#include "compose/kernel_variant.h"
 
 namespace textburn {
 
@@ -69,18 +69,9 @@ bool CanMix(const FormatLayout& layout) {
   return byte(layout.cb, 2) && byte(layout.cr, 2) && layout.cb.offset + layout.cr.offset == 1;
 }
 
-// A chroma sample's block at full opacity, as MixBlock takes it: the block's n = 2^(s - 1)
-// pixels weigh W = the sum of their alphas and add S = the sum of alpha times sample, so the
-// sample becomes (A + dst B) / (2^s 255) with A = 2 S + 255 n and B = 2 (255 n - W). Split at
-// bit s (A = 2^s a1 + a0, B = 2^s b1 + b0), (A + dst B) >> s = a1 + dst b1 + ((a0 + dst b0)
-// >> s), every term within 16 bits for 8-bit samples: `high` holds a1, `low` b1 | b0 << 8 |
-// a0 << 11.
-struct ChromaTerm {
-  std::uint16_t high;
-  std::uint16_t low;
-};
-
-constexpr ChromaTerm MakeTerm(std::uint32_t sum, std::uint32_t weight, int shift) {
+// A chroma sample's block at full opacity, as MixBlock takes it, in the two halves
+// MixColourTerms reads (see colour_stretches.h).
+constexpr ColourTerm MakeTerm(std::uint32_t sum, std::uint32_t weight, int shift) {
   const std::uint32_t whole = 255u << (shift - 1);
   const std::uint32_t a = 2 * sum + whole;
   const std::uint32_t b = 2 * (whole - weight);
@@ -89,77 +80,12 @@ constexpr ChromaTerm MakeTerm(std::uint32_t sum, std::uint32_t weight, int shift
           static_cast<std::uint16_t>((b >> shift) | (b & mask) << 8 | (a & mask) << 11)};
 }
 
-// floor(u / 255) for u below 65535, in 16 bits.
-template <typename T>
-constexpr T Floor255(T u) {
-  return (u + 1 + (u >> 8)) >> 8;
-}
-
-template <typename T>
-constexpr T MixTerm(T dst, T high, T low, int shift) {
-  return Floor255(high + dst * (low & 0xFF) + (((low >> 11) + dst * ((low >> 8) & 7)) >> shift));
-}
-
-#if defined(TEXTBURN_COVERAGE_VECTORS)
-// MixTerm on a vector of samples, written out in place: a vector returned by value would
-// change the calling convention where the target has wider registers.
-template <typename Narrow, typename Wide>
-[[gnu::always_inline]] inline void MixTermVector(std::uint8_t* p, const Narrow& dst,
-                                                 const std::uint16_t* high,
-                                                 const std::uint16_t* low, int shift) {
-  Wide h;
-  Wide l;
-  std::memcpy(&h, high, sizeof h);
-  std::memcpy(&l, low, sizeof l);
-  const Wide d = __builtin_convertvector(dst, Wide);
-  Wide u = h + d * (l & 0xFF) + (((l >> 11) + d * ((l >> 8) & 7)) >> shift);
-  u = (u + 1 + (u >> 8)) >> 8;
-  const auto bytes = __builtin_convertvector(u, Narrow);
-  std::memcpy(p, &bytes, sizeof bytes);
-}
-
-// A vector at a time; the last, which may overlap the one before, from the samples as they were.
-template <typename Narrow, typename Wide>
-void MixTermBlocks(std::uint8_t* p, const std::uint16_t* high, const std::uint16_t* low,
-                   std::size_t count, int shift) {
-  constexpr std::size_t n = sizeof(Narrow);
-  const std::size_t last = count - n;
-  Narrow lastDst;
-  std::memcpy(&lastDst, p + last, n);
-  for (std::size_t k = 0; k < last; k += n) {
-    Narrow dst;
-    std::memcpy(&dst, p + k, n);
-    MixTermVector<Narrow, Wide>(p + k, dst, high + k, low + k, shift);
-  }
-  MixTermVector<Narrow, Wide>(p + last, lastDst, high + last, low + last, shift);
-}
+// The build of the stretch kernels that the writers' build goes with.
+const ColourStretchKernels& StretchKernels() {
+#if defined(TEXTBURN_COVERAGE_HAS_AVX2)
+  if (ChosenKernelVariant() == KernelVariant::kX86_64V3) return Avx2ColourStretches();
 #endif
-
-// Mixes `count` 8-bit samples from p by their terms (high and low halves apart).
-void MixTerms(std::uint8_t* p, const std::uint16_t* high, const std::uint16_t* low,
-              std::size_t count, int shift) {
-#if defined(TEXTBURN_COVERAGE_VECTORS)
-  if (count >= 16)
-    return MixTermBlocks<coverage::Bytes16, coverage::Words16>(p, high, low, count, shift);
-  if (count >= 8)
-    return MixTermBlocks<coverage::Bytes8, coverage::Words8>(p, high, low, count, shift);
-#endif
-  for (std::size_t k = 0; k < count; ++k)
-    p[k] = static_cast<std::uint8_t>(MixTerm<unsigned>(p[k], high[k], low[k], shift));
-}
-
-// Calls stretch(start, end) for each run of spans of row j that touch one another.
-template <typename Stretch>
-void ForEachStretch(const std::vector<ColourSpan>& spans, const std::vector<std::uint32_t>& rows,
-                    std::int32_t j, Stretch&& stretch) {
-  const ColourSpan* span = spans.data() + rows[j];
-  const ColourSpan* const end = spans.data() + rows[j + 1];
-  while (span != end) {
-    const std::int32_t start = span->start;
-    std::int32_t stop = span->end;
-    for (++span; span != end && span->start == stop; ++span) stop = span->end;
-    stretch(start, stop);
-  }
+  return BaseColourStretches();
 }
 
 // The bytes a format's stored stretches take for an image of width x height, and the most one
@@ -422,10 +348,10 @@ void ColourPack::PackPlanes(const FormatLayout& layout) {
             sums.cr += std::uint32_t{colour.alpha} * colour.sample[2];
           }
         }
-        const std::size_t at = static_cast<std::size_t>(j * chromaStride_[q][0]) +
-                               static_cast<std::size_t>(i) * step;
-        const ChromaTerm cb = MakeTerm(sums.cb, sums.weight, termShift_);
-        const ChromaTerm cr = MakeTerm(sums.cr, sums.weight, termShift_);
+        const std::size_t at =
+            static_cast<std::size_t>(j * chromaStride_[q][0]) + static_cast<std::size_t>(i) * step;
+        const ColourTerm cb = MakeTerm(sums.cb, sums.weight, termShift_);
+        const ColourTerm cr = MakeTerm(sums.cr, sums.weight, termShift_);
         termHigh_[cbTerms + at + cbAt] = cb.high;
         termLow_[cbTerms + at + cbAt] = cb.low;
         termHigh_[crTerms + at + crAt] = cr.high;
@@ -437,39 +363,43 @@ void ColourPack::PackPlanes(const FormatLayout& layout) {
 
 void ColourPack::MixStretches(const textburn_frame& frame, unsigned planes, std::int32_t x,
                               std::int32_t y) const {
+  const ColourStretchKernels& kernels = StretchKernels();
   if ((planes >> pixelPlane_.plane & 1u) != 0) {
-    const Spans& spans = grids_[0];
-    for (std::int32_t r = 0; r < height_; ++r) {
-      std::uint8_t* row = frame.plane[pixelPlane_.plane] +
-                          static_cast<std::ptrdiff_t>(y + r) * frame.stride[pixelPlane_.plane] + x;
-      const std::size_t at = static_cast<std::size_t>(r) * width_;
-      ForEachStretch(spans.spans, spans.rows, r, [&](std::int32_t start, std::int32_t end) {
-        coverage::MixBytes(row + start, luma_.data() + at + start, weights_.data() + at + start,
-                           static_cast<std::size_t>(end - start));
-      });
-    }
+    ColourStretchRows rows;
+    rows.first = frame.plane[pixelPlane_.plane] +
+                 static_cast<std::ptrdiff_t>(y) * frame.stride[pixelPlane_.plane] + x;
+    rows.stride = frame.stride[pixelPlane_.plane];
+    rows.spans = grids_[0].spans.data();
+    rows.rows = grids_[0].rows.data();
+    rows.count = height_;
+    rows.step = 1;
+    rows.values = luma_.data();
+    rows.weights = weights_.data();
+    rows.sourceStride = width_;
+    kernels.mixBytes(rows);
   }
+  if (phases_ == 0) return;
   const Grid& first = kGridOf[chromaGrid_];
   const int q = (x & (phaseColumns_ - 1)) + phaseColumns_ * (y & ((1 << first.ys) - 1));
   const Spans& spans = grids_[chromaGrid_ + q];
-  const auto rows = static_cast<std::int32_t>(spans.rows.size()) - 1;
   const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
   for (int c = 0; c < chromaPlaneCount_; ++c) {
     const CopyPlane& plane = chromaPlanes_[c];
     if ((planes >> plane.plane & 1u) == 0) continue;
-    const std::int32_t step = plane.step;
-    for (std::int32_t j = 0; j < rows; ++j) {
-      std::uint8_t* row = frame.plane[plane.plane] +
-                          static_cast<std::ptrdiff_t>((y >> first.ys) + j) * frame.stride[plane.plane] +
-                          std::ptrdiff_t{x >> first.xs} * step;
-      const std::size_t terms = chromaAt_[q][c] - pixels +
-                                static_cast<std::size_t>(j * chromaStride_[q][c]);
-      ForEachStretch(spans.spans, spans.rows, j, [&](std::int32_t start, std::int32_t end) {
-        const std::size_t at = terms + static_cast<std::size_t>(start * step);
-        MixTerms(row + start * step, termHigh_.data() + at, termLow_.data() + at,
-                 static_cast<std::size_t>((end - start) * step), termShift_);
-      });
-    }
+    ColourStretchRows rows;
+    rows.first = frame.plane[plane.plane] +
+                 static_cast<std::ptrdiff_t>(y >> first.ys) * frame.stride[plane.plane] +
+                 std::ptrdiff_t{x >> first.xs} * plane.step;
+    rows.stride = frame.stride[plane.plane];
+    rows.spans = spans.spans.data();
+    rows.rows = spans.rows.data();
+    rows.count = static_cast<std::int32_t>(spans.rows.size()) - 1;
+    rows.step = plane.step;
+    rows.high = termHigh_.data() + (chromaAt_[q][c] - pixels);
+    rows.low = termLow_.data() + (chromaAt_[q][c] - pixels);
+    rows.sourceStride = chromaStride_[q][c];
+    rows.shift = termShift_;
+    kernels.mixTerms(rows);
   }
 }
 
