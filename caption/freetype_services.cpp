@@ -463,6 +463,14 @@ textburn_status FreeTypeServices::ShapeLine(const char32_t* text, std::size_t co
       line->descender = std::max(line->descender, metrics.descender);
     }
   }
+  // A colour face's glyphs stand on its own metrics, as Pango takes them: a line holding them
+  // is as tall as that face is too.
+  for (const Face* face : runFaces_) {
+    if (!face->colour) continue;
+    const FontMetrics metrics = MetricsOf(*face);
+    line->ascender = std::max(line->ascender, metrics.ascender);
+    line->descender = std::max(line->descender, metrics.descender);
+  }
   return TEXTBURN_OK;
 }
 

@@ -205,5 +205,39 @@ TEST(Emoji, SequencesComeWholeFromTheFaceThatHasThem) {
   }
 }
 
+// A line holding colour glyphs is as tall as the colour face too: Noto Color Emoji reaches
+// further below the baseline than these fonts (and above Liberation's ascender), so a line with
+// an emoji is taller than the same line without. The heights are pango-view's layout heights
+// for the same font, size and text (Pango 1.50, metrics unhinted), which take each run's font
+// into the line's extents; before, the emoji's line kept the text font's height.
+TEST(Emoji, ALineIsAsTallAsTheColourFaceItHolds) {
+  struct Case {
+    const char* font;
+    double pixels;
+    int text;   // "Hi"
+    int emoji;  // "Hi" and an emoji
+  };
+  const Case cases[] = {
+      {"Liberation Sans", 33, 37, 40},  {"Liberation Sans", 48, 55, 57},
+      {"Liberation Serif", 48, 54, 57}, {"DejaVu Sans", 33, 39, 40},
+      {"DejaVu Sans", 48, 57, 57},
+  };
+  const auto height = [](const Case& c, const std::string& text) {
+    auto caption = MakeCaption("", c.pixels);
+    EXPECT_EQ(textburn_caption_set_font(caption.get(), c.font), TEXTBURN_OK);
+    EXPECT_EQ(SetText(caption.get(), text), "");
+    textburn_rect block{};
+    EXPECT_EQ(textburn_caption_get_block(caption.get(), 1920, 1080, &block), TEXTBURN_OK);
+    return block.height;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.pixels));
+    EXPECT_EQ(height(c, "Hi"), c.text);
+    EXPECT_EQ(height(c, "Hi \U0001F600"), c.emoji);
+    // A sequence of several code points is one glyph of the same face: the same height.
+    EXPECT_EQ(height(c, "Hi \U0001F44D\U0001F3FD"), c.emoji);
+  }
+}
+
 }  // namespace
 }  // namespace textburn::test

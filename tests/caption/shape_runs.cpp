@@ -1,6 +1,6 @@
 // Prints the engine's shaping of a one-line caption as JSON, for bench/compare-pango-runs: its
 // runs of glyphs from one face (glyph ids and advances in 1/64 pixel, which the script sets
-// beside pango-view's per run) and the caption's extent.
+// beside pango-view's per run) and the height of the caption's block.
 //   textburn_shape_runs FONT SIZE TEXT
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
     }
     if (face != 0) std::printf("]}");
   }
-  std::printf("]}\n");
+  // The block's height: the lines' logical height, as Pango's layout height is.
+  textburn_rect block{};
+  textburn_caption_get_block(caption, 1 << 14, 1 << 14, &block);
+  std::printf("], \"height\": %d}\n", block.height);
   textburn_caption_free(caption);
   return 0;
 }
