@@ -16,11 +16,15 @@ constexpr std::int32_t kRowAlignment = 16;
 // Below about this many image pixels a frame a band, a thread's hand-off costs more than the
 // blend it takes over.
 constexpr std::int64_t kPixelsPerBand = 48 * 1024;
+// Bands per thread, taken in turn by whichever thread is free: on a busy machine a thread that
+// is not running holds up only the band it took, and the caller takes those no one has.
+constexpr int kBandsPerThread = 4;
 
 }  // namespace
 
 BandedBlend::BandedBlend(int threads) {
-  all_.resize(static_cast<std::size_t>(std::max(threads, 1)));
+  threads = std::max(threads, 1);
+  all_.resize(static_cast<std::size_t>(threads == 1 ? 1 : threads * kBandsPerThread));
   for (Band& band : all_) {
     band.handle.reset(textburn_caption_new());
     if (!band.handle) {
@@ -29,7 +33,7 @@ BandedBlend::BandedBlend(int threads) {
     }
   }
   try {
-    for (std::size_t i = 1; i < all_.size(); ++i) workers_.emplace_back([this, i] { Work(i); });
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   } catch (const std::system_error& failure) {
     startError_ = std::string("a blending thread could not start: ") + failure.what();
   }
@@ -136,7 +140,25 @@ bool BandedBlend::RunBand(std::size_t index) {
   return false;
 }
 
-void BandedBlend::Work(std::size_t index) {
+// A band is taken by moving the ticket on from its index, never past the count the same
+// ticket holds: a thread that comes late to one blend cannot take a band of the next that it
+// did not see counted.
+void BandedBlend::TakeBands() {
+  std::uint64_t ticket = ticket_.load();
+  for (;;) {
+    const std::uint64_t count = ticket >> 32, band = ticket & 0xFFFFFFFFu;
+    if (band >= count) return;
+    if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) continue;
+    RunBand(static_cast<std::size_t>(band));
+    if (left_.fetch_sub(1) == 1) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
+    ticket = ticket_.load();
+  }
+}
+
+void BandedBlend::Work() {
   std::uint64_t seen = 0;
   for (;;) {
     {
@@ -145,11 +167,7 @@ void BandedBlend::Work(std::size_t index) {
       if (stop_) return;
       seen = generation_;
     }
-    if (index < bands_.size()) RunBand(index);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
-    }
+    TakeBands();
   }
 }
 
@@ -172,18 +190,21 @@ bool BandedBlend::Blend(const textburn_frame& frame, std::uint32_t planes, std::
     }
   }
   for (Band* band : bands_) band->error.clear();
+  left_.store(bands_.size());
+  ticket_.store(std::uint64_t{bands_.size()} << 32);
   if (bands_.size() > 1) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      pending_ = workers_.size();
       ++generation_;
     }
     start_.notify_all();
   }
-  RunBand(0);
-  if (bands_.size() > 1) {
+  TakeBands();
+  // For bands other threads took and are still blending (one late to the last blend may have
+  // taken even the only band of this one).
+  if (left_.load() != 0) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return pending_ == 0; });
+    done_.wait(lock, [&] { return left_.load() == 0; });
   }
   changed_ = false;
   for (Band* band : bands_) {

@@ -7,6 +7,7 @@
 
 #if defined(TEXTBURN_HOST_CAPTION)
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -21,7 +22,7 @@ namespace textburn::host {
 
 class BandedBlend {
  public:
-  // Up to `threads` bands (at least 1), the calling thread blending one of them.
+  // Blends on up to `threads` threads (at least 1), the calling thread one of them.
   explicit BandedBlend(int threads);
   ~BandedBlend();
   BandedBlend(const BandedBlend&) = delete;
@@ -49,9 +50,11 @@ class BandedBlend {
   };
   void Cut(std::int32_t height);
   bool RunBand(std::size_t index);
-  void Work(std::size_t index);
+  // Blends bands not taken yet until none is left.
+  void TakeBands();
+  void Work();
 
-  std::vector<Band> all_;     // one per thread, handles made once
+  std::vector<Band> all_;     // a few per thread, handles made once
   std::vector<Band*> bands_;  // those the last cut gave rows
   std::vector<std::int64_t> rowWork_;
   const std::vector<textburn_image>* images_ = nullptr;
@@ -64,7 +67,9 @@ class BandedBlend {
   std::mutex mutex_;
   std::condition_variable start_, done_;
   std::uint64_t generation_ = 0;
-  std::size_t pending_ = 0;
+  // The bands of the blend under way, above the next band to take.
+  std::atomic<std::uint64_t> ticket_{0};
+  std::atomic<std::size_t> left_{0};  // bands not blended yet
   bool stop_ = false;
   std::string startError_;
 };

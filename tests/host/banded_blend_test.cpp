@@ -113,7 +113,7 @@ TEST(BandedBlendTest, BandsLeaveTheBytesOfOneBlendOfTheWholeList) {
     ASSERT_TRUE(blend.Ready(&error)) << error;
     blend.Keep(images.list);
     ASSERT_TRUE(blend.Blend(banded.frame, TEXTBURN_PLANES_ALL, &error)) << error;
-    EXPECT_EQ(blend.bands(), 4);
+    EXPECT_GT(blend.bands(), 4);  // more bands than threads
     EXPECT_TRUE(banded.bytes == whole.bytes);
   }
 }
