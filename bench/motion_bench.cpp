@@ -172,8 +172,7 @@ Caption Make(Kind kind) {
   Require(textburn_caption_set_box(c, 6, 0x20202080, 0), "set_box", c);
   const char* x = "100";
   const char* y = "400";
-  if (kind == Kind::kMovingHalves)
-    Require(textburn_caption_set_phases(c, 2, 2), "set_phases", c);
+  if (kind == Kind::kMovingHalves) Require(textburn_caption_set_phases(c, 2, 2), "set_phases", c);
   if (kind == Kind::kMoving || kind == Kind::kMovingHalves) {
     x = "100+mod(t*10,400)";
     y = "400+mod(t*7,200)";
