@@ -139,7 +139,9 @@ bool Write(const MarkedText& marked, std::string* out) {
     if (s.set & MarkupStyle::kItalic)
       attributes += s.italic ? " style='italic'" : " style='normal'";
     if (s.set & MarkupStyle::kUnderline)
-      attributes += s.underline ? " underline='single'" : " underline='none'";
+      attributes += !s.underline        ? " underline='none'"
+                    : s.doubleUnderline ? " underline='double'"
+                                        : " underline='single'";
     if (s.set & MarkupStyle::kStrikethrough)
       attributes += s.strikethrough ? " strikethrough='true'" : " strikethrough='false'";
     if (s.set & MarkupStyle::kColour) {
