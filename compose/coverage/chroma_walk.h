@@ -56,6 +56,14 @@ inline RowReach ReachOf(const ClippedImage& image, std::int32_t row) {
   return reach;
 }
 
+// ReachOf where the image has spans; without them every column, and no full span known.
+inline RowReach RowReachOf(const ClippedImage& image, std::int32_t row) {
+  if (image.spans) return ReachOf(image, row);
+  RowReach reach;
+  reach.end = image.width;
+  return reach;
+}
+
 }  // namespace chroma_detail
 
 // Calls store(first Cb sample, first Cr sample, weights, count) for runs of chroma samples of

@@ -44,6 +44,26 @@ std::int32_t GridRows(const Grid& grid, std::int32_t height) {
   return ((grid.phaseY + height - 1) >> grid.ys) + 1;
 }
 
+// The alpha-weighted chroma of chroma block (i, j) of the grid, over the image's pixels (a
+// width x height image) that lie in it.
+ColourBlockSums SumBlock(const std::vector<BlendColour>& pixels, std::int32_t width,
+                         std::int32_t height, const Grid& grid, std::int32_t i, std::int32_t j) {
+  ColourBlockSums sums;
+  for (std::int32_t dy = 0; dy < 1 << grid.ys; ++dy) {
+    const std::int32_t py = (j << grid.ys) - grid.phaseY + dy;
+    if (py < 0 || py >= height) continue;
+    for (std::int32_t dx = 0; dx < 1 << grid.xs; ++dx) {
+      const std::int32_t px = (i << grid.xs) - grid.phaseX + dx;
+      if (px < 0 || px >= width) continue;
+      const BlendColour& colour = pixels[static_cast<std::size_t>(py) * width + px];
+      sums.weight += colour.alpha;
+      sums.cb += std::uint32_t{colour.alpha} * colour.sample[1];
+      sums.cr += std::uint32_t{colour.alpha} * colour.sample[2];
+    }
+  }
+  return sums;
+}
+
 // Whether a paint can copy the format's opaque stretches: every sample it writes at a fixed
 // step, the pixels' plane holding no chroma, both chroma kinds of one plane at one step.
 bool CanCopy(const FormatLayout& layout) {
@@ -335,19 +355,7 @@ void ColourPack::PackPlanes(const FormatLayout& layout) {
     const int step = chromaPlanes_[0].step;
     for (std::int32_t j = 0; j < rows; ++j) {
       for (std::int32_t i = 0; i < columns; ++i) {
-        ColourBlockSums sums;
-        for (std::int32_t dy = 0; dy < 1 << grid.ys; ++dy) {
-          const std::int32_t py = (j << grid.ys) - grid.phaseY + dy;
-          if (py < 0 || py >= height_) continue;
-          for (std::int32_t dx = 0; dx < 1 << grid.xs; ++dx) {
-            const std::int32_t px = (i << grid.xs) - grid.phaseX + dx;
-            if (px < 0 || px >= width_) continue;
-            const BlendColour& colour = pixels_[static_cast<std::size_t>(py) * width_ + px];
-            sums.weight += colour.alpha;
-            sums.cb += std::uint32_t{colour.alpha} * colour.sample[1];
-            sums.cr += std::uint32_t{colour.alpha} * colour.sample[2];
-          }
-        }
+        const ColourBlockSums sums = SumBlock(pixels_, width_, height_, grid, i, j);
         const std::size_t at =
             static_cast<std::size_t>(j * chromaStride_[q][0]) + static_cast<std::size_t>(i) * step;
         const ColourTerm cb = MakeTerm(sums.cb, sums.weight, termShift_);
@@ -528,20 +536,8 @@ bool ColourPack::PackSamples(const BlendTarget& target) {
       for (const ColourSpan* span = spans.spans.data() + spans.rows[j]; span != end; ++span) {
         if (span->copy) continue;
         for (std::int32_t i = span->start; i < span->end; ++i) {
-          ColourBlockSums sums;
+          ColourBlockSums sums = SumBlock(pixels_, width_, height_, grid, i, j);
           sums.pixels = blockPixels;
-          for (std::int32_t dy = 0; dy < 1 << grid.ys; ++dy) {
-            const std::int32_t py = (j << grid.ys) - grid.phaseY + dy;
-            if (py < 0 || py >= height_) continue;
-            for (std::int32_t dx = 0; dx < 1 << grid.xs; ++dx) {
-              const std::int32_t px = (i << grid.xs) - grid.phaseX + dx;
-              if (px < 0 || px >= width_) continue;
-              const BlendColour& colour = pixels_[static_cast<std::size_t>(py) * width_ + px];
-              sums.weight += colour.alpha;
-              sums.cb += std::uint32_t{colour.alpha} * colour.sample[1];
-              sums.cr += std::uint32_t{colour.alpha} * colour.sample[2];
-            }
-          }
           sums_.push_back(sums);
         }
       }

@@ -673,6 +673,11 @@ class YuvWriter final : public CoverageWriter {
   void Luma8(const textburn_frame& frame, const ClippedImage& image, unsigned opacity,
              unsigned sy) const {
     if constexpr (LumaStep == 1) {
+      // Samples past the last whole block of a row, one at a time.
+      const auto mixTail = [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
+        for (std::int32_t i = 0; i < n; ++i)
+          if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
+      };
       if (coverage::LongSpans(image)) {
         coverage::BlendLumaRuns(frame, layout.pixel, image, sy, opacity);
       } else if (image.spans) {
@@ -690,10 +695,7 @@ class YuvWriter final : public CoverageWriter {
               coverage::MixCoverage16(p, cov, opacity, sy, mixed);
               coverage::StoreMasked<1>(p, mixed, mask);
             },
-            [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-              for (std::int32_t i = 0; i < n; ++i)
-                if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
-            });
+            mixTail);
       } else {
         coverage::WalkBlocks(
             frame, layout.pixel, image,
@@ -709,10 +711,7 @@ class YuvWriter final : public CoverageWriter {
               coverage::MixCoverage16(p, cov, opacity, sy, mixed);
               coverage::StoreMasked<1>(p, mixed, mask);
             },
-            [&](std::uint8_t* p, const std::uint8_t* cov, std::int32_t n) {
-              for (std::int32_t i = 0; i < n; ++i)
-                if (cov[i] != 0) p[i] = Mix(p[i], sy, Weight(cov[i], opacity));
-            });
+            mixTail);
       }
     } else {
       constexpr std::int32_t kChunk = 256;

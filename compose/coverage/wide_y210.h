@@ -69,21 +69,14 @@ inline void BlendY210(const textburn_frame& frame, const ClippedImage& image, un
   alignas(32) std::uint8_t full[kBytes / 2];
   std::memset(full, fullWeight, sizeof full);
   for (std::int32_t r = 0; r < image.height; ++r) {
-    std::int32_t start = 0, end = image.width;
-    // The columns of a span of full coverage, where a row has one (a row of the box).
-    std::int32_t fullStart = 0, fullEnd = 0;
-    if (image.spans) {
-      const chroma_detail::RowReach reach = chroma_detail::ReachOf(image, r);
-      start = reach.start;
-      end = reach.end;
-      fullStart = reach.fullStart;
-      fullEnd = reach.fullEnd;
-      if (start >= end) continue;
-    }
+    // The columns the row reaches, and those of a span of full coverage where it has one (a
+    // row of the box).
+    const chroma_detail::RowReach reach = chroma_detail::RowReachOf(image, r);
+    if (reach.start >= reach.end) continue;
     const std::uint8_t* cov =
-        image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride + start;
-    const std::int32_t from = image.x + start;
-    const std::int32_t to = image.x + end;
+        image.coverage + static_cast<std::ptrdiff_t>(r) * image.stride + reach.start;
+    const std::int32_t from = image.x + reach.start;
+    const std::int32_t to = image.x + reach.end;
     std::uint8_t* row = frame.plane[0] + static_cast<std::ptrdiff_t>(image.y + r) * frame.stride[0];
     // Blocks [first, last) weighed from the coverage, a chunk at a time.
     auto weighed = [&](std::int32_t first, std::int32_t last) {
@@ -97,8 +90,8 @@ inline void BlendY210(const textburn_frame& frame, const ClippedImage& image, un
     const std::int32_t blockStart = from / 2;
     const std::int32_t blockEnd = (to - 1) / 2 + 1;
     // Blocks wholly inside the full span: both pixels, so the block, of full coverage.
-    const std::int32_t uniformStart = Max((image.x + fullStart + 1) / 2, blockStart);
-    const std::int32_t uniformEnd = Min((image.x + fullEnd) / 2, blockEnd);
+    const std::int32_t uniformStart = Max((image.x + reach.fullStart + 1) / 2, blockStart);
+    const std::int32_t uniformEnd = Min((image.x + reach.fullEnd) / 2, blockEnd);
     if (uniformStart >= uniformEnd) {
       weighed(blockStart, blockEnd);
       continue;
